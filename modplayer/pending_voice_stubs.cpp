@@ -1,6 +1,6 @@
 // Temporary stand-ins for the note trigger, the command table and the voice update, so the
 // sequencer and mixer link and play plain notes until the full versions land. Only the song
-// flow commands are here (jump, break, speed/tempo, set volume, pattern delay).
+// flow commands are here (jump, break, speed/tempo, set volume, pattern delay, empty arpeggio).
 #include <algorithm>
 
 #include "modplayer/commands.h"
@@ -38,6 +38,9 @@ void TriggerNote(ModulePlayer& player, Channel& channel) {
 void DispatchCommand(ModulePlayer& player, Channel& channel, unsigned index) {
   const std::uint8_t p = player.entryParameter;
   switch (index) {
+    case kEffectRowAction + 0x00:
+      if (p == 0) channel.effectNumber = kNoEffect;
+      break;
     case kEffectRowAction + 0x0B:
       player.jumpTarget = p;
       player.breakRow = 0;
