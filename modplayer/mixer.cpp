@@ -124,7 +124,9 @@ void MixVoice(Channel& v, std::uint32_t frames, std::int32_t* out) {
   const std::int32_t volume = std::min(v.finalVolume, kHighestFinalVolume);
   const std::int32_t scale = sizeof(Sample) == 1 ? k8BitGain : 1;
   const Gains gains{volume * (255 - v.finalPan) * scale, volume * v.finalPan * scale};
-  while (frames > 0) {
+  // Boundaries are handled as soon as they are reached, even after the last frame of a
+  // request, so between requests a looping voice always lies inside its loop.
+  for (;;) {
     const bool backwards = v.flags & kBackwards;
     // A restart while backwards may put the voice beyond its loop end: turn it there, as if
     // it had run into the end, so it never plays data past the end.
@@ -139,7 +141,7 @@ void MixVoice(Channel& v, std::uint32_t frames, std::int32_t* out) {
     }
     const std::int64_t whole = v.position >> kPositionFractionBits;
     const bool arrived = backwards ? whole < std::int64_t{v.end} : whole >= std::int64_t{v.end};
-    if (!arrived) continue;
+    if (!arrived) return;  // only when the request is done: counts stop at the boundary
     bool looped = false;
     if (v.flags & kPingPongLoop) {
       looped = Reflect(v);
