@@ -46,14 +46,17 @@ def contact_sheet(pictures, path):
             cells.append((f"{name} {factor}x", scaled(img, factor, smooth=False)))
     label_font = font(FONT_LABEL, 12)
     pad, label_h = 12, 18
+    def cell_width(cell):
+        return max(cell[1].width, round(label_font.getlength(cell[0])))
+
     rows, row, x = [], [], pad
     for cell in cells:
-        w = cell[1].width
+        w = cell_width(cell)
         if row and x + w + pad > SHEET_WIDTH:
             rows.append(row)
             row, x = [], pad
         row.append(cell)
-        x += max(w, 60) + pad
+        x += w + pad
     rows.append(row)
     height = pad + sum(max(c[1].height for c in r) + label_h + pad for r in rows)
     sheet = Image.new("RGB", (SHEET_WIDTH, height), BACKDROP)
@@ -65,7 +68,7 @@ def contact_sheet(pictures, path):
             sheet.paste(checker(img.width, img.height), (x, y))
             sheet.paste(img, (x, y), img)
             d.text((x, y + img.height + 3), name, font=label_font, fill=LABEL)
-            x += max(img.width, 60) + pad
+            x += cell_width((name, img)) + pad
         y += max(c[1].height for c in r) + label_h + pad
     sheet.save(path, optimize=True)
 
