@@ -129,6 +129,8 @@ def check(directory):
             faults.append("background: sand or cloud band missing")
     if "credits" in decoded and rgb("credits", 0, 0) != (0, 0, 0):
         faults.append("credits: ground is not exactly black")
+    if "title" in decoded and any((0, 0, 0) in row for row in decoded["title"][1]):
+        faults.append("title: has exactly black pixels, which the colour key would punch out")
     if "gameover" in decoded:
         if (0, 0, 0) in decoded["gameover"][0]:
             faults.append("gameover: has exactly black, which the colour key would punch out")

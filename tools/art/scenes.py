@@ -153,9 +153,9 @@ def background():
     for ex in (-2.5, 2.5):
         c.ellipse(sx + ex, sy + 0.5, 1.3, 1.3, "sand0")
     # three saguaros
-    saguaro(c, 112, 318, 126, 17, [(-1, 0.42, 9, 30), (1, 0.3, 8, 24)])
-    saguaro(c, 338, 290, 62, 12, [(1, 0.45, 6, 16)])
-    saguaro(c, 584, 344, 150, 19, [(-1, 0.35, 10, 34), (1, 0.5, 9, 22)])
+    saguaro(c, 112, 318, 126, 17, [(-1, 0.42, 11, 32), (1, 0.3, 10, 26)])
+    saguaro(c, 338, 290, 62, 12, [(1, 0.45, 8, 18)])
+    saguaro(c, 584, 344, 150, 19, [(-1, 0.35, 12, 36), (1, 0.52, 11, 24)])
     px = c.finish()
     # the HUD bands and the foot stay exactly black
     for y in list(range(0, 90)) + list(range(375, 480)):
@@ -230,7 +230,7 @@ def title():
     d.text((100 * k, 21 * k), "BRACKLETON", font=slab, fill=P["yellow"], anchor="mm")
     d.text((100 * k, 186 * k), "a pie-throwing western", font=font(FONT_HAND, 17 * k), fill=P["yellow_light"],
            anchor="mm")
-    return img.resize((200, 200), Image.LANCZOS)
+    return img.resize((200, 200), Image.BOX)  # no ringing: nothing may dip to the colour key
 
 
 # ---------------------------------------------------------------------------------------

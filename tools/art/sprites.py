@@ -148,7 +148,7 @@ def shaggy():
     c.poly([(20, 38.5), (25, 36.5), (30, 38.5), (25, 38)], "ink")
     # wide-brimmed hat
     c.poly([(13, 17), (14.5, 6), (19, 2.5), (25, 5), (31, 2.5), (35.5, 6), (37, 17)], "hat_band")
-    c.rect(13.5, 12.5, 36.5, 15.5, "red_dark")
+    c.rect(13.6, 10.5, 36.4, 13.6, "red")
     c.ellipse(25, 17.5, 24, 4.2, "hat_band")
     c.ellipse(25, 16.8, 21, 2.2, "leather_dark")
     px = c.finish()
