@@ -22,34 +22,51 @@ constexpr std::int64_t kHighestStart = 0x7FFFFFFF;
 
 std::int64_t ToPosition(std::uint32_t samples) { return std::int64_t{samples} << kPositionFractionBits; }
 
-// Signed sample value i of 8- or 16-bit data (16-bit data need not be aligned).
-inline std::int32_t Load(const std::int8_t* data, std::intptr_t i) { return data[i]; }
-inline std::int32_t Load(const std::int16_t* data, std::intptr_t i) {
+// Signed sample value i of 8- or 16-bit data (16-bit data need not be aligned), widened to
+// 64 bits so the interpolation product needs no further extension.
+inline std::int64_t Load(const std::int8_t* data, std::intptr_t i) { return data[i]; }
+inline std::int64_t Load(const std::int16_t* data, std::intptr_t i) {
   std::int16_t value;
   std::memcpy(&value, data + i, sizeof value);
   return value;
 }
 
+// The voice's position inside a run: a sample index and a 32-bit fraction, so each advance
+// is an add with carry; the interpolation weight is the fraction's top 16 bits, taken by
+// the 64-bit product's shift by 32.
+struct RunPosition {
+  std::intptr_t index;
+  std::uint32_t fraction;
+};
+
+template <typename Sample>
+inline void MixFrame(const Sample* data, RunPosition& at, std::intptr_t indexStep, std::uint32_t fractionStep,
+                     std::int32_t leftGain, std::int32_t rightGain, std::int32_t* out) {
+  const std::int64_t s0 = Load(data, at.index);
+  const std::int64_t s1 = Load(data, at.index + 1);
+  const auto s = static_cast<std::int32_t>(s0 + (((s1 - s0) * at.fraction) >> 32));
+  out[0] += (s * leftGain) >> kGainShift;
+  out[1] += (s * rightGain) >> kGainShift;
+  at.fraction += fractionStep;
+  at.index += indexStep + (at.fraction < fractionStep);
+}
+
 // The per-frame loop: `count` frames from `position` at `velocity` (both 48.16), added into
-// `out`. The position is split into a sample index and a 32-bit fraction, so each advance is
-// an add with carry; the interpolation weight is the fraction's top 16 bits, taken by the
-// 64-bit product's shift by 32. Every index read lies at or below the voice's end.
+// `out`, two frames a pass. Every index read lies at or below the voice's end.
 template <typename Sample>
 void MixRun(const Sample* data, std::int64_t position, std::int64_t velocity, std::uint32_t count,
             std::int32_t leftGain, std::int32_t rightGain, std::int32_t* out) {
-  std::intptr_t index = static_cast<std::intptr_t>(position >> kPositionFractionBits);
-  std::uint32_t fraction = static_cast<std::uint32_t>(position) << (32 - kPositionFractionBits);
+  RunPosition at{static_cast<std::intptr_t>(position >> kPositionFractionBits),
+                 static_cast<std::uint32_t>(position) << (32 - kPositionFractionBits)};
   const auto indexStep = static_cast<std::intptr_t>(velocity >> kPositionFractionBits);
   const std::uint32_t fractionStep = static_cast<std::uint32_t>(velocity) << (32 - kPositionFractionBits);
-  std::int32_t* const stop = out + 2 * static_cast<std::size_t>(count);
-  for (; out != stop; out += 2) {
-    const std::int32_t s0 = Load(data, index);
-    const std::int32_t s1 = Load(data, index + 1);
-    const auto s = s0 + static_cast<std::int32_t>((static_cast<std::int64_t>(s1 - s0) * fraction) >> 32);
-    out[0] += (s * leftGain) >> kGainShift;
-    out[1] += (s * rightGain) >> kGainShift;
-    fraction += fractionStep;
-    index += indexStep + (fraction < fractionStep);
+  if (count & 1) {
+    MixFrame(data, at, indexStep, fractionStep, leftGain, rightGain, out);
+    out += 2;
+  }
+  for (std::int32_t* const stop = out + 2 * static_cast<std::size_t>(count & ~1u); out != stop; out += 4) {
+    MixFrame(data, at, indexStep, fractionStep, leftGain, rightGain, out);
+    MixFrame(data, at, indexStep, fractionStep, leftGain, rightGain, out + 2);
   }
 }
 
@@ -58,7 +75,7 @@ void MixRun(const Sample* data, std::int64_t position, std::int64_t velocity, st
 template <typename Sample>
 void MixWhole(const Sample* data, std::int64_t position, std::int32_t leftGain, std::int32_t rightGain,
               std::int32_t* out) {
-  const std::int32_t s = Load(data, static_cast<std::intptr_t>(position >> kPositionFractionBits));
+  const auto s = static_cast<std::int32_t>(Load(data, static_cast<std::intptr_t>(position >> kPositionFractionBits)));
   out[0] += (s * leftGain) >> kGainShift;
   out[1] += (s * rightGain) >> kGainShift;
 }
