@@ -4,6 +4,7 @@
 // can compare channel state tick by tick. Rows are handed in as entries rather than read from
 // patterns; the sequencer's own order and row handling is tested through ProcessTick.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,8 +32,9 @@ class Harness {
 
   Channel& channel(int c) { return player.channels[c]; }
 
-  // A row tick with these entries; channels without an entry get no commands.
-  void Row(const std::vector<Entry>& entries) {
+  // A row tick with these entries; channels without an entry get no commands. `beforeUpdate`
+  // runs after the row actions, before the voice update, to set up a case by hand.
+  void Row(const std::vector<Entry>& entries, const std::function<void()>& beforeUpdate = {}) {
     player.newRow = 1;
     player.tickCounter = 0;
     RefreshWorkingValues();
@@ -65,6 +67,7 @@ class Harness {
         DispatchCommand(player, ch, kEffectRowAction + player.entryEffect);
       }
     }
+    if (beforeUpdate) beforeUpdate();
     UpdateVoices(player);
   }
 
