@@ -322,6 +322,8 @@ TEST(AutoVibrato, WaveformDepthRateAndSweep) {
       {2, 0, 3, 0, 0, {12, 12, 12}},
       // Sweep truncates towards zero: -12 x 1 / 5 = -2.
       {2, 5, 3, 0, 0, {0, 2, 4, 7, 9, 12, 12}},
+      // Floor, not truncation: sine -11 x 1 / 16 is -1.
+      {0, 0, 1, 0, 135, {1, 1}},
       // A waveform number beyond 3 is taken modulo 4: 7 is ramp down, +63 at 129.
       {7, 0, 16, 0, 129, {-63, -63}},
       // Depths the format allows beyond 31 wrap in 8 bits: 64 x 40 / 16 = 160 -> -96.
