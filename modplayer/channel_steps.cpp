@@ -11,6 +11,48 @@ namespace {
 constexpr int kLowestSemitone = -48;
 constexpr int kHighestSemitone = 47;
 
+// The candidate period of semitone s (notes 1..96 are s = -48..47) on the playing sample:
+// the 16-bit sum taken as signed.
+std::int64_t SemitonePeriod(std::int16_t relativePitch, int s) {
+  return PeriodToFactor(static_cast<std::int16_t>(s * 256 + relativePitch));
+}
+
+// The candidate nearest to `period`, the lowest semitone among equal distances. For a fixed
+// low byte PeriodToFactor never rises as the high byte grows, so unless the 96 semitones wrap
+// round the 16-bit range the candidates fall with s and a binary search finds the crossing.
+std::int64_t NearestInversePeriod(std::int16_t relativePitch, std::int64_t period) {
+  const int highByte = ((relativePitch + 32768) >> 8) & 255;
+  if (highByte + kLowestSemitone < 0 || highByte + kHighestSemitone > 255) {
+    std::int64_t best = 0;
+    std::int64_t bestDistance = -1;
+    for (int s = kLowestSemitone; s <= kHighestSemitone; ++s) {
+      const std::int64_t candidate = SemitonePeriod(relativePitch, s);
+      const std::int64_t distance = candidate > period ? candidate - period : period - candidate;
+      if (bestDistance < 0 || distance < bestDistance) {
+        bestDistance = distance;
+        best = candidate;
+      }
+    }
+    return best;
+  }
+  // First semitone whose candidate is not above the period.
+  int low = kLowestSemitone;
+  int high = kHighestSemitone + 1;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (SemitonePeriod(relativePitch, middle) <= period) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  if (low > kHighestSemitone) return SemitonePeriod(relativePitch, kHighestSemitone);
+  const std::int64_t below = SemitonePeriod(relativePitch, low);
+  if (low == kLowestSemitone) return below;
+  const std::int64_t above = SemitonePeriod(relativePitch, low - 1);
+  return above - period <= period - below ? above : below;
+}
+
 // The period of the whole semitone nearest to `period` on the playing sample.
 std::int32_t NearestSemitone(const ModulePlayer& player, const Channel& channel,
                              std::int32_t period) {
@@ -19,18 +61,7 @@ std::int32_t NearestSemitone(const ModulePlayer& player, const Channel& channel,
     // Floor division by 256; halfway values go to the larger period.
     return static_cast<std::int32_t>(((period + r + 128) >> 8) * 256 - r);
   }
-  std::int32_t best = 0;
-  std::int64_t bestDistance = -1;
-  for (int s = kLowestSemitone; s <= kHighestSemitone; ++s) {
-    const auto x = static_cast<std::int16_t>(s * 256 + channel.relativePitch);
-    const std::int64_t candidate = PeriodToFactor(x);
-    const std::int64_t distance = candidate > period ? candidate - period : period - candidate;
-    if (bestDistance < 0 || distance < bestDistance) {
-      bestDistance = distance;
-      best = static_cast<std::int32_t>(candidate);
-    }
-  }
-  return best;
+  return static_cast<std::int32_t>(NearestInversePeriod(channel.relativePitch, period));
 }
 
 }  // namespace

@@ -222,6 +222,48 @@ TEST(TonePortamento, GlissandoPicksTheNearestNotePeriodOnInversePeriods) {
   }
 }
 
+// The nearest of the 96 note periods by a plain scan, lowest semitone on equal distances.
+std::int32_t NearestNotePeriod(std::int16_t relativePitch, std::int64_t period) {
+  std::int64_t best = 0;
+  std::int64_t bestDistance = -1;
+  for (int s = -48; s <= 47; ++s) {
+    const std::int64_t candidate =
+        PeriodToFactor(static_cast<std::int16_t>(s * 256 + relativePitch));
+    const std::int64_t distance = candidate > period ? candidate - period : period - candidate;
+    if (bestDistance < 0 || distance < bestDistance) {
+      bestDistance = distance;
+      best = candidate;
+    }
+  }
+  return static_cast<std::int32_t>(best);
+}
+
+TEST(TonePortamento, InverseGlissandoAgreesWithAScanOfAllNotes) {
+  Harness h(Module(kInverse));
+  Channel& ch = h.channel(0);
+  ch.glissando = 1;
+  h.player.newRow = 1;
+  int checked = 0;
+  for (int r = -32768; r <= 32767; r += 89) {
+    const auto relativePitch = static_cast<std::int16_t>(r);
+    std::vector<std::int64_t> periods = {-5, 0, 1, 0x7FFFFFFF};
+    for (int s = -48; s <= 47; s += 3) {
+      const std::int64_t a = PeriodToFactor(static_cast<std::int16_t>(s * 256 + r));
+      const std::int64_t b = PeriodToFactor(static_cast<std::int16_t>((s + 1) * 256 + r));
+      for (std::int64_t v : {a - 1, a, a + 1, (a + b) / 2, (a + b + 1) / 2}) periods.push_back(v);
+    }
+    for (std::int64_t v : periods) {
+      ch.relativePitch = relativePitch;
+      ch.period = ch.tonePortamentoTarget = static_cast<std::int32_t>(v);
+      DispatchCommand(h.player, ch, kEffectTickAction + 0x03);
+      ASSERT_EQ(ch.workingPeriod, NearestNotePeriod(relativePitch, ch.period))
+          << "relative pitch " << r << ", period " << v;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 100000);
+}
+
 TEST(Vibrato, AdvancesTwiceTheSpeedNibbleOnOrdinaryTicks) {
   Harness h(Module(kLinear, 5));
   // Speed nibble 4 (8 positions a tick), depth nibble 8 (32): sine 0, 0, 12, 24, 36 -> x32>>3.
