@@ -65,8 +65,9 @@ bool openWindow(const char* title, const Blob& iconPng, bool headless) {
     std::fprintf(stderr, "brackleton: cannot open a display: %s\n", SDL_GetError());
     return false;
   }
+  // OpenGL from the start: the renderer would otherwise re-create the window under the box.
   window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth,
-                            kScreenHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+                            kScreenHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
   if (window == nullptr) {
     std::fprintf(stderr, "brackleton: cannot open a window: %s\n", SDL_GetError());
     SDL_Quit();
