@@ -28,24 +28,24 @@ bool ensureStarted() {
   return true;
 }
 
-bool post(const Message& message) {
+bool post(const Message& message, std::string* error) {
   if (postMessage(message)) return true;
-  std::fprintf(stderr, "brackleton-shot: the message queue is full\n");
+  *error = "the message queue is full";
   return false;
 }
 
-enum class Outcome { Continue, GameEnded, Failed };
+enum class Outcome { Continue, GameEnded, Failed, StartFailed };
 
-Outcome run(const Command& command) {
+Outcome run(const Command& command, std::string* error) {
   if (command.kind == CommandKind::Answer) {
     if (started) {
-      std::fprintf(stderr, "answer must come before every other command\n");
+      *error = "answer must come before every other command";
       return Outcome::Failed;
     }
     answer = command.yes ? FullScreenAnswer::Yes : FullScreenAnswer::No;
     return Outcome::Continue;
   }
-  if (!ensureStarted()) return Outcome::Failed;
+  if (!ensureStarted()) return Outcome::StartFailed;
   switch (command.kind) {
     case CommandKind::Answer: break;
     case CommandKind::Frame:
@@ -59,26 +59,26 @@ Outcome run(const Command& command) {
     case CommandKind::Down:
     case CommandKind::Up:
       if (!post(Message{command.kind == CommandKind::Down ? MessageKind::KeyDown : MessageKind::KeyUp,
-                        command.key, false})) {
+                        command.key, false}, error)) {
         return Outcome::Failed;
       }
       break;
     case CommandKind::Activate:
-      if (!post(Message{MessageKind::Activate, Key::Other, command.active})) return Outcome::Failed;
+      if (!post(Message{MessageKind::Activate, Key::Other, command.active}, error)) return Outcome::Failed;
       break;
     case CommandKind::Close:
-      if (!post(Message{MessageKind::Close, Key::Other, false})) return Outcome::Failed;
+      if (!post(Message{MessageKind::Close, Key::Other, false}, error)) return Outcome::Failed;
       break;
     case CommandKind::Shot:
       if (capturedFrame() == nullptr ||
           !savePng(command.file.c_str(), capturedFrame(), kScreenWidth, kScreenHeight)) {
-        std::fprintf(stderr, "cannot write the picture %s\n", command.file.c_str());
+        *error = "cannot write the picture " + command.file;
         return Outcome::Failed;
       }
       break;
     case CommandKind::State:
       if (!writeStateFile(command.file.c_str())) {
-        std::fprintf(stderr, "cannot write the state file %s\n", command.file.c_str());
+        *error = "cannot write the state file " + command.file;
         return Outcome::Failed;
       }
       break;
@@ -105,12 +105,13 @@ int runScript(const char* path) {
       if (started) leaveGame();
       return 2;
     }
-    const Outcome outcome = run(command);
+    const Outcome outcome = run(command, &error);
     if (outcome == Outcome::GameEnded) break;
+    if (outcome == Outcome::StartFailed) return 1;
     if (outcome == Outcome::Failed) {
-      std::fprintf(stderr, "%s:%d: the line failed\n", path, number);
+      std::fprintf(stderr, "%s:%d: %s\n", path, number, error.c_str());
       if (started) leaveGame();
-      return started ? 2 : 1;
+      return 2;
     }
   }
   if (!started && !ensureStarted()) return 1;
