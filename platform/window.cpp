@@ -61,8 +61,24 @@ SDL_Renderer* currentRenderer() { return renderer; }
 
 bool openWindow(const char* title, const Blob& iconPng, bool headless) {
   if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  // Nowhere to show a window, unless a driver was chosen on purpose: say so before the display
+  // libraries print their own complaints.
+  if (!headless && SDL_getenv("SDL_VIDEODRIVER") == nullptr && SDL_getenv("DISPLAY") == nullptr &&
+      SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
+    std::fprintf(stderr, "brackleton: no display to open a window on (is DISPLAY set?)\n");
+    return false;
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "brackleton: cannot open a display: %s\n", SDL_GetError());
+    return false;
+  }
+  // With no display SDL falls back on drivers that show nothing; a game nobody sees would run on
+  // for ever.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!headless && driver != nullptr &&
+      (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    std::fprintf(stderr, "brackleton: no display to open a window on (is DISPLAY set?)\n");
+    SDL_Quit();
     return false;
   }
   // OpenGL from the start: the renderer would otherwise re-create the window under the box.
