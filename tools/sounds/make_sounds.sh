@@ -148,14 +148,14 @@ finish 09 6058 -5 ms
 part thud 22050 3498 sine 120/44 fade q 0.003 3498s 3300s
 part oof 22050 3498 sawtooth 175/105 lowpass 900 lowpass 700 fade h 0.012 3498s 2800s
 part tnoise 22050 800 brownnoise lowpass 600 fade l 0.001 800s 760s
-mix c10 0.9 thud 0.35 oof 0.5 tnoise
+mix c10 0.9 thud 0.7 oof 0.5 tnoise
 finish 10 3498 -3 ms
 
 # 11: enemy destroyed. A bright burst over a falling tone and a low thump.
 part burst 44100 5186 whitenoise lowpass 7000 fade l 0 5186s 5100s
-part fall 44100 5186 square 1320/330 lowpass 5000 fade l 0.001 5186s 5000s
+part fall 44100 5186 square 1320/330 lowpass 5000 fade h 0.001 5186s 5000s
 part boom 44100 5186 sine 150/50 fade q 0.002 5186s 4800s
-mix c11 0.55 burst 0.3 fall 0.8 boom
+mix c11 0.55 burst 0.3 fall 0.7 boom
 finish 11 5186 -2 ms
 
 for f in "$out"/clip*.wav; do
