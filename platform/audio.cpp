@@ -82,13 +82,8 @@ bool widenToStereo(const Uint8* data, Uint32 bytes, SDL_AudioFormat format, int 
   return false;
 }
 
-// Decodes the file into `spec`, `data` and `bytes` with the clips' rules for WAVE files.
+// Decodes the file into `spec`, `data` and `bytes` with the hints openAudio set.
 bool decodeWave(const Blob& wave, SDL_AudioSpec& spec, Uint8*& data, Uint32& bytes) {
-  // Honour the `fact` count (it can end the sound before the last block does) and keep the
-  // samples of a cut-short last block. Override: the clips depend on it, whatever the
-  // environment says.
-  SDL_SetHintWithPriority(SDL_HINT_WAVE_FACT_CHUNK, "truncate", SDL_HINT_OVERRIDE);
-  SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "dropframe", SDL_HINT_OVERRIDE);
   SDL_RWops* stream = SDL_RWFromConstMem(wave.data, static_cast<int>(wave.size));
   if (stream == nullptr || SDL_LoadWAV_RW(stream, 1, &spec, &data, &bytes) == nullptr) {
     setError("the clip did not decode", SDL_GetError());
@@ -102,6 +97,12 @@ bool decodeWave(const Blob& wave, SDL_AudioSpec& spec, Uint8*& data, Uint32& byt
 bool openAudio() {
   if (device.tried) return device.open;
   device.tried = true;
+  // How clips decode: honour the `fact` count (it can end the sound before the last block
+  // does) and keep the samples of a cut-short last block. Override, because the clips depend
+  // on it whatever the environment says; and set here, because SDL's hints are not safe to
+  // change once the audio thread runs.
+  SDL_SetHintWithPriority(SDL_HINT_WAVE_FACT_CHUNK, "truncate", SDL_HINT_OVERRIDE);
+  SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "dropframe", SDL_HINT_OVERRIDE);
   device.open = openDevice();
   if (!device.open) {
     char first[sizeof device.error];
