@@ -121,11 +121,15 @@ TEST_P(SlotCapture, PlayedSlotReachesTheOutputIntact) {
 
 INSTANTIATE_TEST_SUITE_P(EverySlot, SlotCapture, testing::Range(0, kSoundSlotCount));
 
-TEST_F(SoundCapture, SoundsOfOneFrameStartInTheOrderPlayedAndBothSound) {
+// Within one frame the mixer may run between two plays (the pause), or not.
+class FrameCapture : public SoundCapture, public testing::WithParamInterface<int> {};
+
+TEST_P(FrameCapture, SoundsOfOneFrameStartInTheOrderPlayedAndBothSound) {
   // An item that destroys an enemy: first the kill, then the bottle's impact.
   const Frames kill = expectedOf(kEnemyDestroyedSoundSlot);
   const Frames impact = expectedOf(9);
   bank.play(kEnemyDestroyedSoundSlot);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
   bank.play(9);
   const Frames out = capture();
   ASSERT_LT(firstSound(out), out.size()) << "nothing was heard";
@@ -140,6 +144,8 @@ TEST_F(SoundCapture, SoundsOfOneFrameStartInTheOrderPlayedAndBothSound) {
   }
   EXPECT_TRUE(found);
 }
+
+INSTANTIATE_TEST_SUITE_P(PauseMilliseconds, FrameCapture, testing::Values(0, 5));
 
 }  // namespace
 }  // namespace brackleton
