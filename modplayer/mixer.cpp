@@ -57,16 +57,17 @@ inline void Put(std::int32_t s, std::int32_t leftGain, std::int32_t rightGain, s
 template <Write kWrite, typename Sample>
 inline void MixFrame(const Sample* data, RunPosition& at, std::intptr_t indexStep, std::uint32_t fractionStep,
                      std::int32_t leftGain, std::int32_t rightGain, std::int32_t* out) {
-  const std::int64_t s0 = Load(data, at.index);
+  // s0 + (s1 - s0) x f, summed in s0's own 64-bit variable: GCC then needs no copy of s0.
   const std::int64_t s1 = Load(data, at.index + 1);
-  const auto s = static_cast<std::int32_t>(s0 + (((s1 - s0) * at.fraction) >> 32));
-  Put<kWrite>(s, leftGain, rightGain, out);
+  std::int64_t s = Load(data, at.index);
+  s += ((s1 - s) * at.fraction) >> 32;
+  Put<kWrite>(static_cast<std::int32_t>(s), leftGain, rightGain, out);
   at.fraction += fractionStep;
   at.index += indexStep + (at.fraction < fractionStep);
 }
 
 // The per-frame loop: `count` frames from `position` at `velocity` (both 48.16), added into
-// `out`, two frames a pass. Every index read lies at or below the voice's end.
+// `out`, four frames a pass. Every index read lies at or below the voice's end.
 template <Write kWrite, typename Sample>
 void MixRun(const Sample* data, std::int64_t position, std::int64_t velocity, std::uint32_t count,
             std::int32_t leftGain, std::int32_t rightGain, std::int32_t* out) {
@@ -74,14 +75,9 @@ void MixRun(const Sample* data, std::int64_t position, std::int64_t velocity, st
                  static_cast<std::uint32_t>(position) << (32 - kPositionFractionBits)};
   const auto indexStep = static_cast<std::intptr_t>(velocity >> kPositionFractionBits);
   const std::uint32_t fractionStep = static_cast<std::uint32_t>(velocity) << (32 - kPositionFractionBits);
-  if (count & 1) {
-    MixFrame<kWrite>(data, at, indexStep, fractionStep, leftGain, rightGain, out);
-    out += 2;
-  }
-  for (std::int32_t* const stop = out + 2 * static_cast<std::size_t>(count & ~1u); out != stop; out += 4) {
-    MixFrame<kWrite>(data, at, indexStep, fractionStep, leftGain, rightGain, out);
-    MixFrame<kWrite>(data, at, indexStep, fractionStep, leftGain, rightGain, out + 2);
-  }
+  std::int32_t* const stop = out + 2 * static_cast<std::size_t>(count);
+#pragma GCC unroll 4
+  for (; out != stop; out += 2) MixFrame<kWrite>(data, at, indexStep, fractionStep, leftGain, rightGain, out);
 }
 
 // One frame at a whole-sample position: weight 0, so the value after it is not read. This is
