@@ -163,7 +163,7 @@ class Checker {
   Extent dataBlock_{0, 0};
 };
 
-void CopyHeader(ModuleHeader& h, const std::uint8_t* image) {
+void CopyHeader(ModuleHeader& h, const std::uint8_t* image, std::size_t size) {
   h.songLength = ReadU32(image + header::kSongLength);
   h.restartPosition = ReadU32(image + header::kRestartPosition);
   h.channelCount = ReadU32(image + header::kChannelCount);
@@ -179,7 +179,10 @@ void CopyHeader(ModuleHeader& h, const std::uint8_t* image) {
   h.highestPeriod = static_cast<std::int32_t>(ReadU32(image + header::kHighestPeriod));
   std::memcpy(h.channelPans, image + header::kChannelPans, sizeof h.channelPans);
   std::memcpy(h.orderList, image + header::kOrderList, sizeof h.orderList);
-  const auto address = [image](std::uint32_t offset) { return offset == 0 ? nullptr : image + offset; };
+  // An offset past the image (possible only in entries nothing plays) is no address either.
+  const auto address = [image, size](std::uint32_t offset) {
+    return offset == 0 || offset >= size ? nullptr : image + offset;
+  };
   for (std::uint32_t n = 0; n < kMaxInstruments; ++n)
     h.instruments[n] = address(ReadU32(image + header::kInstrumentOffsets + 4 * n));
   for (std::uint32_t p = 0; p < 256; ++p)
@@ -225,7 +228,7 @@ LoadResult LoadModule(ModulePlayer& player, std::uint8_t* image, std::size_t siz
   if (size < kHeaderSize) return {false, "image is shorter than the module header"};
   if (const char* fault = Checker(image, size).check()) return {false, fault};
 
-  CopyHeader(player.header, image);
+  CopyHeader(player.header, image, size);
   DecodeDeltas(image);
   BuildWaveTables(player);
   player.image = image;

@@ -35,6 +35,7 @@ struct LoadResult {
 //   loop start below end; the run-time backwards bit 0x20 is clear;
 // - the sample data block lies inside the image; when delta-coded it overlaps neither the
 //   header nor any checked pattern or instrument record, so decoding cannot change them.
+// Offsets of 0 and offsets past the image become null addresses; checked entries never are.
 // Not refused, bounded at play time instead: entries out of channel order or above the
 // channel count (the row ends there), break rows past a pattern (entered at row 0), zero
 // steps and positions past a sample's end (the mixer). Instruments above the count, patterns

@@ -10,7 +10,9 @@ namespace brackleton {
 void RenderFrames(ModulePlayer& player, std::uint32_t frames, std::int32_t* out);
 
 // Mixes every active voice into `frames` frames at `out` (cleared first); returns out + 2 x
-// frames. Called by RenderFrames only.
+// frames. Called by RenderFrames only. A voice with step 0 holds its place in silence; a
+// loop of length 0 ends its voice like a one-shot end; a voice never reads past its end.
+// Positions, gains and sums are the exact integer arithmetic, bit for bit.
 std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t* out);
 
 // Converts size / 2 mix values to 16-bit samples clipped to +-32,500.

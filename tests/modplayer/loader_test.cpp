@@ -171,6 +171,19 @@ TEST(LoadModule, AbsentInstrumentBelowTheCountStartsNoNote) {
   EXPECT_EQ(player.channels[0].active, 0);
 }
 
+TEST(LoadModule, EntriesNothingPlaysMayHoldAnyOffset) {
+  std::vector<std::uint8_t> image = TwoInstrumentSong(kLinearPeriods).build();
+  Put32(image, header::kPatternOffsets + 4 * 9, 0xFFFFFFF0u);      // no order names pattern 9
+  Put32(image, header::kInstrumentOffsets + 4 * 5, 0x7FFFFFFFu);   // above the instrument count
+  Put32(image, header::kSampleDataOffsets + 4 * 100, 0xFFFFFFFFu); // no sample uses item 100
+  static ModulePlayer player;
+  const LoadResult result = LoadModule(player, image.data(), image.size());
+  ASSERT_TRUE(result.accepted) << result.reason;
+  EXPECT_EQ(player.header.patterns[9], nullptr);
+  EXPECT_EQ(player.header.instruments[5], nullptr);
+  EXPECT_EQ(player.header.sampleData[100], nullptr);
+}
+
 // Each malformed image is refused with a reason, and nothing in it is changed.
 TEST(LoadModule, RefusesHostileModulesWithAReason) {
   struct Case {

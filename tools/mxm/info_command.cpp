@@ -110,13 +110,13 @@ void Info(const std::string& path) {
   for (std::uint32_t i = 0; i < h.songLength; ++i) std::printf(" %u", h.orderList[i]);
   std::printf("\nPatterns:\n");
   for (unsigned p = 0; p < 256; ++p) {
-    if (h.patterns[p] == nullptr) continue;
-    const std::size_t offset = static_cast<std::size_t>(h.patterns[p] - image);
+    const std::size_t offset = ReadU32(image + header::kPatternOffsets + 4 * p);
+    if (offset == 0) continue;
     if (offset + pattern::kRows > module.image.size()) {
       std::printf("  %3u: at %zu, outside the file\n", p, offset);
       continue;
     }
-    std::printf("  %3u: %u rows at %zu\n", p, ReadU32(h.patterns[p] + pattern::kRowCount), offset);
+    std::printf("  %3u: %u rows at %zu\n", p, ReadU32(image + offset + pattern::kRowCount), offset);
   }
   std::printf("Instruments:\n");
   for (unsigned n = 1; n <= h.instrumentCount; ++n) {

@@ -2,6 +2,7 @@
 // 44,100 Hz WAV file, from order 0 at master volume 64.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -62,6 +63,7 @@ void Render(const std::string& path, const std::string& out, const double* secon
   const ModuleFile module = LoadModuleFile(path, gPlayer);  // the image the player reads
   std::uint64_t frames = 0;
   if (seconds != nullptr) {
+    if (!std::isfinite(*seconds)) throw CommandError{"--seconds must be a number"};
     frames = static_cast<std::uint64_t>(std::llround(*seconds * kRate));
   } else {
     bool capped = false;
