@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+#include "modplayer/module_player.h"
+
+namespace brackleton {
+
+// Fills `out` with `frames` stereo frames (left, right; signed 32-bit), running ProcessTick at
+// the exact frame where each tick begins. Silence while not playing. Audio thread.
+void RenderFrames(ModulePlayer& player, std::uint32_t frames, std::int32_t* out);
+
+// Mixes every active voice into `frames` frames at `out` (cleared first); returns out + 2 x
+// frames. Called by RenderFrames only.
+std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t* out);
+
+// Converts size / 2 mix values to 16-bit samples clipped to +-32,500.
+void ClipToPcm16(const std::int32_t* source, std::int16_t* destination, std::uint32_t size);
+
+}  // namespace brackleton

@@ -1,0 +1,92 @@
+#pragma once
+// Byte layout of an MXM image: little-endian fields, no alignment, offsets from the first byte.
+#include <cstdint>
+#include <cstring>
+
+namespace brackleton {
+
+inline std::uint16_t ReadU16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::uint32_t ReadU32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+inline std::int16_t ReadS16(const std::uint8_t* p) { return static_cast<std::int16_t>(ReadU16(p)); }
+
+// Module header.
+namespace header {
+inline constexpr std::uint32_t kMagic = 0x000;  // "MXM\0"
+inline constexpr std::uint32_t kSongLength = 0x004;
+inline constexpr std::uint32_t kRestartPosition = 0x008;
+inline constexpr std::uint32_t kChannelCount = 0x00C;
+inline constexpr std::uint32_t kPatternCount = 0x010;
+inline constexpr std::uint32_t kInstrumentCount = 0x014;
+inline constexpr std::uint32_t kInitialSpeed = 0x018;
+inline constexpr std::uint32_t kInitialTempo = 0x019;
+inline constexpr std::uint32_t kFlags = 0x01A;
+inline constexpr std::uint32_t kSampleDataOffset = 0x01C;
+inline constexpr std::uint32_t kSampleData8Size = 0x020;
+inline constexpr std::uint32_t kSampleData16Count = 0x024;
+inline constexpr std::uint32_t kLowestPeriod = 0x028;
+inline constexpr std::uint32_t kHighestPeriod = 0x02C;
+inline constexpr std::uint32_t kChannelPans = 0x030;
+inline constexpr std::uint32_t kOrderList = 0x050;
+inline constexpr std::uint32_t kInstrumentOffsets = 0x150;  // 128 x u32, instrument n at n - 1
+inline constexpr std::uint32_t kPatternOffsets = 0x350;     // 256 x u32
+inline constexpr std::uint32_t kSampleDataOffsets = 0x750;  // 2048 x u32
+}  // namespace header
+
+// Instrument record: 256 bytes, then its 16-byte sample headers.
+namespace instrument {
+inline constexpr std::uint32_t kSampleCount = 0x000;
+inline constexpr std::uint32_t kNoteToSample = 0x004;  // note n (1..96) at + n - 1
+inline constexpr std::uint32_t kFadeout = 0x064;
+inline constexpr std::uint32_t kAutoVibratoWaveform = 0x066;
+inline constexpr std::uint32_t kAutoVibratoSweep = 0x067;
+inline constexpr std::uint32_t kAutoVibratoDepth = 0x068;
+inline constexpr std::uint32_t kAutoVibratoRate = 0x069;
+inline constexpr std::uint32_t kVolumeEnvelope = 0x06A;   // an Envelope block
+inline constexpr std::uint32_t kPanningEnvelope = 0x09E;  // an Envelope block
+inline constexpr std::uint32_t kSampleHeaders = 0x100;
+inline constexpr std::uint32_t kSampleHeaderSize = 16;
+inline constexpr std::uint32_t kRecordSize = 0x100;  // before the sample headers
+}  // namespace instrument
+
+// Envelope block, relative to kVolumeEnvelope or kPanningEnvelope.
+namespace envelope {
+inline constexpr std::uint32_t kLastPoint = 0;
+inline constexpr std::uint32_t kSustainPoint = 1;  // 255 none
+inline constexpr std::uint32_t kLoopStart = 2;
+inline constexpr std::uint32_t kLoopEnd = 3;       // 255 none
+inline constexpr std::uint32_t kPoints = 4;        // 12 x (u16 ticks to next, u16 value)
+inline constexpr std::uint32_t kPointSize = 4;
+inline constexpr std::uint32_t kMaxPoints = 12;
+inline constexpr std::uint8_t kNone = 255;
+}  // namespace envelope
+
+// Sample header, relative to its start.
+namespace sample {
+inline constexpr std::uint32_t kLoopStart = 0;
+inline constexpr std::uint32_t kEnd = 4;
+inline constexpr std::uint32_t kFlags = 8;
+inline constexpr std::uint32_t kDefaultVolume = 9;
+inline constexpr std::uint32_t kDefaultPan = 10;
+inline constexpr std::uint32_t kRelativePitch = 11;  // signed 16-bit
+inline constexpr std::uint32_t kDataIndex = 13;
+}  // namespace sample
+
+// Pattern record: u32 row count, then packed rows.
+namespace pattern {
+inline constexpr std::uint32_t kRowCount = 0;
+inline constexpr std::uint32_t kRows = 4;
+// Packed entry flag byte.
+inline constexpr std::uint8_t kChannelMask = 0x1F;
+inline constexpr std::uint8_t kHasNote = 0x20;    // note and instrument follow
+inline constexpr std::uint8_t kHasVolume = 0x40;  // volume byte follows
+inline constexpr std::uint8_t kHasEffect = 0x80;  // effect and parameter follow
+}  // namespace pattern
+
+inline constexpr std::uint8_t kEffectCount = 0x34;  // effect numbers 0x34 and above are ignored
+
+}  // namespace brackleton

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+
+#include "modplayer/module_player.h"
+
+namespace brackleton {
+
+// About 6,848 x 2^(-x / 3,072) in truncating table arithmetic; only the low 16 bits of
+// x + 32,768 are used.
+std::uint32_t PeriodToFactor(std::int32_t x);
+
+// The period limited to the module's lowest and highest period (signed).
+std::int32_t ClampPeriod(const ModulePlayer& player, std::int32_t period);
+
+// The period of note 1..96 for a sample of the given relative pitch, in the module's system.
+std::int32_t NotePeriod(const ModulePlayer& player, unsigned note, std::int16_t relativePitch);
+
+// The mixer step (6.10 fixed point, bit 0 clear) of a working period.
+std::uint16_t PeriodToStep(const ModulePlayer& player, std::int32_t period);
+
+// Entry n of the semitone table: 32,768 x 2^(-n / 12), n = 0..15.
+std::uint16_t SemitoneFactor(unsigned n);
+
+}  // namespace brackleton

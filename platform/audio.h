@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+
+#include "assets/blob.h"
+
+namespace brackleton {
+
+// The output: 44,100 Hz, 16-bit signed stereo, refilled this many frames at a time
+// (11.6 ms, so a sound started between refills is heard within about two of them).
+inline constexpr int kAudioRate = 44100;
+inline constexpr int kAudioBufferFrames = 512;
+// Sounds that can play at once; when all are busy the oldest gives way to the new one.
+inline constexpr int kAudioVoices = 32;
+// Decoded clips the platform can hold at once.
+inline constexpr int kMaxAudioClips = 32;
+
+// Opens the output device once, on the main thread, before any clip is loaded; later calls
+// return the first call's result. When no device opens it says once on stderr what failed and
+// falls back to SDL's silent "dummy" driver, so the game plays on. False only when even that
+// fails: clips then do not load and nothing sounds.
+bool openAudio();
+
+// The SDL driver playing the output ("alsa", "pulseaudio", "dummy", "disk", ...); "" when closed.
+const char* audioDriverName();
+
+// Why the last audio call failed, for the caller's one line on stderr.
+const char* audioError();
+
+// One sound effect, decoded from its file and converted to the output format at load time.
+// Plain data: copy it freely. Valid until closeAudio.
+struct AudioClip {
+  int handle = -1;         // the platform's record of the samples; -1 when the clip did not load
+  int sourceFrames = 0;    // sample frames the file decoded to (the fact count when present)
+  int sourceRate = 0;      // the file's rate, Hz
+  int sourceChannels = 0;  // the file's channels
+  int frames = 0;          // stereo frames at kAudioRate, as played
+};
+
+// Decodes a RIFF WAVE file held in memory (8-bit PCM, Microsoft ADPCM or IMA ADPCM; a `fact`
+// count is honoured and a cut-short last block kept) and converts it to the output format:
+// a clip already at 44,100 Hz keeps every sample value exactly, others are resampled.
+// Start-up only, main thread (it allocates). False, with audioError set, when the audio is not
+// open or the file does not decode; `clip` is then left not loaded.
+bool loadAudioClip(const Blob& wave, AudioClip& clip);
+
+// The clip's samples as played: `frames` interleaved left/right pairs; null when not loaded.
+const std::int16_t* audioClipSamples(const AudioClip& clip);
+
+// Starts the clip at once on a free voice, mixed over whatever sounds, and returns that voice
+// (-1 when the clip is not loaded). Never blocks beyond the mixer's short lock; no allocation.
+// Main thread.
+int playAudioClip(const AudioClip& clip);
+
+// How many voices are sounding now.
+int audioVoicesPlaying();
+
+// Sees every finished output buffer (interleaved stereo frames) just before it goes to the
+// device, on the audio thread. For measurements; null removes it.
+using AudioOutputObserver = void (*)(void* user, const std::int16_t* frames, int frameCount);
+void setAudioOutputObserver(AudioOutputObserver observer, void* user);
+
+// Stops every sound, frees the clips and closes the device so it can be opened afresh (tests
+// and tools; the game keeps the device until the process ends). Main thread.
+void closeAudio();
+
+}  // namespace brackleton

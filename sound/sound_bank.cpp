@@ -1,0 +1,36 @@
+#include "sound/sound_bank.h"
+
+#include <cstdio>
+
+#include "embedded_assets.h"
+
+namespace brackleton {
+
+const Blob* const soundClipFiles[kSoundClipCount] = {
+    &asset_sounds_clip01_wav, &asset_sounds_clip02_wav, &asset_sounds_clip03_wav,
+    &asset_sounds_clip04_wav, &asset_sounds_clip05_wav, &asset_sounds_clip06_wav,
+    &asset_sounds_clip07_wav, &asset_sounds_clip08_wav, &asset_sounds_clip09_wav,
+    &asset_sounds_clip10_wav, &asset_sounds_clip11_wav,
+};
+
+SoundBank soundBank;
+
+void SoundBank::create(const Blob* const (&files)[kSoundClipCount]) {
+  for (int slot = 0; slot < kSoundSlotCount; ++slot) slots[slot] = &clips[kSlotClip[slot]];
+  for (AudioClip& clip : clips) clip = AudioClip{};
+  // Without a device the platform has already said so; every slot stays silent.
+  if (!openAudio()) return;
+  for (int i = 0; i < kSoundClipCount; ++i) {
+    if (!loadAudioClip(*files[i], clips[i])) {
+      std::fprintf(stderr, "Brackleton: sound clip %d: %s; its sound is silent.\n", i + 1,
+                   audioError());
+    }
+  }
+}
+
+void SoundBank::play(int slot) const {
+  if (slot < 0 || slot >= kSoundSlotCount || slots[slot] == nullptr) return;
+  playAudioClip(*slots[slot]);
+}
+
+}  // namespace brackleton

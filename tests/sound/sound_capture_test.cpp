@@ -1,0 +1,151 @@
+// Sounds reaching the output: SDL's disk driver writes the exact mixed stream to a file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio.h"
+#include "sound/sound_bank.h"
+#include "tests/sound/wave_reference.h"
+
+namespace brackleton {
+namespace {
+
+using Frames = std::vector<std::int16_t>;  // interleaved left, right
+
+
+class SoundCapture : public testing::Test {
+ protected:
+  void SetUp() override {
+    path = testing::TempDir() + "brackleton_capture_" + std::to_string(getpid()) + ".raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    ASSERT_TRUE(openAudio());
+    ASSERT_STREQ(audioDriverName(), "disk");
+    bank.create();
+  }
+  void TearDown() override {
+    closeAudio();
+    std::remove(path.c_str());
+  }
+
+  // Lets every sound finish, closes the device and returns what it wrote.
+  Frames capture() {
+    for (int wait = 0; audioVoicesPlaying() > 0 && wait < 20000; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(audioVoicesPlaying(), 0);
+    closeAudio();
+    Frames out;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+      std::int16_t buffer[4096];
+      std::size_t got;
+      while ((got = std::fread(buffer, sizeof buffer[0], 4096, file)) > 0) {
+        out.insert(out.end(), buffer, buffer + got);
+      }
+      std::fclose(file);
+    }
+    return out;
+  }
+
+  // The slot's samples as the output must carry them: the file's own decoded samples on both
+  // sides for a clip at the output rate, the resampled clip for the others.
+  Frames expectedOf(int slot) {
+    const AudioClip& clip = *bank.slots[slot];
+    Frames frames;
+    if (clip.sourceRate == kAudioRate) {
+      test::WaveHeader h;
+      EXPECT_TRUE(test::readWaveHeader(*soundClipFiles[kSlotClip[slot]], h));
+      std::vector<std::int16_t> mono = test::decodeMonoWave(h);
+      mono.resize(clip.sourceFrames);
+      for (std::int16_t s : mono) frames.insert(frames.end(), {s, s});
+    } else {
+      const std::int16_t* samples = audioClipSamples(clip);
+      frames.assign(samples, samples + 2 * clip.frames);
+    }
+    return frames;
+  }
+
+  std::string path;
+  static SoundBank bank;
+};
+
+SoundBank SoundCapture::bank;
+
+std::size_t firstSound(const Frames& frames) {
+  return std::find_if(frames.begin(), frames.end(), [](std::int16_t s) { return s != 0; }) -
+         frames.begin();
+}
+
+std::int16_t saturate(int value) {
+  return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
+}
+
+// Whether `out` is silence except for `a` starting at frame `at` and `b` `gap` frames later.
+bool holdsExactly(const Frames& out, std::size_t at, const Frames& a, const Frames& b,
+                  std::size_t gap) {
+  const std::size_t start = 2 * at;
+  const std::size_t end = start + std::max(a.size(), 2 * gap + b.size());
+  if (end > out.size()) return false;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    int sum = 0;
+    if (i >= start && i - start < a.size()) sum += a[i - start];
+    if (i >= start + 2 * gap && i - start - 2 * gap < b.size()) sum += b[i - start - 2 * gap];
+    if (out[i] != saturate(sum)) return false;
+  }
+  return true;
+}
+
+class SlotCapture : public SoundCapture, public testing::WithParamInterface<int> {};
+
+TEST_P(SlotCapture, PlayedSlotReachesTheOutputIntact) {
+  const int slot = GetParam();
+  const Frames expected = expectedOf(slot);
+  ASSERT_FALSE(expected.empty());
+  bank.play(slot);
+  const Frames out = capture();
+  ASSERT_LT(firstSound(out), out.size()) << "nothing was heard";
+  // The clip starts on a frame, at or before the first frame that is not silent.
+  const std::size_t lead = firstSound(expected) / 2;
+  const std::size_t heard = firstSound(out) / 2;
+  ASSERT_GE(heard, lead);
+  EXPECT_TRUE(holdsExactly(out, heard - lead, expected, {}, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySlot, SlotCapture, testing::Range(0, kSoundSlotCount));
+
+// Within one frame the mixer may run between two plays (the pause), or not.
+class FrameCapture : public SoundCapture, public testing::WithParamInterface<int> {};
+
+TEST_P(FrameCapture, SoundsOfOneFrameStartInTheOrderPlayedAndBothSound) {
+  // An item that destroys an enemy: first the kill, then the bottle's impact.
+  const Frames kill = expectedOf(kEnemyDestroyedSoundSlot);
+  const Frames impact = expectedOf(9);
+  bank.play(kEnemyDestroyedSoundSlot);
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
+  bank.play(9);
+  const Frames out = capture();
+  ASSERT_LT(firstSound(out), out.size()) << "nothing was heard";
+  const std::size_t lead = firstSound(kill) / 2;
+  const std::size_t heard = firstSound(out) / 2;
+  ASSERT_GE(heard, lead);
+  // The impact starts with the kill or after it, by whole output buffers, never before it.
+  bool found = false;
+  for (std::size_t gap = 0; !found && 2 * (heard - lead + gap) < out.size();
+       gap += kAudioBufferFrames) {
+    found = holdsExactly(out, heard - lead, kill, impact, gap);
+  }
+  EXPECT_TRUE(found);
+}
+
+INSTANTIATE_TEST_SUITE_P(PauseMilliseconds, FrameCapture, testing::Values(0, 5));
+
+}  // namespace
+}  // namespace brackleton

@@ -1,0 +1,66 @@
+#!/usr/bin/python3
+"""Draws every picture of the game into assets/pictures/, checks their formats and writes the
+contact sheet and the playing-screen mock-up into docs/.
+
+Needs only Debian packages: python3-pil, fonts-kaushanscript, fonts-roboto-slab and
+fonts-dejavu-core. Run it with the system Python: /usr/bin/python3 tools/art/make_art.py
+"""
+import sys
+from pathlib import Path
+
+from PIL import Image
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+import check  # noqa: E402
+import lettering  # noqa: E402
+import review  # noqa: E402
+import scenes  # noqa: E402
+import sprites  # noqa: E402
+from artkit import write_keyed, write_opaque_palette, write_rgb  # noqa: E402
+
+ROOT = Path(__file__).resolve().parents[2]
+PICTURES = ROOT / "assets" / "pictures"
+DOCS = ROOT / "docs"
+
+
+def main():
+    PICTURES.mkdir(parents=True, exist_ok=True)
+    DOCS.mkdir(exist_ok=True)
+    keyed = {}
+    for i, draw in enumerate(sprites.ENEMIES):
+        keyed[f"enemy{i}"] = draw()
+    for i in range(6):
+        keyed[f"player{i}"] = sprites.figure(i)
+    for i, draw in enumerate(sprites.THROWABLES):
+        keyed[f"throwable{i}"] = draw()
+    for d in range(10):
+        keyed[f"digit{d}"] = lettering.digit(d)
+    keyed["killed"] = lettering.killed()
+    keyed["missed"] = lettering.missed()
+    keyed["icon"] = scenes.icon()
+    for name, px in keyed.items():
+        write_keyed(PICTURES / f"{name}.png", px)
+    write_opaque_palette(PICTURES / "background.png", scenes.background())
+    write_opaque_palette(PICTURES / "credits.png", lettering.credits())
+    write_opaque_palette(PICTURES / "gameover.png", scenes.gameover())
+    write_rgb(PICTURES / "title.png", scenes.title())
+
+    faults = check.check(PICTURES)
+    for fault in faults:
+        print(fault)
+    if faults:
+        return 1
+
+    order = (["title", "gameover", "icon"] + [f"enemy{i}" for i in range(4)] + [f"player{i}" for i in range(6)]
+             + [f"throwable{i}" for i in range(5)] + [f"digit{i}" for i in range(10)] + ["killed", "missed",
+                                                                                        "background", "credits"])
+    pics = {name: Image.open(PICTURES / f"{name}.png").convert("RGBA") for name in order}
+    review.contact_sheet([(name, pics[name]) for name in order], DOCS / "contact_sheet.png")
+    review.mockup(pics, DOCS / "mockup.png")
+    print(f"{len(order)} pictures written to {PICTURES.relative_to(ROOT)}, review sheets to {DOCS.relative_to(ROOT)}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
