@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
-  libgl1-mesa-dri libegl1 libgles2 libgtest-dev libcli11-dev xvfb xauth xdotool openbox sox valgrind)
+  libgl1-mesa-dri libegl1 libgles2 libgtest-dev libcli11-dev zlib1g-dev xvfb xauth xdotool openbox
+  imagemagick sox valgrind)
 
 install_missing() {
   local missing=()

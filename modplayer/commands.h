@@ -11,6 +11,11 @@ inline constexpr unsigned kVolumeRowAction = 0x68;
 inline constexpr unsigned kVolumeTickAction = 0x78;
 inline constexpr unsigned kCommandCount = 0x88;
 
+using CommandHandler = void (*)(ModulePlayer& player, Channel& channel);
+
+// Every row and tick action, indexed as above; idle entries share one empty handler.
+extern const CommandHandler CommandTable[kCommandCount];
+
 // Runs handler `index` (0..135) for `channel`. Row actions read the entry fields of the
 // player; tick actions read only channel fields, the tick counter, the new-row flag and the
 // global volume. Audio thread.

@@ -18,15 +18,29 @@ struct LoadResult {
 // audio thread renders.
 //
 // An accepted module satisfies everything the rest of the replayer relies on, so no module
-// can make it read outside the image, divide by zero or loop for ever:
-// - channel count 1..32, song length 1..256, every order entry names a present pattern;
-// - every pattern's rows lie inside the image; rows hold entries in ascending channel order
-//   below the channel count (a row that does not is ended at the offending entry);
-// - every instrument offset that is non-zero points at a record whose sample headers lie
-//   inside the image; every sample header's data index names a present data item whose
-//   end + 1 values (8- or 16-bit) lie inside the image;
-// - envelope last points, sustain points and loop points are below 12 or 255 (none).
-// A refused module leaves the record cleared and not playing.
+// can make it read outside the image, divide by zero or loop for ever. Checked before the
+// image is touched; a refused image is left exactly as it was:
+// - the image holds the whole header; channel count 1..32, song length 1..256, restart
+//   position below the song length, instrument count 0..128, initial speed and tempo not 0;
+// - every pattern named by order entries 0 .. song length - 1 is present, has at least one
+//   row, and all its row-count packed rows lie inside the image (fields included);
+// - instruments 1 .. instrument count all have an address: one whose offset is 0 gets a
+//   static record with no samples, so a note on it starts nothing. Each present record and
+//   all its sample headers lie inside the image; its auto-vibrato waveform is 0..3;
+// - each envelope's last point is below 12, and a loop whose end point can be reached (loop
+//   end at or below the last point) starts at or below the last point; 0-tick points are
+//   not refused, the envelope code guards them;
+// - every sample header: data index below 2048 naming a present data item that holds
+//   end + 1 values (8- or 16-bit) inside the image; end below 2^31; looped samples have
+//   loop start below end; the run-time backwards bit 0x20 is clear;
+// - the sample data block lies inside the image; when delta-coded it overlaps neither the
+//   header nor any checked pattern or instrument record, so decoding cannot change them.
+// Not refused, bounded at play time instead: entries out of channel order or above the
+// channel count (the row ends there), break rows past a pattern (entered at row 0), zero
+// steps and positions past a sample's end (the mixer). Instruments above the count, patterns
+// no order names and unused data items are not looked at.
+// A refused module leaves the record cleared (master volume 64) and not playing; StartPlayback
+// then does nothing.
 LoadResult LoadModule(ModulePlayer& player, std::uint8_t* image, std::size_t size);
 
 // Fills the four waveform tables: sine, ramp up, square, ramp down, 256 entries each.

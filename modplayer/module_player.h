@@ -24,6 +24,12 @@ inline constexpr std::uint8_t kPingPongLoop = 0x10;
 inline constexpr std::uint8_t kBackwards = 0x20;  // set and cleared only by the mixer
 
 inline constexpr std::uint32_t kNoPendingStart = 0xFFFFFFFF;
+// Voice positions are samples in 48.16 fixed point; steps are 6.10, so every position lies
+// on a 1/1024-sample grid and the 16 fraction bits hold it exactly.
+inline constexpr int kPositionFractionBits = 16;
+inline constexpr int kStepFractionBits = 10;
+// Tick sample counter: samples in 1/256 sample.
+inline constexpr std::uint32_t kTickCounterOne = 256;
 inline constexpr std::uint8_t kNoEffect = 0xFF;
 inline constexpr std::uint8_t kKeyOffNote = 97;
 inline constexpr std::int32_t kNoJump = -1;
@@ -63,8 +69,8 @@ struct Channel {
   std::uint16_t step;                // samples per output frame, 6.10 fixed point, bit 0 clear
   std::uint16_t finalVolume;         // 0..128
   std::uint8_t finalPan;             // 0 left .. 255 right
-  std::uint32_t position;            // whole samples
-  std::uint32_t positionFraction;    // 1/2^32 sample
+  std::int64_t position;             // play position, kPositionFractionBits fixed point;
+                                     // signed so a backwards voice can pass sample 0
 
   std::uint8_t volume;               // 0..64
   std::uint8_t workingVolume;        // this tick's volume

@@ -35,6 +35,12 @@ void PutEnvelope(std::vector<std::uint8_t>& image, std::size_t at, const Envelop
 
 }  // namespace
 
+InstrumentSpec Instrument(std::vector<SampleSpec> samples) {
+  InstrumentSpec spec;
+  spec.samples = std::move(samples);
+  return spec;
+}
+
 std::vector<std::uint8_t> PackRow(const Row& row) {
   std::vector<std::uint8_t> bytes;
   for (const Entry& e : row) {

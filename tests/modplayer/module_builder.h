@@ -92,6 +92,9 @@ class ModuleBuilder {
   std::vector<InstrumentSpec> instruments_;
 };
 
+// An instrument that plays sample 0 for every note, with neutral envelopes and no vibrato.
+InstrumentSpec Instrument(std::vector<SampleSpec> samples);
+
 // Packs one row: entries in the order given, then the terminating zero byte.
 std::vector<std::uint8_t> PackRow(const Row& row);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "modplayer/loader.h"
 
 namespace brackleton {
@@ -34,6 +37,86 @@ TEST(WaveTables, ListedEntries) {
   EXPECT_EQ(square[128], 64);
   EXPECT_EQ(square[129], -64);
   for (int i = 0; i < 256; ++i) EXPECT_EQ(down[i], -ramp[i]) << i;
+}
+
+ModulePlayer& PlayerWith(std::uint16_t flags, std::int32_t lowest = -18432, std::int32_t highest = 24576) {
+  static ModulePlayer player;
+  player = ModulePlayer{};
+  player.header.flags = flags;
+  player.header.lowestPeriod = lowest;
+  player.header.highestPeriod = highest;
+  return player;
+}
+
+TEST(PeriodToStep, ListedLinearValues) {
+  const ModulePlayer& linear = PlayerWith(kLinearPeriods);
+  const struct { std::int32_t period; std::uint16_t step; } cases[] = {
+      {0, 194}, {256, 182}, {-256, 204}, {-3072, 388}, {12288, 12}, {-18432, 12420}, {24576, 0}};
+  for (const auto& c : cases) EXPECT_EQ(PeriodToStep(linear, c.period), c.step) << c.period;
+  for (std::int32_t period = 20225; period <= 32767; ++period)
+    ASSERT_EQ(PeriodToStep(linear, period), 0) << period;
+}
+
+TEST(PeriodToStep, ListedInverseValues) {
+  const ModulePlayer& inverse = PlayerWith(0);
+  const struct { std::int32_t period; std::uint16_t step; } cases[] = {
+      {6848, 194}, {0, 0}, {1, 0}, {2, 2}, {50, 50}, {51, 50}, {99, 98}, {100, 13290},
+      {6815, 194},  // 1,329,006 / 6,815 is 195: bit 0 is cleared
+      {-1, 0}, {-6848, 0}};
+  for (const auto& c : cases) EXPECT_EQ(PeriodToStep(inverse, c.period), c.step) << c.period;
+}
+
+TEST(PeriodToStep, StepsAreNeverOdd) {
+  for (std::uint16_t flags : {std::uint16_t{0}, kLinearPeriods}) {
+    const ModulePlayer& player = PlayerWith(flags);
+    for (std::int32_t period = -32768; period <= 32767; period += 7)
+      ASSERT_EQ(PeriodToStep(player, period) & 1, 0) << period;
+  }
+}
+
+TEST(NotePeriod, BothSystems) {
+  const ModulePlayer& linear = PlayerWith(kLinearPeriods);
+  EXPECT_EQ(NotePeriod(linear, 49, 0), 0);
+  EXPECT_EQ(NotePeriod(linear, 1, 0), 12288);
+  EXPECT_EQ(NotePeriod(linear, 96, 0), -12032);
+  EXPECT_EQ(NotePeriod(linear, 49, 3 * 256 + 16), -784);
+  const ModulePlayer& inverse = PlayerWith(0);
+  EXPECT_EQ(NotePeriod(inverse, 49, 0), 6848);
+  EXPECT_EQ(NotePeriod(inverse, 37, 0), 13696);
+  EXPECT_EQ(NotePeriod(inverse, 61, 0), 3424);
+}
+
+TEST(NotePeriod, BothSystemsGiveTheSameStepsUpToNote76) {
+  const ModulePlayer& linear = PlayerWith(kLinearPeriods);
+  std::vector<std::uint16_t> linearSteps;
+  for (unsigned note = 1; note <= 96; ++note)
+    linearSteps.push_back(PeriodToStep(linear, NotePeriod(linear, note, 0)));
+  const ModulePlayer& inverse = PlayerWith(0);
+  int differing = 0;
+  for (unsigned note = 1; note <= 96; ++note) {
+    const std::uint16_t step = PeriodToStep(inverse, NotePeriod(inverse, note, 0));
+    const int difference = linearSteps[note - 1] - step;
+    if (note <= 76) {
+      EXPECT_EQ(difference, 0) << note;
+    } else if (difference != 0) {
+      ++differing;
+      EXPECT_GE(std::abs(difference), 2) << note;
+      EXPECT_LE(std::abs(difference), 6) << note;
+    }
+  }
+  EXPECT_EQ(differing, 14);
+  EXPECT_EQ(linearSteps[76], 978);
+  EXPECT_EQ(PeriodToStep(inverse, NotePeriod(inverse, 77, 0)), 976);
+}
+
+TEST(ClampPeriod, LimitsToTheModulesRange) {
+  const ModulePlayer& player = PlayerWith(kLinearPeriods);
+  const struct { std::int32_t in, out; } cases[] = {
+      {-20000, -18432}, {30000, 24576}, {-18432, -18432}, {24576, 24576}, {0, 0}, {-18431, -18431}, {24575, 24575}};
+  for (const auto& c : cases) EXPECT_EQ(ClampPeriod(player, c.in), c.out) << c.in;
+  // A minimum above the maximum gives the maximum.
+  const ModulePlayer& crossed = PlayerWith(kLinearPeriods, 500, 100);
+  for (std::int32_t p : {-1000, 300, 1000}) EXPECT_EQ(ClampPeriod(crossed, p), 100) << p;
 }
 
 }  // namespace

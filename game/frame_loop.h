@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/sprite_batch.h"
+
+namespace brackleton {
+
+enum class FullScreenAnswer { Ask, Yes, No };
+
+// Start-up up to the frame loop: the window, the full-screen question (asked, or answered in
+// advance by a tool), the renderer, the title shown while everything else loads. Headless draws
+// with no display. False, with one line on stderr, when no window or renderer can be made.
+bool startGame(FullScreenAnswer answer, bool headless);
+
+// Takes now as the previous frame's clock reading; last step of start-up.
+void startFrameClock(std::uint32_t now);
+
+// The top of a frame: frameTime, frameDelta and stateTimer for the clock reading now.
+void advanceFrameClock(std::uint32_t now);
+
+// One frame with the clock reading now: clock, at most one message, both batches, present.
+// False when the message ended the game; that frame draws nothing.
+bool runFrame(std::uint32_t now);
+
+// The batch every frame draws with; its draw list holds the last frame's pictures.
+SpriteBatch& frameBatch();
+
+// Leaves full screen and closes the window. After a false runFrame.
+void leaveGame();
+
+// The process entry: start-up, frames until the game ends, then leaving. Exit code 0, or 1 when
+// the game cannot start.
+int gameMain();
+
+}  // namespace brackleton

@@ -1,0 +1,31 @@
+#include "graphics/number.h"
+
+#include "graphics/sprite.h"
+
+namespace brackleton {
+
+std::int32_t countDigits(std::int32_t value) {
+  // 64 bits, so that ten-digit values count without the power of ten overflowing.
+  std::int32_t count = 0;
+  for (std::int64_t power = 1; power <= value; power *= 10) ++count;
+  return count;
+}
+
+void drawNumber(SpriteBatch& batch, std::int32_t value, float x, float y, float scale) {
+  const std::int32_t digits = countDigits(value);
+  float cursor = x + static_cast<float>(digits * 24) * scale;
+  if (value <= 0) return;
+  const float step = 24.0f * scale;
+  while (value > 0) {
+    Sprite& digit = digitPictures[value % 10];
+    digit.position = Vector3{cursor, y, 0.0f};
+    digit.scale = Vector3{scale, scale, scale};
+    digit.colour = 0xFFFFFFFFu;
+    digit.rotation = 0.0f;
+    digit.draw(batch);
+    value /= 10;
+    cursor -= step;
+  }
+}
+
+}  // namespace brackleton

@@ -1,0 +1,100 @@
+#include "modplayer/channel_steps.h"
+
+#include <algorithm>
+
+#include "modplayer/pitch.h"
+
+namespace brackleton {
+namespace {
+
+// Notes 1..96 lie 48 semitones below and 47 above note 49.
+constexpr int kLowestSemitone = -48;
+constexpr int kHighestSemitone = 47;
+
+// The candidate period of semitone s (notes 1..96 are s = -48..47) on the playing sample:
+// the 16-bit sum taken as signed.
+std::int64_t SemitonePeriod(std::int16_t relativePitch, int s) {
+  return PeriodToFactor(static_cast<std::int16_t>(s * 256 + relativePitch));
+}
+
+// The candidate nearest to `period`, the lowest semitone among equal distances. For a fixed
+// low byte PeriodToFactor never rises as the high byte grows, so unless the 96 semitones wrap
+// round the 16-bit range the candidates fall with s and a binary search finds the crossing.
+std::int64_t NearestInversePeriod(std::int16_t relativePitch, std::int64_t period) {
+  const int highByte = ((relativePitch + 32768) >> 8) & 255;
+  if (highByte + kLowestSemitone < 0 || highByte + kHighestSemitone > 255) {
+    std::int64_t best = 0;
+    std::int64_t bestDistance = -1;
+    for (int s = kLowestSemitone; s <= kHighestSemitone; ++s) {
+      const std::int64_t candidate = SemitonePeriod(relativePitch, s);
+      const std::int64_t distance = candidate > period ? candidate - period : period - candidate;
+      if (bestDistance < 0 || distance < bestDistance) {
+        bestDistance = distance;
+        best = candidate;
+      }
+    }
+    return best;
+  }
+  // First semitone whose candidate is not above the period.
+  int low = kLowestSemitone;
+  int high = kHighestSemitone + 1;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (SemitonePeriod(relativePitch, middle) <= period) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  if (low > kHighestSemitone) return SemitonePeriod(relativePitch, kHighestSemitone);
+  const std::int64_t below = SemitonePeriod(relativePitch, low);
+  if (low == kLowestSemitone) return below;
+  const std::int64_t above = SemitonePeriod(relativePitch, low - 1);
+  return above - period <= period - below ? above : below;
+}
+
+// The period of the whole semitone nearest to `period` on the playing sample.
+std::int32_t NearestSemitone(const ModulePlayer& player, const Channel& channel,
+                             std::int32_t period) {
+  const std::int64_t r = channel.relativePitch;
+  if (player.header.flags & kLinearPeriods) {
+    // Floor division by 256; halfway values go to the larger period.
+    return static_cast<std::int32_t>(((period + r + 128) >> 8) * 256 - r);
+  }
+  return static_cast<std::int32_t>(NearestInversePeriod(channel.relativePitch, period));
+}
+
+}  // namespace
+
+void TonePortamentoStep(ModulePlayer& player, Channel& channel) {
+  std::int64_t v = channel.period;
+  const std::int64_t target = channel.tonePortamentoTarget;
+  if (!player.newRow && v != target) {
+    const std::int64_t speed = channel.tonePortamentoSpeed;
+    v = v > target ? std::max(v - speed, target) : std::min(v + speed, target);
+  }
+  // Not clamped: the target is a note's own period.
+  channel.period = static_cast<std::int32_t>(v);
+  channel.workingPeriod =
+      channel.glissando ? NearestSemitone(player, channel, channel.period) : channel.period;
+}
+
+void VibratoStep(ModulePlayer& player, Channel& channel) {
+  const int offset =
+      (Wave(player, channel.vibratoWaveform, channel.vibratoPosition) * channel.vibratoDepth) >> 3;
+  channel.workingPeriod =
+      ClampWide(player, static_cast<std::int64_t>(channel.workingPeriod) + offset);
+  if (!player.newRow) {
+    channel.vibratoPosition =
+        static_cast<std::uint8_t>(channel.vibratoPosition + channel.vibratoSpeed / 2);
+  }
+}
+
+void VolumeSlideStep(ModulePlayer& player, Channel& channel) {
+  const int m = channel.volumeSlideMemory;
+  int v = channel.volume;
+  if (!player.newRow) v = (m >> 4) ? std::min(v + (m >> 4), 64) : std::max(v - m, 0);
+  SetVolume(channel, v);
+}
+
+}  // namespace brackleton

@@ -1,0 +1,39 @@
+#pragma once
+// Small operations shared by the command handlers, the note trigger and the voice update.
+// Audio thread only.
+#include <cstdint>
+
+#include "modplayer/module_player.h"
+
+namespace brackleton {
+
+// "Set volume/pan/period": the channel value and this tick's working value together.
+inline void SetVolume(Channel& channel, int volume) {
+  channel.volume = channel.workingVolume = static_cast<std::uint8_t>(volume);
+}
+inline void SetPan(Channel& channel, int pan) {
+  channel.pan = channel.workingPan = static_cast<std::uint8_t>(pan);
+}
+inline void SetPeriod(Channel& channel, std::int32_t period) {
+  channel.period = channel.workingPeriod = period;
+}
+
+// ClampPeriod for a sum formed in 64 bits, so a slide near the ends of the 32-bit range
+// cannot overflow; inside the range it is ClampPeriod itself.
+inline std::int32_t ClampWide(const ModulePlayer& player, std::int64_t period) {
+  if (period <= player.header.lowestPeriod) period = player.header.lowestPeriod;
+  if (period >= player.header.highestPeriod) period = player.header.highestPeriod;
+  return static_cast<std::int32_t>(period);
+}
+
+// Entry w x 256 + i of the waveform tables; the waveform number is taken modulo 4.
+inline int Wave(const ModulePlayer& player, unsigned waveform, std::uint8_t position) {
+  return player.waveTables[(waveform & 3u) * 256u + position];
+}
+
+// Steps that more than one command runs on every tick.
+void TonePortamentoStep(ModulePlayer& player, Channel& channel);
+void VibratoStep(ModulePlayer& player, Channel& channel);
+void VolumeSlideStep(ModulePlayer& player, Channel& channel);
+
+}  // namespace brackleton

@@ -1,0 +1,156 @@
+#include "modplayer/command_handlers.h"
+#include "modplayer/commands.h"
+
+namespace brackleton {
+
+const CommandHandler CommandTable[kCommandCount] = {
+    // Effect row actions, 0x00..0x33.
+    ArpeggioRow,             // 0x00 arpeggio
+    PortamentoUpRow,         // 0x01 portamento up
+    PortamentoDownRow,       // 0x02 portamento down
+    TonePortamentoRow,       // 0x03 tone portamento
+    VibratoRow,              // 0x04 vibrato
+    VolumeSlideRow,          // 0x05 tone portamento and volume slide
+    VolumeSlideRow,          // 0x06 vibrato and volume slide
+    TremoloRow,              // 0x07 tremolo
+    SetPanRow,               // 0x08 set pan
+    NoAction,                // 0x09 sample offset (the note trigger applies it)
+    VolumeSlideRow,          // 0x0A volume slide
+    PositionJumpRow,         // 0x0B position jump
+    SetVolumeRow,            // 0x0C set volume
+    PatternBreakRow,         // 0x0D pattern break
+    NoAction,                // 0x0E
+    SetSpeedOrTempoRow,      // 0x0F set speed or tempo
+    SetGlobalVolumeRow,      // 0x10 set global volume
+    GlobalVolumeSlideRow,    // 0x11 global volume slide
+    NoAction,                // 0x12
+    NoAction,                // 0x13
+    TickArgumentRow,         // 0x14 key-off at tick
+    SetEnvelopePositionRow,  // 0x15 set envelope position
+    NoAction,                // 0x16
+    NoAction,                // 0x17
+    NoAction,                // 0x18
+    PanSlideRow,             // 0x19 pan slide
+    NoAction,                // 0x1A
+    MultiRetriggerRow,       // 0x1B multi-retrigger
+    SetSyncValueRow,         // 0x1C set sync value
+    TremorRow,               // 0x1D tremor
+    NoAction,                // 0x1E
+    NoAction,                // 0x1F
+    SetSyncValueRow,         // 0x20 set sync value
+    ExtraFinePortamentoRow,  // 0x21 extra-fine portamento up (1x) or down (2x)
+    NoAction,                // 0x22
+    NoAction,                // 0x23
+    NoAction,                // 0x24 extended 0
+    FinePortamentoUpRow,     // 0x25 fine portamento up
+    FinePortamentoDownRow,   // 0x26 fine portamento down
+    GlissandoRow,            // 0x27 glissando control
+    VibratoWaveformRow,      // 0x28 vibrato waveform
+    NoAction,                // 0x29 extended 5
+    PatternLoopRow,          // 0x2A pattern loop
+    TremoloWaveformRow,      // 0x2B tremolo waveform
+    SetCoarsePanRow,         // 0x2C set coarse pan
+    TickArgumentRow,         // 0x2D retrigger
+    FineVolumeUpRow,         // 0x2E fine volume up
+    FineVolumeDownRow,       // 0x2F fine volume down
+    TickArgumentRow,         // 0x30 note cut at tick
+    TickArgumentRow,         // 0x31 note delay
+    PatternDelayRow,         // 0x32 pattern delay
+    SetSyncValueRow,         // 0x33 set sync value
+
+    // Effect tick actions, 0x34 + effect.
+    ArpeggioTick,                   // 0x00 arpeggio
+    PortamentoUpTick,               // 0x01 portamento up
+    PortamentoDownTick,             // 0x02 portamento down
+    TonePortamentoTick,             // 0x03 tone portamento
+    VibratoTick,                    // 0x04 vibrato
+    TonePortamentoVolumeSlideTick,  // 0x05 tone portamento and volume slide
+    VibratoVolumeSlideTick,         // 0x06 vibrato and volume slide
+    TremoloTick,                    // 0x07 tremolo
+    NoAction,                       // 0x08 set pan
+    NoAction,                       // 0x09 sample offset
+    VolumeSlideTick,                // 0x0A volume slide
+    NoAction,                       // 0x0B position jump
+    NoAction,                       // 0x0C set volume
+    NoAction,                       // 0x0D pattern break
+    NoAction,                       // 0x0E
+    NoAction,                       // 0x0F set speed or tempo
+    NoAction,                       // 0x10 set global volume
+    GlobalVolumeSlideTick,          // 0x11 global volume slide
+    NoAction,                       // 0x12
+    NoAction,                       // 0x13
+    KeyOffTick,                     // 0x14 key-off at tick
+    NoAction,                       // 0x15 set envelope position
+    NoAction,                       // 0x16
+    NoAction,                       // 0x17
+    NoAction,                       // 0x18
+    PanSlideTick,                   // 0x19 pan slide
+    NoAction,                       // 0x1A
+    MultiRetriggerTick,             // 0x1B multi-retrigger
+    NoAction,                       // 0x1C set sync value
+    TremorTick,                     // 0x1D tremor
+    NoAction,                       // 0x1E
+    NoAction,                       // 0x1F
+    NoAction,                       // 0x20 set sync value
+    NoAction,                       // 0x21 extra-fine portamento
+    NoAction,                       // 0x22
+    NoAction,                       // 0x23
+    NoAction,                       // 0x24 extended 0
+    NoAction,                       // 0x25 fine portamento up
+    NoAction,                       // 0x26 fine portamento down
+    NoAction,                       // 0x27 glissando control
+    NoAction,                       // 0x28 vibrato waveform
+    NoAction,                       // 0x29 extended 5
+    NoAction,                       // 0x2A pattern loop
+    NoAction,                       // 0x2B tremolo waveform
+    NoAction,                       // 0x2C set coarse pan
+    RetriggerTick,                  // 0x2D retrigger
+    NoAction,                       // 0x2E fine volume up
+    NoAction,                       // 0x2F fine volume down
+    NoteCutTick,                    // 0x30 note cut at tick
+    NoteDelayTick,                  // 0x31 note delay
+    NoAction,                       // 0x32 pattern delay
+    NoAction,                       // 0x33 set sync value
+
+    // Volume-column row actions, 0x68 + command.
+    NoAction,                 // 0x0 none
+    ColumnVolume0Row,         // 0x1 set volume 0..15
+    ColumnVolume16Row,        // 0x2 set volume 16..31
+    ColumnVolume32Row,        // 0x3 set volume 32..47
+    ColumnVolume48Row,        // 0x4 set volume 48..63
+    ColumnVolume64Row,        // 0x5 set volume 64
+    ColumnSlideAmountRow,     // 0x6 volume slide down
+    ColumnSlideAmountRow,     // 0x7 volume slide up
+    ColumnFineVolumeDownRow,  // 0x8 fine volume down
+    ColumnFineVolumeUpRow,    // 0x9 fine volume up
+    ColumnVibratoSpeedRow,    // 0xA vibrato speed
+    ColumnVibratoDepthRow,    // 0xB vibrato
+    ColumnPanRow,             // 0xC set pan
+    ColumnSlideAmountRow,     // 0xD pan slide left
+    ColumnSlideAmountRow,     // 0xE pan slide right
+    ColumnTonePortamentoRow,  // 0xF tone portamento
+
+    // Volume-column tick actions, 0x78 + command.
+    NoAction,                   // 0x0 none
+    NoAction,                   // 0x1 set volume 0..15
+    NoAction,                   // 0x2 set volume 16..31
+    NoAction,                   // 0x3 set volume 32..47
+    NoAction,                   // 0x4 set volume 48..63
+    NoAction,                   // 0x5 set volume 64
+    ColumnVolumeSlideDownTick,  // 0x6 volume slide down
+    ColumnVolumeSlideUpTick,    // 0x7 volume slide up
+    NoAction,                   // 0x8 fine volume down
+    NoAction,                   // 0x9 fine volume up
+    NoAction,                   // 0xA vibrato speed
+    VibratoTick,                // 0xB vibrato
+    NoAction,                   // 0xC set pan
+    ColumnPanSlideLeftTick,     // 0xD pan slide left
+    ColumnPanSlideRightTick,    // 0xE pan slide right
+    TonePortamentoTick,         // 0xF tone portamento
+};
+
+void DispatchCommand(ModulePlayer& player, Channel& channel, unsigned index) {
+  if (index < kCommandCount) CommandTable[index](player, channel);
+}
+
+}  // namespace brackleton

@@ -1,0 +1,218 @@
+#include "modplayer/mixer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <utility>
+
+#include "modplayer/sequencer.h"
+
+namespace brackleton {
+namespace {
+
+// 2.5 / tempo seconds at 44,100 Hz, in 1/256 sample: 1,411,200,000 / (tempo x 50).
+constexpr std::uint32_t kTickLengthNumerator = 28224000;
+constexpr std::uint32_t kHighestTempo = 255;  // tempos come from a byte; bounds the division
+constexpr std::int32_t kGainShift = 16;
+constexpr std::int32_t k8BitGain = 256;       // an 8-bit value x sounds like 16-bit 256x
+constexpr std::uint16_t kHighestFinalVolume = 128;
+constexpr std::int32_t kClipLimit = 32500;
+constexpr std::int64_t kPositionOne = std::int64_t{1} << kPositionFractionBits;
+constexpr std::int64_t kHighestStart = 0x7FFFFFFF;
+
+std::int64_t ToPosition(std::uint32_t samples) { return std::int64_t{samples} << kPositionFractionBits; }
+
+// Signed sample value i of 8- or 16-bit data (16-bit data need not be aligned), widened to
+// 64 bits so the interpolation product needs no further extension.
+inline std::int64_t Load(const std::int8_t* data, std::intptr_t i) { return data[i]; }
+inline std::int64_t Load(const std::int16_t* data, std::intptr_t i) {
+  std::int16_t value;
+  std::memcpy(&value, data + i, sizeof value);
+  return value;
+}
+
+// The voice's position inside a run: a sample index and a 32-bit fraction, so each advance
+// is an add with carry; the interpolation weight is the fraction's top 16 bits, taken by
+// the 64-bit product's shift by 32.
+struct RunPosition {
+  std::intptr_t index;
+  std::uint32_t fraction;
+};
+
+template <typename Sample>
+inline void MixFrame(const Sample* data, RunPosition& at, std::intptr_t indexStep, std::uint32_t fractionStep,
+                     std::int32_t leftGain, std::int32_t rightGain, std::int32_t* out) {
+  const std::int64_t s0 = Load(data, at.index);
+  const std::int64_t s1 = Load(data, at.index + 1);
+  const auto s = static_cast<std::int32_t>(s0 + (((s1 - s0) * at.fraction) >> 32));
+  out[0] += (s * leftGain) >> kGainShift;
+  out[1] += (s * rightGain) >> kGainShift;
+  at.fraction += fractionStep;
+  at.index += indexStep + (at.fraction < fractionStep);
+}
+
+// The per-frame loop: `count` frames from `position` at `velocity` (both 48.16), added into
+// `out`, two frames a pass. Every index read lies at or below the voice's end.
+template <typename Sample>
+void MixRun(const Sample* data, std::int64_t position, std::int64_t velocity, std::uint32_t count,
+            std::int32_t leftGain, std::int32_t rightGain, std::int32_t* out) {
+  RunPosition at{static_cast<std::intptr_t>(position >> kPositionFractionBits),
+                 static_cast<std::uint32_t>(position) << (32 - kPositionFractionBits)};
+  const auto indexStep = static_cast<std::intptr_t>(velocity >> kPositionFractionBits);
+  const std::uint32_t fractionStep = static_cast<std::uint32_t>(velocity) << (32 - kPositionFractionBits);
+  if (count & 1) {
+    MixFrame(data, at, indexStep, fractionStep, leftGain, rightGain, out);
+    out += 2;
+  }
+  for (std::int32_t* const stop = out + 2 * static_cast<std::size_t>(count & ~1u); out != stop; out += 4) {
+    MixFrame(data, at, indexStep, fractionStep, leftGain, rightGain, out);
+    MixFrame(data, at, indexStep, fractionStep, leftGain, rightGain, out + 2);
+  }
+}
+
+// One frame at a whole-sample position: weight 0, so the value after it is not read. This is
+// where a ping-pong voice turned exactly on its loop end stands.
+template <typename Sample>
+void MixWhole(const Sample* data, std::int64_t position, std::int32_t leftGain, std::int32_t rightGain,
+              std::int32_t* out) {
+  const auto s = static_cast<std::int32_t>(Load(data, static_cast<std::intptr_t>(position >> kPositionFractionBits)));
+  out[0] += (s * leftGain) >> kGainShift;
+  out[1] += (s * rightGain) >> kGainShift;
+}
+
+struct Gains {
+  std::int32_t left;
+  std::int32_t right;
+};
+
+template <typename Sample>
+void MixSegment(const Channel& v, std::int64_t position, std::int64_t velocity, std::uint32_t count,
+                Gains gains, std::int32_t* out) {
+  const auto* data = reinterpret_cast<const Sample*>(v.sampleData);
+  // Backwards, the loop start field holds the loop end.
+  if ((v.flags & kBackwards) && position == ToPosition(v.loopStart)) {
+    MixWhole(data, position, gains.left, gains.right, out);
+    position += velocity;
+    out += 2;
+    --count;
+  }
+  MixRun(data, position, velocity, count, gains.left, gains.right, out);
+}
+
+// Frames until the voice reaches its boundary: forward the first position at or past the end,
+// backwards the first one below the loop start. 0 when it is there already.
+std::int64_t FramesToBoundary(const Channel& v, std::int64_t velocity) {
+  const std::int64_t boundary = ToPosition(v.end);
+  if (velocity < 0) return v.position < boundary ? 0 : (v.position - boundary) / -velocity + 1;
+  return v.position >= boundary ? 0 : (boundary - v.position + velocity - 1) / velocity;
+}
+
+// Turns a ping-pong voice at the boundary it has passed. False when the loop is empty.
+bool Reflect(Channel& v) {
+  const bool backwards = v.flags & kBackwards;
+  const std::int64_t end = ToPosition(backwards ? v.loopStart : v.end);
+  const std::int64_t start = ToPosition(backwards ? v.end : v.loopStart);
+  const std::int64_t period = 2 * (end - start);
+  if (period <= 0) return false;
+  // Two reflections move the position by a whole period; take those at once, so a start far
+  // outside the loop costs no more than one near it.
+  if (!backwards && v.position - end >= period) v.position -= (v.position - end) / period * period;
+  if (backwards && start - v.position > period) v.position += (start - v.position) / period * period - period;
+  const std::int64_t boundary = backwards ? start : end;
+  v.position = 2 * boundary - v.position;
+  v.flags ^= kBackwards;
+  std::swap(v.end, v.loopStart);
+  return true;
+}
+
+// Brings a forward-looping voice that has reached its end back by whole loop lengths; the
+// fraction stays. False when the loop is empty.
+bool Wrap(Channel& v) {
+  if (v.loopStart >= v.end) return false;
+  const std::int64_t length = v.end - v.loopStart;
+  const std::int64_t whole = v.position >> kPositionFractionBits;
+  v.position -= ((whole - v.end) / length + 1) * length * kPositionOne;
+  return true;
+}
+
+template <typename Sample>
+void MixVoice(Channel& v, std::uint32_t frames, std::int32_t* out) {
+  const std::int64_t step = std::int64_t{v.step} << (kPositionFractionBits - kStepFractionBits);
+  const std::int32_t volume = std::min(v.finalVolume, kHighestFinalVolume);
+  const std::int32_t scale = sizeof(Sample) == 1 ? k8BitGain : 1;
+  const Gains gains{volume * (255 - v.finalPan) * scale, volume * v.finalPan * scale};
+  // Boundaries are handled as soon as they are reached, even after the last frame of a
+  // request, so between requests a looping voice always lies inside its loop.
+  for (;;) {
+    const bool backwards = v.flags & kBackwards;
+    // A restart while backwards may put the voice beyond its loop end: turn it there, as if
+    // it had run into the end, so it never plays data past the end.
+    if (backwards && v.position > ToPosition(v.loopStart)) v.position = 2 * ToPosition(v.loopStart) - v.position;
+    const std::int64_t velocity = backwards ? -step : step;
+    const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(FramesToBoundary(v, velocity), frames));
+    if (count != 0) {
+      MixSegment<Sample>(v, v.position, velocity, count, gains, out);
+      v.position += velocity * count;
+      out += 2 * static_cast<std::size_t>(count);
+      frames -= count;
+    }
+    const std::int64_t whole = v.position >> kPositionFractionBits;
+    const bool arrived = backwards ? whole < std::int64_t{v.end} : whole >= std::int64_t{v.end};
+    if (!arrived) return;  // only when the request is done: counts stop at the boundary
+    bool looped = false;
+    if (v.flags & kPingPongLoop) {
+      looped = Reflect(v);
+    } else if (v.flags & kForwardLoop) {
+      looped = Wrap(v);
+    }
+    if (!looped) {
+      v.active = 0;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t* out) {
+  std::memset(out, 0, 2 * sizeof(std::int32_t) * frames);
+  for (Channel& v : player.channels) {
+    if (!v.active) continue;
+    if (v.pendingStart != kNoPendingStart) {
+      v.position = ToPosition(static_cast<std::uint32_t>(std::min<std::int64_t>(v.pendingStart, kHighestStart)));
+      v.pendingStart = kNoPendingStart;
+    }
+    // A zero step never reaches a boundary: the voice holds its place and stays silent.
+    if (v.step == 0) continue;
+    if (v.flags & kSample16Bit) {
+      MixVoice<std::int16_t>(v, frames, out);
+    } else {
+      MixVoice<std::int8_t>(v, frames, out);
+    }
+  }
+  return out + 2 * static_cast<std::size_t>(frames);
+}
+
+void RenderFrames(ModulePlayer& player, std::uint32_t frames, std::int32_t* out) {
+  if (!std::atomic_ref<std::uint8_t>(player.playing).load(std::memory_order_acquire)) {
+    std::memset(out, 0, 2 * sizeof(std::int32_t) * frames);
+    return;
+  }
+  while (frames > 0) {
+    if (player.tickSampleCounter < kTickCounterOne) {
+      ProcessTick(player);
+      player.tickSampleCounter += kTickLengthNumerator / std::clamp(player.tempo, 1u, kHighestTempo);
+    }
+    const std::uint32_t k = std::min(player.tickSampleCounter / kTickCounterOne, frames);
+    player.tickSampleCounter -= k * kTickCounterOne;
+    frames -= k;
+    out = MixVoices(player, k, out);
+  }
+}
+
+void ClipToPcm16(const std::int32_t* source, std::int16_t* destination, std::uint32_t size) {
+  for (std::uint32_t i = 0; i < size / 2; ++i)
+    destination[i] = static_cast<std::int16_t>(std::clamp(source[i], -kClipLimit, kClipLimit));
+}
+
+}  // namespace brackleton

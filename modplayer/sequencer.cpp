@@ -1,0 +1,152 @@
+#include "modplayer/sequencer.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "modplayer/commands.h"
+#include "modplayer/module_format.h"
+#include "modplayer/note_trigger.h"
+#include "modplayer/voice_update.h"
+
+namespace brackleton {
+namespace {
+
+// Fields the main thread reads while the audio thread plays: written through atomic_ref.
+template <typename T>
+void Publish(T& field, T value) {
+  std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+}
+
+const std::uint8_t* SkipEntry(const std::uint8_t* at) {
+  const std::uint8_t flag = *at++;
+  return at + (flag & pattern::kHasNote ? 2 : 0) + (flag & pattern::kHasVolume ? 1 : 0) +
+         (flag & pattern::kHasEffect ? 2 : 0);
+}
+
+// Leaves `at` on the first byte after the row's terminating zero.
+const std::uint8_t* SkipRow(const std::uint8_t* at) {
+  while (*at != 0) at = SkipEntry(at);
+  return at + 1;
+}
+
+// Enters the pending jump target (or the next order at a pattern's end) at the break row.
+void EnterOrder(ModulePlayer& p) {
+  const ModuleHeader& h = p.header;
+  if (p.jumpTarget == kNoJump) {
+    p.jumpTarget = static_cast<std::int32_t>(p.orderPosition + 1);
+    p.breakRow = 0;
+  }
+  if (static_cast<std::uint32_t>(p.jumpTarget) != p.orderPosition) {
+    for (std::uint32_t c = 0; c < h.channelCount; ++c) {
+      p.channels[c].patternLoopCount = 0;
+      p.channels[c].patternLoopRow = 0;
+    }
+  }
+  if (static_cast<std::uint32_t>(p.jumpTarget) >= h.songLength)
+    p.jumpTarget = static_cast<std::int32_t>(h.restartPosition);
+  Publish(p.orderPosition, static_cast<std::uint32_t>(p.jumpTarget));
+  p.jumpTarget = kNoJump;
+
+  const std::uint8_t* pattern = h.patterns[h.orderList[p.orderPosition]];
+  p.rowCount = ReadU32(pattern + pattern::kRowCount);
+  p.rowReadPosition = pattern + pattern::kRows;
+  // A break row past the pattern's end would walk off its data: enter at row 0 instead.
+  if (p.breakRow >= p.rowCount) p.breakRow = 0;
+  Publish(p.row, p.breakRow);
+  for (; p.breakRow != 0; --p.breakRow) p.rowReadPosition = SkipRow(p.rowReadPosition);
+}
+
+// Consumes the entry at `at` into the player's entry fields.
+const std::uint8_t* ReadEntry(ModulePlayer& p, const std::uint8_t* at) {
+  const std::uint8_t flag = *at++;
+  if (flag & pattern::kHasNote) {
+    p.entryNote = at[0];
+    p.entryInstrument = at[1];
+    at += 2;
+  }
+  if (flag & pattern::kHasVolume) p.entryVolume = *at++;
+  if (flag & pattern::kHasEffect) {
+    p.entryEffect = at[0];
+    p.entryParameter = at[1];
+    at += 2;
+  }
+  return at;
+}
+
+void ReadRow(ModulePlayer& p) {
+  const std::uint8_t* at = p.rowReadPosition;
+  for (std::uint32_t c = 0; c < p.header.channelCount; ++c) {
+    Channel& channel = p.channels[c];
+    p.entryNote = p.entryInstrument = p.entryVolume = p.entryEffect = p.entryParameter = 0;
+    channel.effectNumber = kNoEffect;
+    // An entry out of channel order, or above the channel count, never matches a later
+    // channel: it and the rest of its row are ignored.
+    if (*at == 0 || (*at & pattern::kChannelMask) != c) {
+      channel.volumeCommand = 0;
+      continue;
+    }
+    at = ReadEntry(p, at);
+    p.delayedTrigger = 0;
+    TriggerNote(p, channel);
+    channel.volumeCommand = static_cast<std::uint8_t>(p.entryVolume >> 4);
+    p.entryVolume &= 0x0F;
+    DispatchCommand(p, channel, kVolumeRowAction + channel.volumeCommand);
+    if (p.entryEffect < kEffectCount) {
+      channel.effectNumber = p.entryEffect;
+      DispatchCommand(p, channel, kEffectRowAction + p.entryEffect);
+    }
+  }
+  p.rowReadPosition = SkipRow(at);
+}
+
+}  // namespace
+
+void StartPlayback(ModulePlayer& player, std::uint32_t order) {
+  if (std::atomic_ref<std::uint8_t>(player.playing).load(std::memory_order_acquire)) return;
+  // A block that LoadModule refused has no song to start (speed and tempo 0).
+  if (player.header.channelCount == 0) return;
+  player.orderPosition = order;
+  player.jumpTarget = static_cast<std::int32_t>(order);
+  player.row = 0;
+  player.breakRow = 0;
+  std::memset(player.channels, 0, sizeof player.channels);
+  for (int c = 0; c < kChannelCount; ++c) player.channels[c].pan = player.header.channelPans[c];
+  player.globalVolume = 64;
+  player.syncValue = 0;
+  player.speed = player.header.initialSpeed;
+  player.tickCounter = static_cast<std::uint8_t>(player.speed - 1);
+  player.tempo = player.header.initialTempo;
+  // A delay left by a song stopped in the middle of one would hold back the first row.
+  player.patternDelay = 0;
+  std::atomic_ref<std::uint8_t>(player.playing).store(1, std::memory_order_release);
+}
+
+void StopPlayback(ModulePlayer& player) {
+  std::atomic_ref<std::uint8_t>(player.playing).store(0, std::memory_order_release);
+}
+
+void ProcessTick(ModulePlayer& player) {
+  ModulePlayer& p = player;
+  p.newRow = 0;
+  for (std::uint32_t c = 0; c < p.header.channelCount; ++c) {
+    Channel& channel = p.channels[c];
+    channel.workingVolume = channel.volume;
+    channel.workingPan = channel.pan;
+    channel.workingPeriod = channel.period;
+  }
+  ++p.tickCounter;
+  if (p.tickCounter == p.speed) {
+    p.tickCounter = 0;
+    if (p.patternDelay != 0) {
+      --p.patternDelay;
+    } else {
+      p.newRow = 1;
+      Publish(p.row, p.row + 1);
+      if (p.jumpTarget != kNoJump || p.row >= p.rowCount) EnterOrder(p);
+      ReadRow(p);
+    }
+  }
+  UpdateVoices(p);
+}
+
+}  // namespace brackleton

@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/picture.h"
+
+namespace brackleton {
+
+// A 2D affine transform for row vectors: (x, y) goes to
+// (x * m11 + y * m21 + m41, x * m12 + y * m22 + m42).
+struct Affine {
+  float m11, m12;
+  float m21, m22;
+  float m41, m42;
+};
+
+inline constexpr Affine kIdentity{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+
+// One picture to draw: the texture's pixel (u, v) goes to (u - centreX, v - centreY) transformed.
+struct DrawCommand {
+  TextureId texture;
+  Affine transform;
+  float centreX;
+  float centreY;
+  std::uint32_t colour;  // 0xAARRGGBB, multiplies every texel
+  bool blend;            // alpha blending; without it alpha is ignored
+};
+
+inline constexpr int kDrawListCapacity = 2048;
+
+// Records the frame's pictures in the order of the draw calls. Each batch between begin and end
+// shares one blend setting; end renders the batch. The whole frame's list stays readable until
+// clear, which the frame calls when it clears the screen. Main thread only.
+struct SpriteBatch {
+  DrawCommand draws[kDrawListCapacity];
+  int drawCount = 0;
+  int droppedCount = 0;  // draws beyond the capacity, neither recorded nor rendered
+  int batchStart = 0;
+  bool begun = false;
+  bool blend = false;
+  Affine transform = kIdentity;
+
+  void clear();
+  void begin(bool alphaBlend);
+  Affine getTransform() const { return transform; }
+  void setTransform(const Affine& value) { transform = value; }
+  // Records the texture under the current transform; ignored outside begin/end.
+  void draw(TextureId texture, float centreX, float centreY, std::uint32_t colour);
+  void end();
+};
+
+// Renders draws into the current frame (beginFrame); does nothing without a renderer.
+void renderDrawList(const DrawCommand* draws, int count);
+
+}  // namespace brackleton

@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+
+#include "assets/blob.h"
+
+namespace brackleton {
+
+// The picture the game draws is always this size; the window shows it scaled.
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+
+// Starts SDL video and opens the visible, resizable window with the icon decoded from the PNG
+// bytes. Headless uses SDL's offscreen driver (no display needed, still OpenGL through Mesa).
+// False when no window can be opened; one line saying why has then gone to stderr.
+bool openWindow(const char* title, const Blob& iconPng, bool headless);
+
+// A modal Yes/No box over the window: Return means Yes, Escape means No. A box that cannot be
+// shown counts as No.
+bool askYesNo(const char* title, const char* text);
+
+// Full screen keeps the 640 x 480 picture's shape, with black bars where the screen differs.
+void setFullScreen(bool fullScreen);
+void showCursor(bool visible);
+
+// Creates the renderer (SDL's default, OpenGL) and the 640 x 480 picture it draws into.
+// False, with one line on stderr, when it cannot.
+bool createRenderer();
+bool hasRenderer();
+
+// Milliseconds since the platform started, wrapping from 0xFFFFFFFF to 0.
+std::uint32_t clockMilliseconds();
+
+// Clears the picture to opaque black; drawing goes into it until endFrame.
+void beginFrame();
+// Shows the finished picture (and copies it first when capture is on).
+void endFrame();
+
+// With capture on, endFrame keeps a copy of each picture for capturedFrame.
+void setFrameCapture(bool capture);
+// The last picture finished with capture on: 640 x 480 pixels, 0xAARRGGBB, rows top down.
+// Null before the first one.
+const std::uint32_t* capturedFrame();
+
+// Writes pixels (0xAARRGGBB, rows top down) as an RGB PNG. False when the file cannot be made.
+bool savePng(const char* path, const std::uint32_t* pixels, int width, int height);
+
+// Moves window events into the message queue (or drops them when keep is false).
+// Called by takeMessage.
+void pumpWindowEvents(bool keep);
+
+// Leaves full screen, shows the cursor, closes the window and shuts SDL down.
+void closeWindow();
+
+}  // namespace brackleton

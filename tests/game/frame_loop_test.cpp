@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "game/frame_loop.h"
+#include "game/game_state.h"
+#include "game/window_proc.h"
+#include "graphics/sprite.h"
+#include "platform/messages.h"
+
+namespace brackleton {
+namespace {
+
+// No window: frames run on the draw list alone, with stand-in textures.
+class FrameLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetGameState();
+    clearMessages();
+    throwDecisions = 0;
+    for (int i = 0; i < 3; ++i) {
+      screenPictures[i].texture = static_cast<TextureId>(100 + i);
+      screenPictures[i].size = Vector3{200.0f, 200.0f, 0.0f};
+    }
+    backgroundPicture.texture = 200;
+    backgroundPicture.size = Vector3{640.0f, 480.0f, 0.0f};
+    startFrameClock(0);
+  }
+  void TearDown() override {
+    resetGameState();
+    clearMessages();
+  }
+};
+
+struct ClockStep {
+  GameState state;
+  bool active;
+  std::uint32_t now;
+  std::int32_t timer, delta;
+};
+
+TEST_F(FrameLoop, ClockAdvancesTheStateTimerOrTheGameByThePauseRule) {
+  const ClockStep steps[] = {
+      {GameState::Title, true, 0, 1024, 0},        // the first frame at the start-up reading
+      {GameState::Title, true, 16, 1040, 0},       // title: only the timer runs
+      {GameState::Title, false, 50, 1074, 0},      // inactive: the timer runs on
+      {GameState::Playing, true, 66, 0, 16},       // playing: the game advances, timer 0
+      {GameState::Playing, false, 100, 0, 0},      // inactive while playing: paused
+      {GameState::Playing, true, 5100, 0, 5000},   // a long stall is not clamped
+      {GameState::GameOver, true, 5117, 17, 0},    // game over continues from 0
+      {GameState::GameOver, false, 5217, 117, 0},
+  };
+  for (const ClockStep& s : steps) {
+    gameState = s.state;
+    windowActive = s.active;
+    advanceFrameClock(s.now);
+    EXPECT_EQ(frameTime, s.now);
+    EXPECT_EQ(stateTimer, s.timer) << s.now;
+    EXPECT_EQ(frameDelta, s.delta) << s.now;
+  }
+}
+
+TEST_F(FrameLoop, ClockWrapGivesTheTrueSmallDelta) {
+  startFrameClock(0xFFFFFFF0u);
+  gameState = GameState::Playing;
+  advanceFrameClock(0x10u);
+  EXPECT_EQ(frameDelta, 0x20);
+  EXPECT_EQ(frameTime, 0x10u);
+  gameState = GameState::Title;
+  stateTimer = 0;
+  advanceFrameClock(0xFFFFFFFFu);  // backwards by 17: read as 2^32 - 17
+  advanceFrameClock(0x5u);
+  EXPECT_EQ(stateTimer, static_cast<std::int32_t>(0xFFFFFFEFu + 6u));
+}
+
+TEST_F(FrameLoop, StateTimerPastItsRangeWrapsWithoutFault) {
+  stateTimer = 0x7FFFFFF0;
+  advanceFrameClock(0x20);
+  EXPECT_EQ(stateTimer, static_cast<std::int32_t>(0x80000010u));
+}
+
+TEST_F(FrameLoop, TakesOneMessagePerFrameInOrder) {
+  postMessage({MessageKind::KeyDown, Key::Left, false});
+  postMessage({MessageKind::KeyDown, Key::Space, false});
+  postMessage({MessageKind::KeyDown, Key::Up, false});
+  ASSERT_TRUE(runFrame(10));
+  EXPECT_EQ(horizontalKey, -1);
+  EXPECT_EQ(gameState, GameState::Title);
+  EXPECT_EQ(queuedMessageCount(), 2);
+  ASSERT_TRUE(runFrame(20));
+  EXPECT_EQ(gameState, GameState::Playing);
+  EXPECT_EQ(verticalKey, 0);
+  ASSERT_TRUE(runFrame(30));
+  EXPECT_EQ(verticalKey, 1);
+  EXPECT_EQ(queuedMessageCount(), 0);
+}
+
+TEST_F(FrameLoop, MessageActsAfterTheClockOfItsFrame) {
+  // Space starts play in this frame, but the clock was read in Title: no game time yet.
+  postMessage({MessageKind::KeyDown, Key::Space, false});
+  ASSERT_TRUE(runFrame(40));
+  EXPECT_EQ(gameState, GameState::Playing);
+  EXPECT_EQ(frameDelta, 0);
+  EXPECT_EQ(stateTimer, 1064);
+  ASSERT_TRUE(runFrame(56));
+  EXPECT_EQ(frameDelta, 16);
+  EXPECT_EQ(stateTimer, 0);
+}
+
+TEST_F(FrameLoop, PlayingDrawsBlendedBackgroundAndNoOverlay) {
+  gameState = GameState::Playing;
+  ASSERT_TRUE(runFrame(16));
+  const SpriteBatch& batch = frameBatch();
+  ASSERT_EQ(batch.drawCount, 1);
+  EXPECT_EQ(batch.draws[0].texture, 200);
+  EXPECT_TRUE(batch.draws[0].blend);
+}
+
+TEST_F(FrameLoop, TitleDrawsOnlyTheUnblendedOverlay) {
+  ASSERT_TRUE(runFrame(16));
+  const SpriteBatch& batch = frameBatch();
+  ASSERT_EQ(batch.drawCount, 1);
+  EXPECT_EQ(batch.draws[0].texture, 100);
+  EXPECT_FALSE(batch.draws[0].blend);
+  EXPECT_EQ(batch.draws[0].colour, 0xFFFFFFFFu);  // full brightness from the start
+}
+
+TEST_F(FrameLoop, CloseEndsTheLoopBeforeDrawing) {
+  gameState = GameState::Playing;
+  frameBatch().clear();
+  postMessage({MessageKind::Close, Key::Other, false});
+  postMessage({MessageKind::KeyDown, Key::Left, false});
+  EXPECT_FALSE(runFrame(16));
+  EXPECT_EQ(frameBatch().drawCount, 0);
+  EXPECT_EQ(queuedMessageCount(), 1);
+  EXPECT_EQ(horizontalKey, 0);
+}
+
+TEST_F(FrameLoop, EscapeOnTheTitleEndsTheLoop) {
+  postMessage({MessageKind::KeyDown, Key::Escape, false});
+  EXPECT_FALSE(runFrame(16));
+}
+
+}  // namespace
+}  // namespace brackleton

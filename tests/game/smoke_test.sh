@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The real game on a virtual display with a window manager: answer No to the question, see the
+# title, start play with Space, go back with Escape, close the window, expect exit code 0.
+#   smoke_test.sh GAME SHOT_TOOL
+set -euo pipefail
+game=$1
+shot=$2
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "smoke test: $*" >&2
+  [ -s "$work/game.log" ] && sed 's/^/game: /' "$work/game.log" >&2
+  exit 1
+}
+
+# poll TRIES COMMAND...: runs COMMAND every 0.2 s until it succeeds.
+poll() {
+  local tries=$1
+  shift
+  for ((i = 0; i < tries; i++)); do
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# The title frame as the game draws it, to compare the window with.
+printf 'frame 0\nshot %s\n' "$work/title.png" >"$work/script.txt"
+"$shot" "$work/script.txt" || fail "brackleton-shot could not draw the title"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+poll 50 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+poll 50 xdotool getactivewindow >/dev/null 2>&1 || true
+
+timeout -s KILL 90 "$game" 2>"$work/game.log" &
+game_pid=$!
+
+game_window=""
+find_game_window() {
+  local w
+  for w in $(xdotool search --name '^Brackleton$' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ]; then
+      game_window=$w
+      return 0
+    fi
+  done
+  return 1
+}
+# The question box has the focus and is not the game window.
+question_shown() {
+  local w
+  w=$(xdotool getactivewindow 2>/dev/null) || return 1
+  [ "$(xdotool getwindowname "$w")" = Brackleton ] || return 1
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  [ "$WIDTH" != 640 ] || [ "$HEIGHT" != 480 ]
+}
+poll 100 find_game_window || fail "no game window"
+poll 100 question_shown || fail "no full-screen question"
+xdotool key Escape  # No
+
+# different_pixels A B: how many pixels differ by more than a little.
+different_pixels() {
+  compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true
+}
+screen_matches() {  # the window shows the picture $1 (within 1% of its pixels)
+  import -window "$game_window" "$work/screen.png" 2>/dev/null || return 1
+  local n
+  n=$(different_pixels "$work/screen.png" "$1")
+  [ -n "$n" ] && [ "$n" -lt 3072 ]
+}
+screen_differs() {  # more than a tenth of the window differs from $1
+  import -window "$game_window" "$work/screen.png" 2>/dev/null || return 1
+  local n
+  n=$(different_pixels "$work/screen.png" "$1")
+  [ -n "$n" ] && [ "$n" -gt 30720 ]
+}
+
+poll 50 screen_matches "$work/title.png" || fail "the title is not shown"
+xdotool windowactivate --sync "$game_window" 2>/dev/null || true
+xdotool key space
+poll 50 screen_differs "$work/title.png" || fail "Space did not start play"
+xdotool key Escape
+poll 50 screen_matches "$work/title.png" || fail "Escape did not bring the title back"
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended on Escape during play"
+xdotool key alt+F4
+status=0
+wait "$game_pid" || status=$?
+[ "$status" = 0 ] || fail "exit code $status after closing the window"
+echo "smoke test: passed"

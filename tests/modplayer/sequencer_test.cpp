@@ -1,0 +1,285 @@
+#include "modplayer/sequencer.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "modplayer/loader.h"
+#include "tests/modplayer/module_builder.h"
+
+namespace brackleton {
+namespace {
+
+using test::Entry;
+using test::ModuleBuilder;
+using test::Row;
+
+constexpr int kPositionJump = 0x0B;
+constexpr int kPatternBreak = 0x0D;
+constexpr int kSetSpeed = 0x0F;
+constexpr int kPatternDelay = 0x32;
+
+struct Position {
+  std::uint32_t order;
+  std::uint32_t row;
+  bool operator==(const Position&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Position& p) {
+  return os << "(" << p.order << ", " << p.row << ")";
+}
+
+class Sequencer : public ::testing::Test {
+ protected:
+  void load(const ModuleBuilder& builder, std::uint32_t order = 0) {
+    image_ = builder.build();
+    const LoadResult result = LoadModule(player_, image_.data(), image_.size());
+    ASSERT_TRUE(result.accepted) << result.reason;
+    StartPlayback(player_, order);
+  }
+
+  // Runs `ticks` ticks; returns the position read on each row tick, with its tick number.
+  std::vector<std::pair<int, Position>> run(int ticks) {
+    std::vector<std::pair<int, Position>> rows;
+    for (int t = 0; t < ticks; ++t) {
+      ProcessTick(player_);
+      if (player_.newRow) rows.push_back({t, {player_.orderPosition, player_.row}});
+    }
+    return rows;
+  }
+
+  std::vector<Position> positions(int ticks) {
+    std::vector<Position> result;
+    for (const auto& [tick, position] : run(ticks)) result.push_back(position);
+    return result;
+  }
+
+  static ModulePlayer player_;
+  std::vector<std::uint8_t> image_;
+};
+
+ModulePlayer Sequencer::player_;
+
+TEST_F(Sequencer, RowsComeEverySpeedTicksFromTheFirstTick) {
+  ModuleBuilder b;
+  b.speed(5).addPattern(4);
+  load(b);
+  EXPECT_EQ(player_.tickCounter, 4);
+  const auto rows = run(20);
+  ASSERT_EQ(rows.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(rows[i].first, 5 * i);
+    EXPECT_EQ(rows[i].second, (Position{0, static_cast<std::uint32_t>(i)}));
+  }
+}
+
+TEST_F(Sequencer, WalksTheOrderListWithARepeatedPatternAndRestarts) {
+  for (std::uint32_t restart : {0u, 2u}) {
+    ModuleBuilder b;
+    b.speed(1).orders({0, 1, 2, 2, 3, 4}).restart(restart);
+    const std::uint32_t rowCounts[] = {2, 3, 1, 2, 1};
+    for (std::uint32_t n : rowCounts) b.addPattern(n);
+    load(b);
+    std::vector<Position> expected;
+    const std::uint8_t orders[] = {0, 1, 2, 2, 3, 4};
+    for (std::uint32_t o = 0; o < 6; ++o)
+      for (std::uint32_t r = 0; r < rowCounts[orders[o]]; ++r) expected.push_back({o, r});
+    for (std::uint32_t o = restart; o < 6; ++o)
+      for (std::uint32_t r = 0; r < rowCounts[orders[o]]; ++r) expected.push_back({o, r});
+    EXPECT_EQ(positions(static_cast<int>(expected.size())), expected) << "restart " << restart;
+    EXPECT_EQ(player_.rowCount, rowCounts[4]);
+  }
+}
+
+TEST_F(Sequencer, PatternDelayRepeatsTheRowWithoutReadingIt) {
+  ModuleBuilder b;
+  b.speed(6).addPattern(3, {{}, {Entry{.channel = 0, .effect = kPatternDelay, .parameter = 2}}});
+  load(b);
+  const auto rows = run(6 + 18 + 6);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].first, 6);
+  EXPECT_EQ(rows[2].first, 24);  // the delayed row lasts 3 x 6 ticks
+  EXPECT_EQ(rows[2].second.row, 2u);
+  EXPECT_EQ(player_.patternDelay, 0);
+}
+
+TEST_F(Sequencer, SpeedSetOnARowTickTakesEffectAtOnce) {
+  ModuleBuilder b;
+  b.speed(6).addPattern(3, {{Entry{.channel = 2, .effect = kSetSpeed, .parameter = 3}}});
+  load(b);
+  const auto rows = run(7);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].first, 3);
+  EXPECT_EQ(rows[2].first, 6);
+}
+
+TEST_F(Sequencer, JumpsAndBreaksThroughTheOrderList) {
+  struct Case {
+    const char* name;
+    Row row;  // row 1 of pattern 0, played at order 0
+    std::vector<Position> expected;
+  };
+  const Case cases[] = {
+      {"break to row 2 of the next order",
+       {Entry{.channel = 0, .effect = kPatternBreak, .parameter = 0x02}},
+       {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 0}}},
+      {"break row given in decimal digits: 0x12 is row 12, past the pattern, so row 0",
+       {Entry{.channel = 0, .effect = kPatternBreak, .parameter = 0x12}},
+       {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
+      {"jump past the song length goes to the restart position",
+       {Entry{.channel = 0, .effect = kPositionJump, .parameter = 9}},
+       {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
+      {"jump in a lower channel, break in a higher one: the jump's order at the break's row",
+       {Entry{.channel = 0, .effect = kPositionJump, .parameter = 2}, Entry{.channel = 3, .effect = kPatternBreak, .parameter = 1}},
+       {{0, 0}, {0, 1}, {2, 1}, {2, 2}}},
+      {"break in a lower channel, jump in a higher one: the jump's order at row 0",
+       {Entry{.channel = 0, .effect = kPatternBreak, .parameter = 1}, Entry{.channel = 3, .effect = kPositionJump, .parameter = 2}},
+       {{0, 0}, {0, 1}, {2, 0}, {2, 1}}},
+  };
+  for (const Case& c : cases) {
+    ModuleBuilder b;
+    b.speed(1).orders({0, 1, 1}).restart(1);
+    b.addPattern(3, {{}, c.row});
+    b.addPattern(4);
+    load(b);
+    EXPECT_EQ(positions(static_cast<int>(c.expected.size())), c.expected) << c.name;
+  }
+}
+
+TEST_F(Sequencer, BreakInTheLastOrderContinuesAtTheRestartAtTheBreakRow) {
+  ModuleBuilder b;
+  b.speed(1).orders({0, 1}).restart(1);
+  b.addPattern(1);
+  b.addPattern(4, {{Entry{.channel = 1, .effect = kPatternBreak, .parameter = 3}}});
+  load(b);
+  EXPECT_EQ(positions(4), (std::vector<Position>{{0, 0}, {1, 0}, {1, 3}, {1, 0}}));
+}
+
+TEST_F(Sequencer, EnteringAnotherOrderClearsPatternLoopsButAJumpToTheSameOrderDoesNot) {
+  ModuleBuilder b;
+  b.speed(1).channels(4).orders({0, 1});
+  b.addPattern(2, {{}, {Entry{.channel = 0, .effect = kPositionJump, .parameter = 0}}});
+  b.addPattern(1);
+  load(b);
+  run(2);  // rows 0 and 1 of order 0; row 1 jumps to order 0
+  for (int c = 0; c < kChannelCount; ++c) {
+    player_.channels[c].patternLoopCount = 2;
+    player_.channels[c].patternLoopRow = 1;
+  }
+  run(1);  // order 0 again
+  EXPECT_EQ(player_.orderPosition, 0u);
+  EXPECT_EQ(player_.channels[3].patternLoopCount, 2);
+  EXPECT_EQ(player_.channels[3].patternLoopRow, 1);
+  run(1);  // row 1 asks for order 0 again: send the jump to order 1 instead
+  player_.jumpTarget = 1;
+  run(1);
+  EXPECT_EQ(player_.orderPosition, 1u);
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(player_.channels[c].patternLoopCount, 0) << c;
+    EXPECT_EQ(player_.channels[c].patternLoopRow, 0) << c;
+  }
+  // Only channels below the channel count are cleared.
+  EXPECT_EQ(player_.channels[4].patternLoopCount, 2);
+}
+
+TEST_F(Sequencer, ReadsEntriesIntoTheChannelsAndForgetsVolumeCommands) {
+  ModuleBuilder b;
+  b.speed(1).channels(4);
+  b.addRawPattern(3, {
+                         // row 0: channel 1 volume slide 0x65 and effect 0x0A; channel 3 flag byte alone
+                         0x41 | 0x80, 0x65, 0x0A, 0x00, 0x03, 0x00,
+                         // row 1: nothing
+                         0x00,
+                         // row 2: channel 2 effect 0x34 (ignored number)
+                         0x82, 0x34, 0x11, 0x00});
+  load(b);
+  run(1);
+  EXPECT_EQ(player_.channels[1].volumeCommand, 6);
+  EXPECT_EQ(player_.channels[1].effectNumber, 0x0A);
+  EXPECT_EQ(player_.channels[0].effectNumber, kNoEffect);
+  EXPECT_EQ(player_.channels[3].effectNumber, kNoEffect);
+  EXPECT_EQ(player_.channels[3].volumeCommand, 0);
+  run(1);
+  EXPECT_EQ(player_.channels[1].volumeCommand, 0);
+  EXPECT_EQ(player_.channels[1].effectNumber, kNoEffect);
+  run(1);
+  EXPECT_EQ(player_.row, 2u);
+  EXPECT_EQ(player_.channels[2].effectNumber, kNoEffect);
+  EXPECT_EQ(player_.entryEffect, 0);  // cleared for the channels after it
+}
+
+// Rows that break the format's rules are bounded: the offending entry ends its row, and the
+// rows after it are read in step.
+TEST_F(Sequencer, EntriesOutOfOrderOrAboveTheChannelCountEndTheirRow) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> row0;
+    std::uint8_t channel0Effect;  // expected effect numbers of channels 0, 1 after row 0
+    std::uint8_t channel1Effect;
+  };
+  const Case cases[] = {
+      {"descending channels", {0x81, 0x0A, 1, 0x80, 0x0A, 2, 0}, kNoEffect, 0x0A},
+      {"channel above the count", {0x80, 0x0A, 1, 0x86, 0x0A, 2, 0x81, 0x0A, 3, 0}, 0x0A, kNoEffect},
+      {"channel 31", {0x9F, 0x0A, 1, 0x81, 0x0A, 3, 0}, kNoEffect, kNoEffect},
+      {"a channel twice", {0x80, 0x0A, 1, 0x80, 0x0A, 2, 0x81, 0x0A, 3, 0}, 0x0A, kNoEffect},
+  };
+  for (const Case& c : cases) {
+    ModuleBuilder b;
+    b.speed(1).channels(2);
+    std::vector<std::uint8_t> rows = c.row0;
+    const std::vector<std::uint8_t> row1 = {0x81, 0x0B, 0x00, 0};  // channel 1 position jump to 0
+    rows.insert(rows.end(), row1.begin(), row1.end());
+    b.addRawPattern(2, rows);
+    load(b);
+    run(1);
+    EXPECT_EQ(player_.channels[0].effectNumber, c.channel0Effect) << c.name;
+    EXPECT_EQ(player_.channels[1].effectNumber, c.channel1Effect) << c.name;
+    run(1);
+    EXPECT_EQ(player_.channels[0].effectNumber, kNoEffect) << c.name;
+    EXPECT_EQ(player_.channels[1].effectNumber, kPositionJump) << c.name;
+    EXPECT_EQ(player_.row, 1u) << c.name;
+    run(1);
+    EXPECT_EQ(player_.row, 0u) << c.name;
+  }
+}
+
+TEST_F(Sequencer, StartAndStop) {
+  ModuleBuilder b;
+  b.speed(3).pan(0, 10).pan(31, 200).orders({0, 0, 0});
+  b.addPattern(2);
+  load(b);
+  EXPECT_EQ(player_.playing, 1);
+  EXPECT_EQ(player_.channels[0].pan, 10);
+  EXPECT_EQ(player_.channels[31].pan, 200);
+  EXPECT_EQ(player_.globalVolume, 64);
+  EXPECT_EQ(player_.tempo, 125u);
+  run(7);
+  player_.channels[5].volume = 33;
+  StopPlayback(player_);
+  EXPECT_EQ(player_.playing, 0);
+  EXPECT_EQ(player_.channels[5].volume, 33);
+  StartPlayback(player_, 2);
+  EXPECT_EQ(player_.channels[5].volume, 0);
+  EXPECT_EQ(positions(1), (std::vector<Position>{{2, 0}}));
+  // A second start while playing changes nothing.
+  StartPlayback(player_, 1);
+  EXPECT_EQ(player_.orderPosition, 2u);
+}
+
+TEST_F(Sequencer, StartClearsAPatternDelayLeftFromTheLastSong) {
+  ModuleBuilder b;
+  b.speed(2).addPattern(2, {{Entry{.channel = 0, .effect = kPatternDelay, .parameter = 5}}});
+  load(b);
+  run(1);
+  EXPECT_EQ(player_.patternDelay, 5);
+  StopPlayback(player_);
+  StartPlayback(player_, 0);
+  EXPECT_EQ(player_.patternDelay, 0);
+  const auto rows = run(1);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].first, 0);
+}
+
+}  // namespace
+}  // namespace brackleton

@@ -1,0 +1,171 @@
+// Runs the real brackleton-shot on scripts written here and reads what it leaves behind.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/picture.h"
+
+namespace brackleton {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShotTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::temp_directory_path() / (std::string("brackleton-shot-") + info->name() + "-" +
+                                       std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs the script; the exit code, and what went to stderr in errors.
+  int run(const std::string& script) {
+    const fs::path path = dir / "script.txt";
+    std::ofstream(path) << script;
+    const std::string command = std::string(BRACKLETON_SHOT) + " " + path.string() + " 2>" +
+                                (dir / "stderr.txt").string();
+    const int status = std::system(command.c_str());
+    errors = read(dir / "stderr.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::string file(const char* name) const { return (dir / name).string(); }
+
+  // The picture as 0xAARRGGBB pixels; empty when it cannot be read.
+  static std::vector<std::uint32_t> picture(const std::string& path) {
+    const std::string bytes = read(path);
+    std::vector<std::uint32_t> pixels(640 * 480);
+    int width = 0;
+    int height = 0;
+    if (!decodePng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0u,
+                   pixels.data(), pixels.size(), &width, &height) ||
+        width != 640 || height != 480) {
+      return {};
+    }
+    return pixels;
+  }
+
+  fs::path dir;
+  std::string errors;
+};
+
+TEST_F(ShotTool, StateFileFollowsTheScriptedClockAndKeys) {
+  const std::string script =
+      "# title for a while, then play\n"
+      "frame 0\n"
+      "run 16 160 16\n"
+      "state " + file("title.txt") + "\n"
+      "down space\n"
+      "down left\n"
+      "frame 176\n"
+      "frame 192\n"
+      "down space\n"
+      "activate 0\n"
+      "run 200 220 10\n"
+      "state " + file("playing.txt") + "\n";
+  ASSERT_EQ(run(script), 0) << errors;
+  EXPECT_EQ(read(file("title.txt")),
+            "gameState 1\nstateTimer 1184\nframeTime 160\nframeDelta 0\nhorizontalKey 0\n"
+            "verticalKey 0\nspaceRepeatCount 0\n");
+  // 176: Space starts play; 192: Left; 200: the second Space counts 1; 210: inactive.
+  EXPECT_EQ(read(file("playing.txt")),
+            "gameState 0\nstateTimer 0\nframeTime 220\nframeDelta 0\nhorizontalKey -1\n"
+            "verticalKey 0\nspaceRepeatCount 1\n");
+}
+
+TEST_F(ShotTool, RunStopsAtTheLastReadingNotPastIt) {
+  ASSERT_EQ(run("run 0 100 30\nstate " + file("s.txt") + "\n"), 0) << errors;
+  EXPECT_NE(read(file("s.txt")).find("frameTime 90\n"), std::string::npos);
+  EXPECT_NE(read(file("s.txt")).find("stateTimer 1114\n"), std::string::npos);
+}
+
+TEST_F(ShotTool, ClockWrapsInAScript) {
+  ASSERT_EQ(run("down space\nframe 4294967290\nframe 4294967295\nframe 10\nstate " +
+                file("s.txt") + "\n"),
+            0)
+      << errors;
+  EXPECT_NE(read(file("s.txt")).find("frameTime 10\nframeDelta 11\n"), std::string::npos)
+      << read(file("s.txt"));
+}
+
+TEST_F(ShotTool, CloseEndsTheRunAtOnceWithExitCodeZero) {
+  ASSERT_EQ(run("frame 0\nclose\nstate " + file("before.txt") + "\nframe 16\nstate " +
+                file("after.txt") + "\n"),
+            0)
+      << errors;
+  EXPECT_TRUE(fs::exists(file("before.txt")));  // the close waits for its frame
+  EXPECT_FALSE(fs::exists(file("after.txt")));
+}
+
+TEST_F(ShotTool, EscapeOnTheTitleEndsTheRunButNotDuringPlay) {
+  ASSERT_EQ(run("down space\ndown escape\nrun 0 32 16\nstate " + file("a.txt") +
+                "\ndown escape\nframe 48\nstate " + file("b.txt") + "\n"),
+            0)
+      << errors;
+  EXPECT_NE(read(file("a.txt")).find("gameState 1\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(file("b.txt")));
+}
+
+TEST_F(ShotTool, MalformedLineStopsWithItsNumber) {
+  EXPECT_NE(run("frame 0\n# fine\nstate " + file("a.txt") + "\nfrome 16\nstate " +
+                file("b.txt") + "\n"),
+            0);
+  EXPECT_NE(errors.find(":4:"), std::string::npos) << errors;
+  EXPECT_TRUE(fs::exists(file("a.txt")));
+  EXPECT_FALSE(fs::exists(file("b.txt")));
+  EXPECT_NE(run("frame 0\nanswer yes\n"), 0);
+  EXPECT_NE(errors.find(":2:"), std::string::npos) << errors;
+}
+
+TEST_F(ShotTool, ShotsShowTheTitleAndThePlayfield) {
+  ASSERT_EQ(run("frame 0\nshot " + file("title.png") + "\ndown space\nframe 16\nframe 32\nshot " +
+                file("playing.png") + "\n"),
+            0)
+      << errors;
+  const std::vector<std::uint32_t> title = picture(file("title.png"));
+  const std::vector<std::uint32_t> playing = picture(file("playing.png"));
+  ASSERT_FALSE(title.empty());
+  ASSERT_FALSE(playing.empty());
+  // The title is 400 x 400 in the middle at full brightness, black around it.
+  int lit = 0;
+  int litOutside = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const bool inside = x >= 120 && x < 520 && y >= 40 && y < 440;
+      const bool black = (title[static_cast<std::size_t>(y * 640 + x)] & 0xFFFFFF) == 0;
+      if (!black) ++(inside ? lit : litOutside);
+    }
+  }
+  EXPECT_GT(lit, 400 * 400 / 4);
+  EXPECT_EQ(litOutside, 0);
+  EXPECT_NE(title, playing);
+}
+
+TEST_F(ShotTool, AnswerYesRunsTheSameFrames) {
+  ASSERT_EQ(run("answer yes\nframe 0\nshot " + file("full.png") + "\n"), 0) << errors;
+  ASSERT_EQ(run("answer no\nframe 0\nshot " + file("window.png") + "\n"), 0) << errors;
+  EXPECT_EQ(picture(file("full.png")), picture(file("window.png")));
+  EXPECT_FALSE(picture(file("full.png")).empty());
+}
+
+}  // namespace
+}  // namespace brackleton
