@@ -10,7 +10,7 @@ namespace brackleton {
 namespace {
 
 struct LoadedClip {
-  Mix_Chunk* chunk;      // the mixer's record; it points into `samples`
+  Mix_Chunk* chunk;       // the mixer's record; it points into `samples`
   std::int16_t* samples;  // interleaved stereo at kAudioRate, ours to free
 };
 
@@ -113,8 +113,8 @@ bool openAudio() {
     if (device.open) {
       std::fprintf(stderr, "Brackleton: %s; playing on without sound.\n", first);
     } else {
-      std::fprintf(stderr, "Brackleton: %s, nor did the silent stand-in (%s); no sound.\n",
-                   first, device.error);
+      std::fprintf(stderr, "Brackleton: %s, nor did the silent stand-in (%s); no sound.\n", first,
+                   device.error);
     }
   }
   if (device.open && device.observer != nullptr) Mix_SetPostMix(observeOutput, nullptr);
@@ -127,7 +127,9 @@ const char* audioDriverName() {
   return name != nullptr ? name : "";
 }
 
-const char* audioError() { return device.error; }
+const char* audioError() {
+  return device.error;
+}
 
 bool loadAudioClip(const Blob& wave, AudioClip& clip) {
   clip = AudioClip{};
@@ -184,8 +186,8 @@ bool loadAudioClip(const Blob& wave, AudioClip& clip) {
   }
   SDL_FreeWAV(data);
 
-  Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples),
-                                       static_cast<Uint32>(frames) * 4);
+  Mix_Chunk* chunk =
+      Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples), static_cast<Uint32>(frames) * 4);
   if (chunk == nullptr) {
     setError("the clip did not load", SDL_GetError());
     SDL_free(samples);
@@ -218,7 +220,9 @@ int playAudioClip(const AudioClip& clip) {
   return voice;
 }
 
-int audioVoicesPlaying() { return device.open ? Mix_Playing(-1) : 0; }
+int audioVoicesPlaying() {
+  return device.open ? Mix_Playing(-1) : 0;
+}
 
 void setAudioOutputObserver(AudioOutputObserver observer, void* user) {
   // The mixer takes its lock to change the hook, so the audio thread never sees a half-set

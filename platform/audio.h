@@ -14,6 +14,9 @@ inline constexpr int kAudioVoices = 32;
 // Decoded clips the platform can hold at once.
 inline constexpr int kMaxAudioClips = 32;
 
+// The music replayer is meant to join this same device through SDL_mixer's music hook, which
+// the mixer runs before the effects in each refill; it needs openAudio to have succeeded.
+
 // Opens the output device once, on the main thread, before any clip is loaded; later calls
 // return the first call's result. When no device opens it says once on stderr what failed and
 // falls back to SDL's silent "dummy" driver, so the game plays on. False only when even that

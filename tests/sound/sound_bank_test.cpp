@@ -1,4 +1,6 @@
 // The bank: which clip each slot plays, and how it copes without a device or a clip.
+#include "sound/sound_bank.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 
 #include "embedded_assets.h"
 #include "platform/audio.h"
-#include "sound/sound_bank.h"
 
 namespace brackleton {
 namespace {
