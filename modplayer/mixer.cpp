@@ -39,45 +39,54 @@ struct RunPosition {
   std::uint32_t fraction;
 };
 
-template <typename Sample>
+// The first voice of a mix stores its frames where the others add theirs, so the buffer
+// needs clearing only where that voice does not reach.
+enum class Write { kStore, kAdd };
+
+template <Write kWrite>
+inline void Put(std::int32_t s, std::int32_t leftGain, std::int32_t rightGain, std::int32_t* out) {
+  if constexpr (kWrite == Write::kStore) {
+    out[0] = (s * leftGain) >> kGainShift;
+    out[1] = (s * rightGain) >> kGainShift;
+  } else {
+    out[0] += (s * leftGain) >> kGainShift;
+    out[1] += (s * rightGain) >> kGainShift;
+  }
+}
+
+template <Write kWrite, typename Sample>
 inline void MixFrame(const Sample* data, RunPosition& at, std::intptr_t indexStep, std::uint32_t fractionStep,
                      std::int32_t leftGain, std::int32_t rightGain, std::int32_t* out) {
-  const std::int64_t s0 = Load(data, at.index);
+  // s0 + (s1 - s0) x f, summed in s0's own 64-bit variable: GCC then needs no copy of s0.
   const std::int64_t s1 = Load(data, at.index + 1);
-  const auto s = static_cast<std::int32_t>(s0 + (((s1 - s0) * at.fraction) >> 32));
-  out[0] += (s * leftGain) >> kGainShift;
-  out[1] += (s * rightGain) >> kGainShift;
+  std::int64_t s = Load(data, at.index);
+  s += ((s1 - s) * at.fraction) >> 32;
+  Put<kWrite>(static_cast<std::int32_t>(s), leftGain, rightGain, out);
   at.fraction += fractionStep;
   at.index += indexStep + (at.fraction < fractionStep);
 }
 
 // The per-frame loop: `count` frames from `position` at `velocity` (both 48.16), added into
-// `out`, two frames a pass. Every index read lies at or below the voice's end.
-template <typename Sample>
+// `out`, four frames a pass. Every index read lies at or below the voice's end.
+template <Write kWrite, typename Sample>
 void MixRun(const Sample* data, std::int64_t position, std::int64_t velocity, std::uint32_t count,
             std::int32_t leftGain, std::int32_t rightGain, std::int32_t* out) {
   RunPosition at{static_cast<std::intptr_t>(position >> kPositionFractionBits),
                  static_cast<std::uint32_t>(position) << (32 - kPositionFractionBits)};
   const auto indexStep = static_cast<std::intptr_t>(velocity >> kPositionFractionBits);
   const std::uint32_t fractionStep = static_cast<std::uint32_t>(velocity) << (32 - kPositionFractionBits);
-  if (count & 1) {
-    MixFrame(data, at, indexStep, fractionStep, leftGain, rightGain, out);
-    out += 2;
-  }
-  for (std::int32_t* const stop = out + 2 * static_cast<std::size_t>(count & ~1u); out != stop; out += 4) {
-    MixFrame(data, at, indexStep, fractionStep, leftGain, rightGain, out);
-    MixFrame(data, at, indexStep, fractionStep, leftGain, rightGain, out + 2);
-  }
+  std::int32_t* const stop = out + 2 * static_cast<std::size_t>(count);
+#pragma GCC unroll 4
+  for (; out != stop; out += 2) MixFrame<kWrite>(data, at, indexStep, fractionStep, leftGain, rightGain, out);
 }
 
 // One frame at a whole-sample position: weight 0, so the value after it is not read. This is
 // where a ping-pong voice turned exactly on its loop end stands.
-template <typename Sample>
+template <Write kWrite, typename Sample>
 void MixWhole(const Sample* data, std::int64_t position, std::int32_t leftGain, std::int32_t rightGain,
               std::int32_t* out) {
   const auto s = static_cast<std::int32_t>(Load(data, static_cast<std::intptr_t>(position >> kPositionFractionBits)));
-  out[0] += (s * leftGain) >> kGainShift;
-  out[1] += (s * rightGain) >> kGainShift;
+  Put<kWrite>(s, leftGain, rightGain, out);
 }
 
 struct Gains {
@@ -85,18 +94,18 @@ struct Gains {
   std::int32_t right;
 };
 
-template <typename Sample>
+template <Write kWrite, typename Sample>
 void MixSegment(const Channel& v, std::int64_t position, std::int64_t velocity, std::uint32_t count,
                 Gains gains, std::int32_t* out) {
   const auto* data = reinterpret_cast<const Sample*>(v.sampleData);
   // Backwards, the loop start field holds the loop end.
   if ((v.flags & kBackwards) && position == ToPosition(v.loopStart)) {
-    MixWhole(data, position, gains.left, gains.right, out);
+    MixWhole<kWrite>(data, position, gains.left, gains.right, out);
     position += velocity;
     out += 2;
     --count;
   }
-  MixRun(data, position, velocity, count, gains.left, gains.right, out);
+  MixRun<kWrite>(data, position, velocity, count, gains.left, gains.right, out);
 }
 
 // Frames until the voice reaches its boundary: forward the first position at or past the end,
@@ -135,8 +144,11 @@ bool Wrap(Channel& v) {
   return true;
 }
 
-template <typename Sample>
-void MixVoice(Channel& v, std::uint32_t frames, std::int32_t* out) {
+// Mixes one voice into `frames` frames at `out`; returns how many frames from `out` on it
+// wrote (fewer when it stops).
+template <Write kWrite, typename Sample>
+std::uint32_t MixVoice(Channel& v, const std::uint32_t frames, std::int32_t* out) {
+  std::uint32_t left = frames;
   const std::int64_t step = std::int64_t{v.step} << (kPositionFractionBits - kStepFractionBits);
   const std::int32_t volume = std::min(v.finalVolume, kHighestFinalVolume);
   const std::int32_t scale = sizeof(Sample) == 1 ? k8BitGain : 1;
@@ -149,16 +161,16 @@ void MixVoice(Channel& v, std::uint32_t frames, std::int32_t* out) {
     // it had run into the end, so it never plays data past the end.
     if (backwards && v.position > ToPosition(v.loopStart)) v.position = 2 * ToPosition(v.loopStart) - v.position;
     const std::int64_t velocity = backwards ? -step : step;
-    const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(FramesToBoundary(v, velocity), frames));
+    const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(FramesToBoundary(v, velocity), left));
     if (count != 0) {
-      MixSegment<Sample>(v, v.position, velocity, count, gains, out);
+      MixSegment<kWrite, Sample>(v, v.position, velocity, count, gains, out);
       v.position += velocity * count;
       out += 2 * static_cast<std::size_t>(count);
-      frames -= count;
+      left -= count;
     }
     const std::int64_t whole = v.position >> kPositionFractionBits;
     const bool arrived = backwards ? whole < std::int64_t{v.end} : whole >= std::int64_t{v.end};
-    if (!arrived) return;  // only when the request is done: counts stop at the boundary
+    if (!arrived) return frames - left;  // only when the request is done: counts stop at the boundary
     bool looped = false;
     if (v.flags & kPingPongLoop) {
       looped = Reflect(v);
@@ -167,7 +179,7 @@ void MixVoice(Channel& v, std::uint32_t frames, std::int32_t* out) {
     }
     if (!looped) {
       v.active = 0;
-      return;
+      return frames - left;
     }
   }
 }
@@ -175,7 +187,7 @@ void MixVoice(Channel& v, std::uint32_t frames, std::int32_t* out) {
 }  // namespace
 
 std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t* out) {
-  std::memset(out, 0, 2 * sizeof(std::int32_t) * frames);
+  bool first = true;
   for (Channel& v : player.channels) {
     if (!v.active) continue;
     if (v.pendingStart != kNoPendingStart) {
@@ -184,12 +196,19 @@ std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t
     }
     // A zero step never reaches a boundary: the voice holds its place and stays silent.
     if (v.step == 0) continue;
-    if (v.flags & kSample16Bit) {
-      MixVoice<std::int16_t>(v, frames, out);
+    const bool wide = v.flags & kSample16Bit;
+    if (first) {
+      const std::uint32_t written = wide ? MixVoice<Write::kStore, std::int16_t>(v, frames, out)
+                                         : MixVoice<Write::kStore, std::int8_t>(v, frames, out);
+      std::memset(out + 2 * static_cast<std::size_t>(written), 0, 2 * sizeof(std::int32_t) * (frames - written));
+      first = false;
+    } else if (wide) {
+      MixVoice<Write::kAdd, std::int16_t>(v, frames, out);
     } else {
-      MixVoice<std::int8_t>(v, frames, out);
+      MixVoice<Write::kAdd, std::int8_t>(v, frames, out);
     }
   }
+  if (first) std::memset(out, 0, 2 * sizeof(std::int32_t) * frames);
   return out + 2 * static_cast<std::size_t>(frames);
 }
 

@@ -347,15 +347,29 @@ TEST_F(Mixer, MatchesAFrameByFrameModel) {
     const auto start = static_cast<std::uint32_t>(pick(0, static_cast<int>(end) + 40));
     const int volume = pick(0, 128), pan = pick(0, 255);
 
-    Channel& v = voice(sixteen ? wide.bytes() : narrow.bytes(), end, loopStart,
-                       static_cast<std::uint8_t>(loop | (sixteen ? kSample16Bit : 0)), step);
+    // Channel 0, mixed first, is a one-shot that ends 5 frames in; the voice under test on
+    // channel 1 adds to it.
+    const VoiceData<std::int16_t> shortOne{{1000, 1000, 1000, 1000, 1000, 0}};
+    voice(shortOne.bytes(), 5, 0, kSample16Bit, 1024).finalPan = 64;
+    player_.channels[1] = player_.channels[0];
+    Channel& v = player_.channels[1];
+    v.sampleData = sixteen ? wide.bytes() : narrow.bytes();
+    v.end = end;
+    v.loopStart = loopStart;
+    v.flags = static_cast<std::uint8_t>(loop | (sixteen ? kSample16Bit : 0));
+    v.step = step;
     v.pendingStart = start;
     v.finalVolume = static_cast<std::uint16_t>(volume);
     v.finalPan = static_cast<std::uint8_t>(pan);
     ModelVoice model{std::int64_t{start} << 32, end, loopStart, v.flags};
+    std::uint32_t firstVoiceLeft = 5;
     for (std::uint32_t frames : {1u, 7u, 300u, 0u, 1000u}) {
       const auto got = mix(frames);
-      const auto expected = Model(model, values, sixteen, step, volume, pan, frames);
+      auto expected = Model(model, values, sixteen, step, volume, pan, frames);
+      for (std::uint32_t i = 0; i < frames && firstVoiceLeft > 0; ++i, --firstVoiceLeft) {
+        expected[2 * i] += (1000 * 128 * 191) >> 16;
+        expected[2 * i + 1] += (1000 * 128 * 64) >> 16;
+      }
       ASSERT_EQ(got, expected) << "trial " << trial << ", " << frames << " frames";
       ASSERT_EQ(v.active != 0, model.active) << "trial " << trial;
       if (!model.active) break;

@@ -29,8 +29,8 @@ std::int16_t gPcm[2 * kChunkFrames];
 
 // Frames of one pass through the order list: up to the tick that enters an order already
 // played (the restart, or a jump back), ticking the song without mixing it.
-std::uint64_t OnePassFrames(ModuleFile& module, bool& capped) {
-  LoadModuleFile(module.path, gPassFinder);  // a fresh player on a second copy of the file
+std::uint64_t OnePassFrames(const std::string& path, bool& capped) {
+  const ModuleFile copy = LoadModuleFile(path, gPassFinder);  // a fresh player on a second copy
   StartPlayback(gPassFinder, 0);
   std::set<std::uint32_t> played;
   std::uint64_t units = 0;  // 1/256 sample
@@ -59,13 +59,13 @@ void Progress(std::uint64_t done, std::uint64_t total) {
 }
 
 void Render(const std::string& path, const std::string& out, const double* seconds) {
-  ModuleFile module = LoadModuleFile(path, gPlayer);
+  const ModuleFile module = LoadModuleFile(path, gPlayer);  // the image the player reads
   std::uint64_t frames = 0;
   if (seconds != nullptr) {
     frames = static_cast<std::uint64_t>(std::llround(*seconds * kRate));
   } else {
     bool capped = false;
-    frames = OnePassFrames(module, capped);
+    frames = OnePassFrames(path, capped);
     if (capped) std::fprintf(stderr, "mxm: the song does not come back to an order it played; rendering one hour\n");
   }
   if (frames > 0xFFFFFFFFu / 4 - 11) throw CommandError{"too long for a WAV file (at most about 6.7 hours)"};

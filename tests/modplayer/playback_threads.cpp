@@ -1,0 +1,56 @@
+// The main thread starts and stops the song while the audio thread renders: the playing flag
+// publishes everything StartPlayback wrote, and the position is read without a lock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "modplayer/loader.h"
+#include "modplayer/mixer.h"
+#include "modplayer/sequencer.h"
+#include "tests/modplayer/module_builder.h"
+
+namespace brackleton {
+namespace {
+
+using test::Entry;
+using test::ModuleBuilder;
+using test::SampleSpec;
+
+TEST(PlaybackThreads, StartPublishesTheSongToTheRenderingThread) {
+  ModuleBuilder b;
+  b.speed(1).orders({0, 1});
+  b.addInstrument(test::Instrument({SampleSpec{.data = std::vector<int>(32, 90), .flags = kForwardLoop}}));
+  b.addPattern(8, {{Entry{.channel = 0, .note = 49, .instrument = 1}}});
+  b.addPattern(8);
+  std::vector<std::uint8_t> image = b.build();
+  static ModulePlayer player;
+  ASSERT_TRUE(LoadModule(player, image.data(), image.size()).accepted);
+
+  std::atomic<bool> stop{false};
+  std::atomic<bool> heard{false};
+  std::thread audio([&] {
+    static std::int32_t out[2 * 256];
+    while (!stop.load()) {
+      RenderFrames(player, 256, out);
+      if (out[0] != 0) heard.store(true);
+    }
+  });
+  StartPlayback(player, 0);
+  std::uint32_t seenOrder = 0;
+  while (!heard.load()) {
+    // The position accessors' way of reading: single fields, no lock.
+    seenOrder |= std::atomic_ref<std::uint32_t>(player.orderPosition).load(std::memory_order_relaxed);
+    (void)std::atomic_ref<std::uint32_t>(player.row).load(std::memory_order_relaxed);
+    std::this_thread::yield();
+  }
+  StopPlayback(player);
+  stop.store(true);
+  audio.join();
+  EXPECT_TRUE(heard.load());
+  EXPECT_LE(seenOrder, 1u);
+}
+
+}  // namespace
+}  // namespace brackleton
