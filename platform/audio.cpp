@@ -17,7 +17,8 @@ struct LoadedClip {
 struct AudioDevice {
   bool tried;  // openAudio has run since the last closeAudio
   bool open;
-  bool forcedDummy;  // we told SDL to use its silent "dummy" driver
+  bool preferSilent;  // nobody listens: no need to try a real device
+  bool forcedDummy;   // we told SDL to use its silent "dummy" driver
   AudioOutputObserver observer;
   void* observerUser;
   LoadedClip clips[kMaxAudioClips];
@@ -103,6 +104,10 @@ bool openAudio() {
   // change once the audio thread runs.
   SDL_SetHintWithPriority(SDL_HINT_WAVE_FACT_CHUNK, "truncate", SDL_HINT_OVERRIDE);
   SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "dropframe", SDL_HINT_OVERRIDE);
+  if (device.preferSilent && SDL_getenv("SDL_AUDIODRIVER") == nullptr) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    device.forcedDummy = true;
+  }
   device.open = openDevice();
   if (!device.open) {
     char first[sizeof device.error];
@@ -111,15 +116,17 @@ bool openAudio() {
     device.forcedDummy = true;
     device.open = openDevice();
     if (device.open) {
-      std::fprintf(stderr, "Brackleton: %s; playing on without sound.\n", first);
+      std::fprintf(stderr, "brackleton: %s; playing on without sound.\n", first);
     } else {
-      std::fprintf(stderr, "Brackleton: %s, nor did the silent stand-in (%s); no sound.\n", first,
+      std::fprintf(stderr, "brackleton: %s, nor did the silent stand-in (%s); no sound.\n", first,
                    device.error);
     }
   }
   if (device.open && device.observer != nullptr) Mix_SetPostMix(observeOutput, nullptr);
   return device.open;
 }
+
+void preferSilentAudio() { device.preferSilent = true; }
 
 const char* audioDriverName() {
   if (!device.open) return "";

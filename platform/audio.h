@@ -23,6 +23,11 @@ inline constexpr int kMaxAudioClips = 32;
 // fails: clips then do not load and nothing sounds.
 bool openAudio();
 
+// For runs nobody listens to (headless): unless SDL_AUDIODRIVER names a driver, the next
+// openAudio goes straight to the silent "dummy" driver and has nothing to report. Main thread,
+// before openAudio.
+void preferSilentAudio();
+
 // The SDL driver playing the output ("alsa", "pulseaudio", "dummy", "disk", ...); "" when closed.
 const char* audioDriverName();
 
