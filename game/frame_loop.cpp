@@ -5,8 +5,10 @@
 #include "game/window_proc.h"
 #include "graphics/screens.h"
 #include "graphics/sprite.h"
+#include "platform/audio.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "sound/sound_bank.h"
 
 namespace brackleton {
 
@@ -50,7 +52,9 @@ bool startGame(FullScreenAnswer answer, bool headless) {
   loadScreenPictures();
   drawTitleFrame();
   loadOtherPictures();
-  // The sound bank is built here.
+  // Nobody hears a headless run: no need to look for a sound card.
+  if (headless) preferSilentAudio();
+  soundBank.create();
   // The actors are placed here; frameTime is still 0.
   // The music starts here.
   return true;

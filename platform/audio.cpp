@@ -10,14 +10,15 @@ namespace brackleton {
 namespace {
 
 struct LoadedClip {
-  Mix_Chunk* chunk;      // the mixer's record; it points into `samples`
+  Mix_Chunk* chunk;       // the mixer's record; it points into `samples`
   std::int16_t* samples;  // interleaved stereo at kAudioRate, ours to free
 };
 
 struct AudioDevice {
   bool tried;  // openAudio has run since the last closeAudio
   bool open;
-  bool forcedDummy;  // we told SDL to use its silent "dummy" driver
+  bool preferSilent;  // nobody listens: no need to try a real device
+  bool forcedDummy;   // we told SDL to use its silent "dummy" driver
   AudioOutputObserver observer;
   void* observerUser;
   LoadedClip clips[kMaxAudioClips];
@@ -103,6 +104,10 @@ bool openAudio() {
   // change once the audio thread runs.
   SDL_SetHintWithPriority(SDL_HINT_WAVE_FACT_CHUNK, "truncate", SDL_HINT_OVERRIDE);
   SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "dropframe", SDL_HINT_OVERRIDE);
+  if (device.preferSilent && SDL_getenv("SDL_AUDIODRIVER") == nullptr) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    device.forcedDummy = true;
+  }
   device.open = openDevice();
   if (!device.open) {
     char first[sizeof device.error];
@@ -111,15 +116,17 @@ bool openAudio() {
     device.forcedDummy = true;
     device.open = openDevice();
     if (device.open) {
-      std::fprintf(stderr, "Brackleton: %s; playing on without sound.\n", first);
+      std::fprintf(stderr, "brackleton: %s; playing on without sound.\n", first);
     } else {
-      std::fprintf(stderr, "Brackleton: %s, nor did the silent stand-in (%s); no sound.\n",
-                   first, device.error);
+      std::fprintf(stderr, "brackleton: %s, nor did the silent stand-in (%s); no sound.\n", first,
+                   device.error);
     }
   }
   if (device.open && device.observer != nullptr) Mix_SetPostMix(observeOutput, nullptr);
   return device.open;
 }
+
+void preferSilentAudio() { device.preferSilent = true; }
 
 const char* audioDriverName() {
   if (!device.open) return "";
@@ -127,7 +134,9 @@ const char* audioDriverName() {
   return name != nullptr ? name : "";
 }
 
-const char* audioError() { return device.error; }
+const char* audioError() {
+  return device.error;
+}
 
 bool loadAudioClip(const Blob& wave, AudioClip& clip) {
   clip = AudioClip{};
@@ -184,8 +193,8 @@ bool loadAudioClip(const Blob& wave, AudioClip& clip) {
   }
   SDL_FreeWAV(data);
 
-  Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples),
-                                       static_cast<Uint32>(frames) * 4);
+  Mix_Chunk* chunk =
+      Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples), static_cast<Uint32>(frames) * 4);
   if (chunk == nullptr) {
     setError("the clip did not load", SDL_GetError());
     SDL_free(samples);
@@ -218,7 +227,9 @@ int playAudioClip(const AudioClip& clip) {
   return voice;
 }
 
-int audioVoicesPlaying() { return device.open ? Mix_Playing(-1) : 0; }
+int audioVoicesPlaying() {
+  return device.open ? Mix_Playing(-1) : 0;
+}
 
 void setAudioOutputObserver(AudioOutputObserver observer, void* user) {
   // The mixer takes its lock to change the hook, so the audio thread never sees a half-set

@@ -14,11 +14,19 @@ inline constexpr int kAudioVoices = 32;
 // Decoded clips the platform can hold at once.
 inline constexpr int kMaxAudioClips = 32;
 
+// The music replayer is meant to join this same device through SDL_mixer's music hook, which
+// the mixer runs before the effects in each refill; it needs openAudio to have succeeded.
+
 // Opens the output device once, on the main thread, before any clip is loaded; later calls
 // return the first call's result. When no device opens it says once on stderr what failed and
 // falls back to SDL's silent "dummy" driver, so the game plays on. False only when even that
 // fails: clips then do not load and nothing sounds.
 bool openAudio();
+
+// For runs nobody listens to (headless): unless SDL_AUDIODRIVER names a driver, the next
+// openAudio goes straight to the silent "dummy" driver and has nothing to report. Main thread,
+// before openAudio.
+void preferSilentAudio();
 
 // The SDL driver playing the output ("alsa", "pulseaudio", "dummy", "disk", ...); "" when closed.
 const char* audioDriverName();

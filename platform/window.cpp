@@ -21,8 +21,8 @@ SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* picture = nullptr;  // the 640 x 480 frame, shown scaled by endFrame
 bool fullScreen = false;
-bool captureFrames = false;
-bool frameCaptured = false;
+bool headlessWindow = false;  // nobody sees it: frames stay in the picture
+bool frameDrawn = false;  // the picture holds a finished frame
 std::uint32_t captured[kScreenWidth * kScreenHeight];
 
 Key keyOf(SDL_Keycode code) {
@@ -60,6 +60,7 @@ SDL_Rect pictureRect(int outputWidth, int outputHeight) {
 SDL_Renderer* currentRenderer() { return renderer; }
 
 bool openWindow(const char* title, const Blob& iconPng, bool headless) {
+  headlessWindow = headless;
   if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   // Nowhere to show a window, unless a driver was chosen on purpose: say so before the display
   // libraries print their own complaints.
@@ -148,10 +149,8 @@ void beginFrame() {
 
 void endFrame() {
   if (renderer == nullptr) return;
-  if (captureFrames) {
-    frameCaptured = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, captured,
-                                         kScreenWidth * 4) == 0;
-  }
+  frameDrawn = true;
+  if (headlessWindow) return;
   SDL_SetRenderTarget(renderer, nullptr);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
@@ -163,9 +162,15 @@ void endFrame() {
   SDL_RenderPresent(renderer);
 }
 
-void setFrameCapture(bool capture) { captureFrames = capture; }
-
-const std::uint32_t* capturedFrame() { return frameCaptured ? captured : nullptr; }
+const std::uint32_t* readLastFrame() {
+  if (renderer == nullptr || !frameDrawn) return nullptr;
+  // The picture keeps the last frame until the next beginFrame clears it.
+  SDL_SetRenderTarget(renderer, picture);
+  const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, captured,
+                                         kScreenWidth * 4) == 0;
+  SDL_SetRenderTarget(renderer, nullptr);
+  return read ? captured : nullptr;
+}
 
 bool savePng(const char* path, const std::uint32_t* pixels, int width, int height) {
   SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels),
@@ -245,7 +250,7 @@ void closeWindow() {
   picture = nullptr;
   renderer = nullptr;
   window = nullptr;
-  frameCaptured = false;
+  frameDrawn = false;
   IMG_Quit();
   SDL_Quit();
 }

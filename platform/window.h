@@ -32,14 +32,12 @@ std::uint32_t clockMilliseconds();
 
 // Clears the picture to opaque black; drawing goes into it until endFrame.
 void beginFrame();
-// Shows the finished picture (and copies it first when capture is on).
+// Shows the finished picture, scaled to the window (headless: only keeps it for readLastFrame).
 void endFrame();
 
-// With capture on, endFrame keeps a copy of each picture for capturedFrame.
-void setFrameCapture(bool capture);
-// The last picture finished with capture on: 640 x 480 pixels, 0xAARRGGBB, rows top down.
-// Null before the first one.
-const std::uint32_t* capturedFrame();
+// Reads back the last finished picture: 640 x 480 pixels, 0xAARRGGBB, rows top down, valid
+// until the next call. Null before the first endFrame or when it cannot be read.
+const std::uint32_t* readLastFrame();
 
 // Writes pixels (0xAARRGGBB, rows top down) as an RGB PNG. False when the file cannot be made.
 bool savePng(const char* path, const std::uint32_t* pixels, int width, int height);

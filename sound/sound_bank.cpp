@@ -22,7 +22,7 @@ void SoundBank::create(const Blob* const (&files)[kSoundClipCount]) {
   if (!openAudio()) return;
   for (int i = 0; i < kSoundClipCount; ++i) {
     if (!loadAudioClip(*files[i], clips[i])) {
-      std::fprintf(stderr, "Brackleton: sound clip %d: %s; its sound is silent.\n", i + 1,
+      std::fprintf(stderr, "brackleton: sound clip %d: %s; its sound is silent.\n", i + 1,
                    audioError());
     }
   }

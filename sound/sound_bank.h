@@ -22,7 +22,7 @@ extern const Blob* const soundClipFiles[kSoundClipCount];
 
 // The game's 13 sound slots over its 11 clips. Main thread only.
 struct SoundBank {
-  AudioClip clips[kSoundClipCount];          // decoded once; not loaded when a clip failed
+  AudioClip clips[kSoundClipCount];         // decoded once; not loaded when a clip failed
   const AudioClip* slots[kSoundSlotCount];  // each slot's clip; shared clips are one record
 
   // Opens the audio device and decodes the clips into the slots. Called once at start-up,

@@ -22,9 +22,10 @@ class Render : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(openWindow("Brackleton test", asset_pictures_icon_png, true));
     ASSERT_TRUE(createRenderer());
-    setFrameCapture(true);
   }
   void TearDown() override { closeWindow(); }
+
+  static inline const std::uint32_t* frame = nullptr;
 
   static TextureId load(const std::vector<unsigned char>& png) {
     int width = 0;
@@ -41,8 +42,13 @@ class Render : public ::testing::Test {
     return test::rgbPng(w, h, pixels);
   }
 
+  // Shows the frame and reads it back for at().
+  static void finish() {
+    endFrame();
+    frame = readLastFrame();
+  }
+
   static std::uint32_t at(int x, int y) {
-    const std::uint32_t* frame = capturedFrame();
     return frame == nullptr ? 0xDEADBEEFu : frame[y * kScreenWidth + x] & 0xFFFFFFu;
   }
 
@@ -69,7 +75,7 @@ TEST_F(Render, ExactBlackIsSeeThroughAndNearBlackCoversWhenBlending) {
   drawCentred(white, 0xFFFFFFFFu);
   drawCentred(keyed, 0xFFFFFFFFu);
   batch.end();
-  endFrame();
+  finish();
   EXPECT_EQ(at(320 - 16, 240), 0xFFFFFFu);  // the white shows through exact black
   EXPECT_EQ(at(320 + 16, 240), 0x080808u);  // near-black hides it
   EXPECT_EQ(at(100, 100), 0x000000u);       // the cleared frame
@@ -86,7 +92,7 @@ TEST_F(Render, WithoutBlendingSeeThroughTexelsDrawBlack) {
   batch.begin(false);
   drawCentred(keyed, 0xFFFFFFFFu);
   batch.end();
-  endFrame();
+  finish();
   EXPECT_EQ(at(320 - 16, 240), 0x000000u);
   EXPECT_EQ(at(320 + 16, 240), 0x4080C0u);
 }
@@ -98,7 +104,7 @@ TEST_F(Render, ColourMultipliesEveryTexel) {
   batch.begin(false);
   drawCentred(picture, 0xFF808040u);
   batch.end();
-  endFrame();
+  finish();
   const std::uint32_t left = at(320 - 16, 240);
   const std::uint32_t right = at(320 + 16, 240);
   // 8-bit products may round either way.
@@ -118,7 +124,7 @@ TEST_F(Render, TransformPlacesScalesAndTurnsClockwise) {
   // A quarter turn: x goes to y, so the right half (green) ends up below the centre.
   drawCentred(picture, 0xFFFFFFFFu, Affine{0.0f, 1.0f, -1.0f, 0.0f, 0.0f, 0.0f});
   batch.end();
-  endFrame();
+  finish();
   EXPECT_EQ(at(320, 240 + 16), 0x00FF00u);
   EXPECT_EQ(at(320, 240 - 16), 0xFF0000u);
   EXPECT_EQ(at(320 + 24, 240), 0x000000u);  // it is 32 wide now, not 64
@@ -128,7 +134,7 @@ TEST_F(Render, TransformPlacesScalesAndTurnsClockwise) {
   batch.begin(false);
   drawCentred(picture, 0xFFFFFFFFu, Affine{2.0f, 0.0f, 0.0f, 2.0f, -100.0f, 0.0f});
   batch.end();
-  endFrame();
+  finish();
   EXPECT_EQ(at(220 - 60, 240), 0xFF0000u);  // twice as wide, centred at (220, 240)
   EXPECT_EQ(at(220 + 60, 240), 0x00FF00u);
   EXPECT_EQ(at(220, 240 + 40), 0x000000u);
@@ -141,10 +147,10 @@ TEST_F(Render, SavedPictureKeepsSizeAndColours) {
   batch.begin(false);
   drawCentred(picture, 0xFFFFFFFFu);
   batch.end();
-  endFrame();
-  ASSERT_NE(capturedFrame(), nullptr);
+  finish();
+  ASSERT_NE(frame, nullptr);
   const char* path = "render_test_saved.png";
-  ASSERT_TRUE(savePng(path, capturedFrame(), kScreenWidth, kScreenHeight));
+  ASSERT_TRUE(savePng(path, frame, kScreenWidth, kScreenHeight));
   std::FILE* file = std::fopen(path, "rb");
   ASSERT_NE(file, nullptr);
   std::vector<unsigned char> bytes(1 << 20);

@@ -1,15 +1,17 @@
 // The bank: which clip each slot plays, and how it copes without a device or a clip.
+#include "sound/sound_bank.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "embedded_assets.h"
 #include "platform/audio.h"
-#include "sound/sound_bank.h"
 
 namespace brackleton {
 namespace {
@@ -30,9 +32,13 @@ const SlotRow kSlots[] = {
     {12, &asset_sounds_clip11_wav, 5186},
 };
 
+// Lines the game itself said; SDL's drivers may say things of their own.
 int lineCount(const std::string& text) {
   int lines = 0;
-  for (char c : text) lines += c == '\n';
+  for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+    lines += text.compare(at, 12, "brackleton: ") == 0;
+    if (text.find('\n', at) == std::string::npos) break;
+  }
   return lines;
 }
 
@@ -127,6 +133,34 @@ TEST_F(SoundBankTest, WithoutADeviceTheSilentStandInTakesOverAndSaysSoOnce) {
   for (int slot = 0; slot < kSoundSlotCount; ++slot) {
     EXPECT_NE(bank.slots[slot]->handle, -1) << "slot " << slot;
   }
+}
+
+TEST_F(SoundBankTest, AHeadlessRunGoesSilentlyToTheStandInUnlessADriverIsNamed) {
+  struct Case {
+    const char* driver;  // SDL_AUDIODRIVER; null when unset
+    const char* used;
+    int lines;  // said on stderr
+  };
+  const Case cases[] = {{nullptr, "dummy", 0}, {"disk", "disk", 0}, {"no-such-driver", "dummy", 1}};
+  const std::string file = testing::TempDir() + "brackleton_headless.raw";
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driver != nullptr ? c.driver : "unset");
+    if (c.driver != nullptr) {
+      setenv("SDL_AUDIODRIVER", c.driver, 1);
+    } else {
+      unsetenv("SDL_AUDIODRIVER");
+    }
+    preferSilentAudio();
+    testing::internal::CaptureStderr();
+    bank.create();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(audioDriverName(), c.used);
+    EXPECT_EQ(lineCount(said), c.lines) << said;
+    EXPECT_NE(bank.slots[kThrowSoundSlot]->handle, -1);
+    closeAudio();
+  }
+  std::remove(file.c_str());
 }
 
 TEST_F(SoundBankTest, EventSlotsAreTheLastThree) {

@@ -19,7 +19,6 @@ namespace {
 
 using Frames = std::vector<std::int16_t>;  // interleaved left, right
 
-
 class SoundCapture : public testing::Test {
  protected:
   void SetUp() override {

@@ -27,15 +27,17 @@ struct ClipRow {
 
 // Clip 5 holds all of its 21,797 samples, so its last block is a partial one of 700 bytes.
 const ClipRow kClips[] = {
-    {1, 2076, 2, 22050, 512, 1012, 3924},   {2, 1756, 2, 22050, 512, 1012, 3282},
-    {3, 4994, 2, 22050, 512, 1012, 9686},   {4, 2200, 1, 44100, 1, 1, 2155},
+    {1, 2076, 2, 22050, 512, 1012, 3924},       {2, 1756, 2, 22050, 512, 1012, 3282},
+    {3, 4994, 2, 22050, 512, 1012, 9686},       {4, 2200, 1, 44100, 1, 1, 2155},
     {5, 11000, 0x11, 44100, 1024, 2041, 21797}, {6, 2514, 1, 44100, 1, 1, 2470},
-    {7, 3012, 2, 22050, 512, 1012, 5770},   {8, 1758, 2, 44100, 1024, 2036, 3162},
-    {9, 3138, 2, 44100, 1024, 2036, 6058},  {10, 1864, 2, 22050, 512, 1012, 3498},
+    {7, 3012, 2, 22050, 512, 1012, 5770},       {8, 1758, 2, 44100, 1024, 2036, 3162},
+    {9, 3138, 2, 44100, 1024, 2036, 6058},      {10, 1864, 2, 22050, 512, 1012, 3498},
     {11, 2702, 2, 44100, 1024, 2036, 5186},
 };
 
-const Blob& fileOf(int clip) { return *soundClipFiles[clip - 1]; }
+const Blob& fileOf(int clip) {
+  return *soundClipFiles[clip - 1];
+}
 
 class SoundClips : public testing::Test {
  protected:
@@ -67,14 +69,16 @@ TEST_F(SoundClips, FilesCarryTheirFormat) {
 }
 
 TEST_F(SoundClips, AdpcmFormatExtensionsAreTheStandardOnes) {
-  const int standardPairs[7][2] = {{256, 0},  {512, -256}, {0, 0},    {192, 64},
-                                   {240, 0},  {460, -208}, {392, -232}};
+  const int standardPairs[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
+                                   {240, 0}, {460, -208}, {392, -232}};
   for (const ClipRow& row : kClips) {
     if (row.formatTag == 1) continue;
     SCOPED_TRACE(testing::Message() << "clip " << row.clip);
     WaveHeader h;
     ASSERT_TRUE(test::readWaveHeader(fileOf(row.clip), h));
-    auto word = [&](std::size_t at) { return static_cast<std::int16_t>(h.format[at] | h.format[at + 1] << 8); };
+    auto word = [&](std::size_t at) {
+      return static_cast<std::int16_t>(h.format[at] | h.format[at + 1] << 8);
+    };
     if (row.formatTag == 2) {
       ASSERT_EQ(h.formatBytes, 50u);
       EXPECT_EQ(word(16), 32);  // extension bytes
@@ -165,12 +169,8 @@ TEST_F(SoundClips, BrokenFilesDoNotLoad) {
     int corruptAt;  // -1: the bytes are kept as they are
   };
   const Case cases[] = {
-      {"empty", 0, -1},
-      {"header cut short", 30, -1},
-      {"data chunk missing", 90 - 8, -1},
-      {"not RIFF", good.size, 0},
-      {"not WAVE", good.size, 8},
-      {"unknown encoding", good.size, 20},
+      {"empty", 0, -1},           {"header cut short", 30, -1}, {"data chunk missing", 90 - 8, -1},
+      {"not RIFF", good.size, 0}, {"not WAVE", good.size, 8},   {"unknown encoding", good.size, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -7,8 +7,12 @@
 namespace brackleton::test {
 namespace {
 
-int read16(const unsigned char* p) { return static_cast<std::int16_t>(p[0] | p[1] << 8); }
-unsigned readU16(const unsigned char* p) { return p[0] | p[1] << 8; }
+int read16(const unsigned char* p) {
+  return static_cast<std::int16_t>(p[0] | p[1] << 8);
+}
+unsigned readU16(const unsigned char* p) {
+  return p[0] | p[1] << 8;
+}
 std::uint32_t read32(const unsigned char* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
@@ -46,12 +50,12 @@ void decodeMsAdpcm(const WaveHeader& h, std::vector<std::int16_t>& out) {
 
 void decodeImaAdpcm(const WaveHeader& h, std::vector<std::int16_t>& out) {
   static const int steps[89] = {
-      7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
-      25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
-      88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
-      307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
-      1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
-      3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
+      7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
+      25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
+      88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
+      307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
+      1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
+      3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
       12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
   static const int indexShift[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
   for (std::size_t block = 0; block + 4 <= h.dataBytes; block += h.blockAlign) {

@@ -14,8 +14,8 @@ struct WaveHeader {
   int rate = 0;
   int blockAlign = 0;
   int bitsPerSample = 0;
-  int samplesPerBlock = 0;  // from the `fmt ` extension of ADPCM files; 1 for PCM
-  int factCount = -1;       // -1 without a `fact` chunk
+  int samplesPerBlock = 0;                // from the `fmt ` extension of ADPCM files; 1 for PCM
+  int factCount = -1;                     // -1 without a `fact` chunk
   const unsigned char* format = nullptr;  // the `fmt ` chunk's body
   std::size_t formatBytes = 0;
   const unsigned char* data = nullptr;  // the `data` chunk's body

@@ -56,6 +56,46 @@ std::vector<std::uint8_t> Song(int channels) {
   return b.build();
 }
 
+// The same voices with something on every row of every channel: effects and volume-column
+// commands in turn, notes and key-offs, and instruments with envelopes and auto-vibrato.
+std::vector<std::uint8_t> EffectSong(int channels) {
+  ModuleBuilder b;
+  b.channels(static_cast<std::uint32_t>(channels)).speed(6).tempo(125);
+  std::vector<int> wave8;
+  for (int i = 0; i < 2000; ++i) wave8.push_back((i * 37) % 255 - 127);
+  for (int n = 0; n < 4; ++n) {
+    InstrumentSpec spec = Instrument({SampleSpec{.data = wave8, .loopStart = 500, .flags = 0x08}});
+    spec.volumeEnvelope = {4, 2, 1, 3, {{6, 64}, {10, 40}, {8, 56}, {12, 30}, {0, 20}}};
+    spec.panningEnvelope = {3, 255, 0, 2, {{9, 20}, {7, 44}, {5, 32}, {0, 32}}};
+    spec.fadeout = 300;
+    spec.autoVibratoDepth = 9;
+    spec.autoVibratoRate = 30;
+    spec.autoVibratoSweep = 12;
+    b.addInstrument(spec);
+  }
+  // Effect, parameter, volume byte (-1 none).
+  const int commands[][3] = {{0x04, 0x46, 0x64}, {0x0A, 0x03, -1},  {0x00, 0x37, 0xB3},
+                             {0x03, 0x08, -1},   {0x07, 0x54, 0xD2}, {0x01, 0x02, -1},
+                             {0x06, 0x20, 0xA4}, {0x05, 0x01, 0xF3}, {0x1B, 0x92, -1},
+                             {0x1D, 0x31, 0x72}, {0x19, 0x03, -1},   {0x27, 0x01, 0xE1}};
+  std::vector<Row> rows(64);
+  for (int r = 0; r < 64; ++r) {
+    for (int c = 0; c < channels; ++c) {
+      const int* command = commands[(r + c) % 12];
+      Entry e{.channel = c, .volume = command[2], .effect = command[0], .parameter = command[1]};
+      if ((r + c) % 8 == 0) {
+        e.note = 30 + (c * 7 + r) % 48;
+        e.instrument = 1 + c % 4;
+      } else if ((r + c) % 8 == 6) {
+        e.note = 97;
+      }
+      rows[static_cast<std::size_t>(r)].push_back(e);
+    }
+  }
+  b.addPattern(64, rows);
+  return b.build();
+}
+
 double CpuSeconds() {
   timespec t;
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -107,17 +147,19 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--callgrind") == 0) {
+  if (argc >= 3 && std::strcmp(argv[1], "--callgrind") == 0) {
     const int channels = std::atoi(argv[2]);
-    std::vector<std::uint8_t> image = Song(channels);
+    std::vector<std::uint8_t> image = argc == 4 ? EffectSong(channels) : Song(channels);
     Render(image, kCallgrindFrames, true);
     return 0;
   }
 
   std::printf("Replayer benchmark: every channel plays a looping sample, refills of %u frames\n\n", kRefillFrames);
   std::printf("%-9s %22s %26s %22s\n", "channels", "audio s per CPU s", "instructions/channel-frame", "heap allocations");
-  for (int channels : kChannelCounts) {
-    std::vector<std::uint8_t> image = Song(channels);
+  for (int variant = 0; variant < 4; ++variant) {
+    const int channels = kChannelCounts[variant % 2];
+    const bool effects = variant >= 2;
+    std::vector<std::uint8_t> image = effects ? EffectSong(channels) : Song(channels);
     const std::uint64_t before = gAllocations;
     const double cpu = Render(image, kSpeedFrames, false);
     const std::uint64_t allocations = gAllocations - before;
@@ -127,7 +169,7 @@ int main(int argc, char** argv) {
     bool allocates = false;
     const std::string out = "/tmp/bench_replayer.callgrind." + std::to_string(getpid());
     const std::string command = "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out + " '" +
-                                argv[0] + "' --callgrind " + std::to_string(channels) + " >/dev/null 2>&1";
+                                argv[0] + "' --callgrind " + std::to_string(channels) + (effects ? " effects" : "") + " >/dev/null 2>&1";
     if (std::system(command.c_str()) == 0) {
       const std::uint64_t total = CallgrindTotal(out, allocates);
       char text[64];
@@ -135,7 +177,7 @@ int main(int argc, char** argv) {
       perFrame = text;
     }
     std::remove(out.c_str());
-    std::printf("%-9d %22.0f %26s %22s\n", channels, realtime, perFrame.c_str(),
+    std::printf("%-9s %22.0f %26s %22s\n", (std::to_string(channels) + (effects ? " + fx" : "")).c_str(), realtime, perFrame.c_str(),
                 allocations == 0 && !allocates ? "0" : (std::to_string(allocations) + (allocates ? " (callgrind saw one)" : "")).c_str());
   }
   return 0;

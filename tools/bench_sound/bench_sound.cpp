@@ -102,8 +102,9 @@ int main(int argc, char** argv) {
   for (double l : latencies) sum += l;
   const double mean = sum / static_cast<double>(latencies.size());
   const double p95 = latencies[latencies.size() * 95 / 100];
-  std::printf("play -> first loud sample leaving the mixer: min %.1f  mean %.1f  p95 %.1f  max %.1f ms\n",
-              latencies.front(), mean, p95, latencies.back());
+  std::printf(
+      "play -> first loud sample leaving the mixer: min %.1f  mean %.1f  p95 %.1f  max %.1f ms\n",
+      latencies.front(), mean, p95, latencies.back());
   std::printf("plus one buffer queued in the device: mean %.1f  max %.1f ms (goal under 30)\n",
               mean + buffer, latencies.back() + buffer);
   if (lost > 0) std::printf("%d plays never reached the output\n", lost);

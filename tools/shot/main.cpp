@@ -20,7 +20,6 @@ FullScreenAnswer answer = FullScreenAnswer::No;
 bool ensureStarted() {
   if (started) return true;
   setScriptedEvents(true);
-  setFrameCapture(true);
   if (!startGame(answer, true)) return false;
   // The clock reads 0 until the first frame line.
   startFrameClock(0);
@@ -69,13 +68,14 @@ Outcome run(const Command& command, std::string* error) {
     case CommandKind::Close:
       if (!post(Message{MessageKind::Close, Key::Other, false}, error)) return Outcome::Failed;
       break;
-    case CommandKind::Shot:
-      if (capturedFrame() == nullptr ||
-          !savePng(command.file.c_str(), capturedFrame(), kScreenWidth, kScreenHeight)) {
+    case CommandKind::Shot: {
+      const std::uint32_t* frame = readLastFrame();
+      if (frame == nullptr || !savePng(command.file.c_str(), frame, kScreenWidth, kScreenHeight)) {
         *error = "cannot write the picture " + command.file;
         return Outcome::Failed;
       }
       break;
+    }
     case CommandKind::State:
       if (!writeStateFile(command.file.c_str())) {
         *error = "cannot write the state file " + command.file;
