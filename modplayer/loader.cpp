@@ -163,7 +163,33 @@ class Checker {
   Extent dataBlock_{0, 0};
 };
 
-void CopyHeader(ModuleHeader& h, const std::uint8_t* image, std::size_t size) {
+void DecodeDeltas(std::uint8_t* image) {
+  const std::uint16_t flags = ReadU16(image + header::kFlags);
+  if ((flags & kDeltaCoded) == 0) return;
+  const auto cleared = static_cast<std::uint16_t>(flags & ~kDeltaCoded);
+  image[header::kFlags] = static_cast<std::uint8_t>(cleared);
+  image[header::kFlags + 1] = static_cast<std::uint8_t>(cleared >> 8);
+
+  std::uint8_t* data = image + ReadU32(image + header::kSampleDataOffset);
+  const std::uint32_t size8 = ReadU32(image + header::kSampleData8Size);
+  std::uint8_t running8 = 0;
+  for (std::uint32_t i = 0; i < size8; ++i) {
+    running8 = static_cast<std::uint8_t>(running8 + data[i]);
+    data[i] = running8;
+  }
+  std::uint8_t* wide = data + size8;
+  const std::uint32_t count16 = ReadU32(image + header::kSampleData16Count);
+  std::uint16_t running16 = 0;
+  for (std::uint32_t i = 0; i < count16; ++i, wide += 2) {
+    running16 = static_cast<std::uint16_t>(running16 + ReadU16(wide));
+    wide[0] = static_cast<std::uint8_t>(running16);
+    wide[1] = static_cast<std::uint8_t>(running16 >> 8);
+  }
+}
+
+}  // namespace
+
+void CopyModuleHeader(ModuleHeader& h, const std::uint8_t* image, std::size_t size) {
   h.songLength = ReadU32(image + header::kSongLength);
   h.restartPosition = ReadU32(image + header::kRestartPosition);
   h.channelCount = ReadU32(image + header::kChannelCount);
@@ -194,32 +220,6 @@ void CopyHeader(ModuleHeader& h, const std::uint8_t* image, std::size_t size) {
   }
 }
 
-void DecodeDeltas(std::uint8_t* image) {
-  const std::uint16_t flags = ReadU16(image + header::kFlags);
-  if ((flags & kDeltaCoded) == 0) return;
-  const auto cleared = static_cast<std::uint16_t>(flags & ~kDeltaCoded);
-  image[header::kFlags] = static_cast<std::uint8_t>(cleared);
-  image[header::kFlags + 1] = static_cast<std::uint8_t>(cleared >> 8);
-
-  std::uint8_t* data = image + ReadU32(image + header::kSampleDataOffset);
-  const std::uint32_t size8 = ReadU32(image + header::kSampleData8Size);
-  std::uint8_t running8 = 0;
-  for (std::uint32_t i = 0; i < size8; ++i) {
-    running8 = static_cast<std::uint8_t>(running8 + data[i]);
-    data[i] = running8;
-  }
-  std::uint8_t* wide = data + size8;
-  const std::uint32_t count16 = ReadU32(image + header::kSampleData16Count);
-  std::uint16_t running16 = 0;
-  for (std::uint32_t i = 0; i < count16; ++i, wide += 2) {
-    running16 = static_cast<std::uint16_t>(running16 + ReadU16(wide));
-    wide[0] = static_cast<std::uint8_t>(running16);
-    wide[1] = static_cast<std::uint8_t>(running16 >> 8);
-  }
-}
-
-}  // namespace
-
 LoadResult LoadModule(ModulePlayer& player, std::uint8_t* image, std::size_t size) {
   std::memset(&player, 0, sizeof player);
   player.masterVolume = 64;
@@ -228,7 +228,7 @@ LoadResult LoadModule(ModulePlayer& player, std::uint8_t* image, std::size_t siz
   if (size < kHeaderSize) return {false, "image is shorter than the module header"};
   if (const char* fault = Checker(image, size).check()) return {false, fault};
 
-  CopyHeader(player.header, image, size);
+  CopyModuleHeader(player.header, image, size);
   DecodeDeltas(image);
   BuildWaveTables(player);
   player.image = image;

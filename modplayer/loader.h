@@ -44,6 +44,11 @@ struct LoadResult {
 // then does nothing.
 LoadResult LoadModule(ModulePlayer& player, std::uint8_t* image, std::size_t size);
 
+// Copies the header of `image` (size bytes) into `header` with its offsets turned into
+// addresses. Checks nothing: for an image LoadModule has accepted, or for test records that
+// are malformed on purpose.
+void CopyModuleHeader(ModuleHeader& header, const std::uint8_t* image, std::size_t size);
+
 // Fills the four waveform tables: sine, ramp up, square, ramp down, 256 entries each.
 void BuildWaveTables(ModulePlayer& player);
 

@@ -100,26 +100,7 @@ class Harness {
 
   // The header fields and addresses the handlers read, as the loader prepares them.
   void Attach() {
-    const std::uint8_t* base = image_.data();
-    ModuleHeader& h = player.header;
-    h.songLength = ReadU32(base + header::kSongLength);
-    h.restartPosition = ReadU32(base + header::kRestartPosition);
-    h.channelCount = ReadU32(base + header::kChannelCount);
-    h.instrumentCount = ReadU32(base + header::kInstrumentCount);
-    h.initialSpeed = base[header::kInitialSpeed];
-    h.initialTempo = base[header::kInitialTempo];
-    h.flags = ReadU16(base + header::kFlags);
-    h.lowestPeriod = static_cast<std::int32_t>(ReadU32(base + header::kLowestPeriod));
-    h.highestPeriod = static_cast<std::int32_t>(ReadU32(base + header::kHighestPeriod));
-    for (int c = 0; c < 32; ++c) h.channelPans[c] = base[header::kChannelPans + c];
-    for (int n = 0; n < 128; ++n) {
-      const std::uint32_t offset = ReadU32(base + header::kInstrumentOffsets + 4 * n);
-      h.instruments[n] = offset ? base + offset : nullptr;
-    }
-    for (int k = 0; k < 2048; ++k) {
-      const std::uint32_t offset = ReadU32(base + header::kSampleDataOffsets + 4 * k);
-      h.sampleData[k] = offset ? base + offset : nullptr;
-    }
+    CopyModuleHeader(player.header, image_.data(), image_.size());
     player.masterVolume = 64;
     BuildWaveTables(player);
   }
