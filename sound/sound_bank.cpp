@@ -28,9 +28,11 @@ void SoundBank::create(const Blob* const (&files)[kSoundClipCount]) {
   }
 }
 
-void SoundBank::play(int slot) const {
-  if (slot < 0 || slot >= kSoundSlotCount || slots[slot] == nullptr) return;
-  playAudioClip(*slots[slot]);
+void SoundBank::play(int slot) {
+  if (slot < 0 || slot >= kSoundSlotCount) return;
+  if (playedCount < kPlayedSlotCapacity) playedSlots[playedCount] = slot;
+  ++playedCount;
+  if (slots[slot] != nullptr) playAudioClip(*slots[slot]);
 }
 
 }  // namespace brackleton

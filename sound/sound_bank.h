@@ -6,6 +6,7 @@ namespace brackleton {
 
 inline constexpr int kSoundClipCount = 11;
 inline constexpr int kSoundSlotCount = 13;
+inline constexpr int kPlayedSlotCapacity = 1024;
 
 // The clip each slot plays, as an index into the clips in storage order (clip01.wav is 0).
 // Two clips serve two slots each: slots 3 and 6, and slots 1 and 7.
@@ -24,6 +25,10 @@ extern const Blob* const soundClipFiles[kSoundClipCount];
 struct SoundBank {
   AudioClip clips[kSoundClipCount];         // decoded once; not loaded when a clip failed
   const AudioClip* slots[kSoundSlotCount];  // each slot's clip; shared clips are one record
+  // The slots played since the log was last cleared, oldest first, silent ones included, for
+  // tools that report what the game did. Past the capacity only playedCount grows.
+  int playedSlots[kPlayedSlotCapacity];
+  int playedCount;
 
   // Opens the audio device and decodes the clips into the slots. Called once at start-up,
   // after the pictures and before the actors are placed. Never fails: without a device, or
@@ -33,8 +38,10 @@ struct SoundBank {
 
   // Starts the slot's sound at once, mixed over whatever is sounding, and returns without
   // waiting. Sounds started in one frame start in the order they were played. Slots outside
-  // 0..12, and silent slots, do nothing.
-  void play(int slot) const;
+  // 0..12 do nothing; silent slots are logged but sound nothing.
+  void play(int slot);
+
+  void clearPlayed() { playedCount = 0; }
 };
 
 // The game's one bank, built by the start-up and played by the gameplay.

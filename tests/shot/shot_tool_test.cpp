@@ -85,11 +85,11 @@ TEST_F(ShotTool, StateFileFollowsTheScriptedClockAndKeys) {
   ASSERT_EQ(run(script), 0) << errors;
   EXPECT_EQ(read(file("title.txt")),
             "gameState 1\nstateTimer 1184\nframeTime 160\nframeDelta 0\nhorizontalKey 0\n"
-            "verticalKey 0\nspaceRepeatCount 0\n");
+            "verticalKey 0\nspaceRepeatCount 0\nsounds\n");
   // 176: Space starts play; 192: Left; 200: the second Space counts 1; 210: inactive.
   EXPECT_EQ(read(file("playing.txt")),
             "gameState 0\nstateTimer 0\nframeTime 220\nframeDelta 0\nhorizontalKey -1\n"
-            "verticalKey 0\nspaceRepeatCount 1\n");
+            "verticalKey 0\nspaceRepeatCount 1\nsounds\n");
 }
 
 TEST_F(ShotTool, RunStopsAtTheLastReadingNotPastIt) {

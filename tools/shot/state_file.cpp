@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/game_state.h"
+#include "sound/sound_bank.h"
 
 namespace brackleton {
 
@@ -17,7 +18,13 @@ bool writeStateFile(const char* path) {
   std::fprintf(file, "verticalKey %d\n", static_cast<int>(verticalKey));
   std::fprintf(file, "spaceRepeatCount %d\n", static_cast<int>(spaceRepeatCount));
   // Joining with gameplay, in this order: throwCount, killedCount, missedCount, score, lives,
-  // difficulty, nextLifeScore, then the player, enemy and item lines; "sounds" with the sound bank.
+  // difficulty, nextLifeScore, then the player, enemy and item lines.
+  std::fputs("sounds", file);
+  const int logged = soundBank.playedCount < kPlayedSlotCapacity ? soundBank.playedCount
+                                                                 : kPlayedSlotCapacity;
+  for (int i = 0; i < logged; ++i) std::fprintf(file, " %d", soundBank.playedSlots[i]);
+  std::fputs("\n", file);
+  soundBank.clearPlayed();
   return std::fclose(file) == 0;
 }
 
