@@ -34,12 +34,15 @@ void drawTitleFrame() {
 
 }  // namespace
 
-SpriteBatch& frameBatch() { return batch; }
+SpriteBatch& frameBatch() {
+  return batch;
+}
 
 bool startGame(FullScreenAnswer answer, bool headless) {
   if (!openWindow("Brackleton", asset_pictures_icon_png, headless)) return false;
-  const bool fullScreen = answer == FullScreenAnswer::Yes ||
-                          (answer == FullScreenAnswer::Ask && askYesNo("Brackleton", "Fullscreen fun?"));
+  const bool fullScreen =
+      answer == FullScreenAnswer::Yes ||
+      (answer == FullScreenAnswer::Ask && askYesNo("Brackleton", "Fullscreen fun?"));
   if (fullScreen) {
     windowed = false;
     showCursor(false);
@@ -60,7 +63,9 @@ bool startGame(FullScreenAnswer answer, bool headless) {
   return true;
 }
 
-void startFrameClock(std::uint32_t now) { previousTime = now; }
+void startFrameClock(std::uint32_t now) {
+  previousTime = now;
+}
 
 void advanceFrameClock(std::uint32_t now) {
   // Unsigned, so that the difference is right across the clock's wrap.
@@ -95,7 +100,9 @@ bool runFrame(std::uint32_t now) {
   return true;
 }
 
-void leaveGame() { closeWindow(); }
+void leaveGame() {
+  closeWindow();
+}
 
 int gameMain() {
   if (!startGame(FullScreenAnswer::Ask, false)) return 1;

@@ -1,4 +1,6 @@
 #include "game/frame_loop.h"
 
 // The game takes no command line.
-int main() { return brackleton::gameMain(); }
+int main() {
+  return brackleton::gameMain();
+}

@@ -7,7 +7,9 @@ namespace brackleton {
 
 std::int32_t throwDecisions = 0;
 
-void startThrow() { ++throwDecisions; }
+void startThrow() {
+  ++throwDecisions;
+}
 
 namespace {
 
@@ -25,27 +27,44 @@ bool keyDown(Key key) {
         break;
       }
       // Held Space repeats about 25 times a second; every 16th key-down throws.
-      spaceRepeatCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(spaceRepeatCount) + 1u);
+      spaceRepeatCount =
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(spaceRepeatCount) + 1u);
       if (spaceRepeatCount % 16 == 1) startThrow();
       break;
-    case Key::Left: horizontalKey = -1; break;
-    case Key::Right: horizontalKey = 1; break;
-    case Key::Up: verticalKey = 1; break;
-    case Key::Down: verticalKey = -1; break;
-    case Key::Other: break;
+    case Key::Left:
+      horizontalKey = -1;
+      break;
+    case Key::Right:
+      horizontalKey = 1;
+      break;
+    case Key::Up:
+      verticalKey = 1;
+      break;
+    case Key::Down:
+      verticalKey = -1;
+      break;
+    case Key::Other:
+      break;
   }
   return true;
 }
 
 void keyUp(Key key) {
   switch (key) {
-    case Key::Space: spaceRepeatCount = 0; break;
+    case Key::Space:
+      spaceRepeatCount = 0;
+      break;
     case Key::Left:
-    case Key::Right: horizontalKey = 0; break;
+    case Key::Right:
+      horizontalKey = 0;
+      break;
     case Key::Up:
-    case Key::Down: verticalKey = 0; break;
+    case Key::Down:
+      verticalKey = 0;
+      break;
     case Key::Escape:
-    case Key::Other: break;
+    case Key::Other:
+      break;
   }
 }
 

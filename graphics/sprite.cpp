@@ -30,8 +30,7 @@ Affine affineTransformation(float scaling, float roll, const Vector3& translatio
   const float w = std::cos(roll * 0.5f);
   const float c = 1.0f - 2.0f * (z * z);
   const float s = 2.0f * (z * w);
-  return Affine{scaling * c, scaling * s, scaling * -s, scaling * c, translation.x,
-                translation.y};
+  return Affine{scaling * c, scaling * s, scaling * -s, scaling * c, translation.x, translation.y};
 }
 
 void Sprite::draw(SpriteBatch& batch) {
@@ -43,7 +42,9 @@ void Sprite::draw(SpriteBatch& batch) {
 
 namespace {
 
-void load(Sprite& sprite, const Blob& png) { sprite.load(png.data, png.size, kColourKey); }
+void load(Sprite& sprite, const Blob& png) {
+  sprite.load(png.data, png.size, kColourKey);
+}
 
 }  // namespace
 
@@ -63,11 +64,11 @@ void loadOtherPictures() {
       &asset_pictures_throwable0_png, &asset_pictures_throwable1_png,
       &asset_pictures_throwable2_png, &asset_pictures_throwable3_png,
       &asset_pictures_throwable4_png};
-  static const Blob* const digits[] = {
-      &asset_pictures_digit0_png, &asset_pictures_digit1_png, &asset_pictures_digit2_png,
-      &asset_pictures_digit3_png, &asset_pictures_digit4_png, &asset_pictures_digit5_png,
-      &asset_pictures_digit6_png, &asset_pictures_digit7_png, &asset_pictures_digit8_png,
-      &asset_pictures_digit9_png};
+  static const Blob* const digits[] = {&asset_pictures_digit0_png, &asset_pictures_digit1_png,
+                                       &asset_pictures_digit2_png, &asset_pictures_digit3_png,
+                                       &asset_pictures_digit4_png, &asset_pictures_digit5_png,
+                                       &asset_pictures_digit6_png, &asset_pictures_digit7_png,
+                                       &asset_pictures_digit8_png, &asset_pictures_digit9_png};
   load(backgroundPicture, asset_pictures_background_png);
   for (int i = 0; i < 4; ++i) load(enemyPictures[i], *enemies[i]);
   for (int i = 0; i < 6; ++i) load(playerFrames[i], *players[i]);

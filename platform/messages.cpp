@@ -29,13 +29,17 @@ bool takeMessage(Message* message) {
   return true;
 }
 
-int queuedMessageCount() { return count; }
+int queuedMessageCount() {
+  return count;
+}
 
 void clearMessages() {
   head = 0;
   count = 0;
 }
 
-void setScriptedEvents(bool scripted) { scriptedEvents = scripted; }
+void setScriptedEvents(bool scripted) {
+  scriptedEvents = scripted;
+}
 
 }  // namespace brackleton

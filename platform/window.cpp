@@ -22,18 +22,25 @@ SDL_Renderer* renderer = nullptr;
 SDL_Texture* picture = nullptr;  // the 640 x 480 frame, shown scaled by endFrame
 bool fullScreen = false;
 bool headlessWindow = false;  // nobody sees it: frames stay in the picture
-bool frameDrawn = false;  // the picture holds a finished frame
+bool frameDrawn = false;      // the picture holds a finished frame
 std::uint32_t captured[kScreenWidth * kScreenHeight];
 
 Key keyOf(SDL_Keycode code) {
   switch (code) {
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_ESCAPE: return Key::Escape;
-    default: return Key::Other;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    default:
+      return Key::Other;
   }
 }
 
@@ -57,7 +64,9 @@ SDL_Rect pictureRect(int outputWidth, int outputHeight) {
 
 }  // namespace
 
-SDL_Renderer* currentRenderer() { return renderer; }
+SDL_Renderer* currentRenderer() {
+  return renderer;
+}
 
 bool openWindow(const char* title, const Blob& iconPng, bool headless) {
   headlessWindow = headless;
@@ -83,8 +92,9 @@ bool openWindow(const char* title, const Blob& iconPng, bool headless) {
     return false;
   }
   // OpenGL from the start: the renderer would otherwise re-create the window under the box.
-  window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth,
-                            kScreenHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
+  window =
+      SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth,
+                       kScreenHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
   if (window == nullptr) {
     std::fprintf(stderr, "brackleton: cannot open a window: %s\n", SDL_GetError());
     SDL_Quit();
@@ -103,7 +113,12 @@ bool askYesNo(const char* title, const char* text) {
       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
   };
   const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
-                               window, title, text, 2, buttons, nullptr};
+                               window,
+                               title,
+                               text,
+                               2,
+                               buttons,
+                               nullptr};
   int answer = 0;
   if (SDL_ShowMessageBox(&box, &answer) != 0) return false;
   return answer == 1;
@@ -136,9 +151,13 @@ bool createRenderer() {
   return true;
 }
 
-bool hasRenderer() { return renderer != nullptr; }
+bool hasRenderer() {
+  return renderer != nullptr;
+}
 
-std::uint32_t clockMilliseconds() { return static_cast<std::uint32_t>(SDL_GetTicks64()); }
+std::uint32_t clockMilliseconds() {
+  return static_cast<std::uint32_t>(SDL_GetTicks64());
+}
 
 void beginFrame() {
   if (renderer == nullptr) return;
@@ -173,9 +192,8 @@ const std::uint32_t* readLastFrame() {
 }
 
 bool savePng(const char* path, const std::uint32_t* pixels, int width, int height) {
-  SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels),
-                                                         width, height, 32, width * 4,
-                                                         SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint32_t*>(pixels), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (argb == nullptr) return false;
   SDL_Surface* rgb = SDL_ConvertSurfaceFormat(argb, SDL_PIXELFORMAT_RGB24, 0);
   SDL_FreeSurface(argb);
@@ -230,7 +248,8 @@ void renderDrawList(const DrawCommand* draws, int count) {
       const float x = u * static_cast<float>(width) - d.centreX;
       const float y = v * static_cast<float>(height) - d.centreY;
       const Affine& m = d.transform;
-      corners[c].position = SDL_FPoint{x * m.m11 + y * m.m21 + m.m41, x * m.m12 + y * m.m22 + m.m42};
+      corners[c].position =
+          SDL_FPoint{x * m.m11 + y * m.m21 + m.m41, x * m.m12 + y * m.m22 + m.m42};
       corners[c].color = colour;
       corners[c].tex_coord = SDL_FPoint{u, v};
     }

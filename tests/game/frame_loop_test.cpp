@@ -1,8 +1,9 @@
+#include "game/frame_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "game/frame_loop.h"
 #include "game/game_state.h"
 #include "game/window_proc.h"
 #include "graphics/sprite.h"
@@ -41,13 +42,13 @@ struct ClockStep {
 
 TEST_F(FrameLoop, ClockAdvancesTheStateTimerOrTheGameByThePauseRule) {
   const ClockStep steps[] = {
-      {GameState::Title, true, 0, 1024, 0},        // the first frame at the start-up reading
-      {GameState::Title, true, 16, 1040, 0},       // title: only the timer runs
-      {GameState::Title, false, 50, 1074, 0},      // inactive: the timer runs on
-      {GameState::Playing, true, 66, 0, 16},       // playing: the game advances, timer 0
-      {GameState::Playing, false, 100, 0, 0},      // inactive while playing: paused
-      {GameState::Playing, true, 5100, 0, 5000},   // a long stall is not clamped
-      {GameState::GameOver, true, 5117, 17, 0},    // game over continues from 0
+      {GameState::Title, true, 0, 1024, 0},       // the first frame at the start-up reading
+      {GameState::Title, true, 16, 1040, 0},      // title: only the timer runs
+      {GameState::Title, false, 50, 1074, 0},     // inactive: the timer runs on
+      {GameState::Playing, true, 66, 0, 16},      // playing: the game advances, timer 0
+      {GameState::Playing, false, 100, 0, 0},     // inactive while playing: paused
+      {GameState::Playing, true, 5100, 0, 5000},  // a long stall is not clamped
+      {GameState::GameOver, true, 5117, 17, 0},   // game over continues from 0
       {GameState::GameOver, false, 5217, 117, 0},
   };
   for (const ClockStep& s : steps) {

@@ -1,16 +1,21 @@
+#include "game/window_proc.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "game/game_state.h"
-#include "game/window_proc.h"
 
 namespace brackleton {
 namespace {
 
-Message down(Key key) { return {MessageKind::KeyDown, key, false}; }
-Message up(Key key) { return {MessageKind::KeyUp, key, false}; }
+Message down(Key key) {
+  return {MessageKind::KeyDown, key, false};
+}
+Message up(Key key) {
+  return {MessageKind::KeyUp, key, false};
+}
 
 class WindowProc : public ::testing::Test {
  protected:
@@ -33,19 +38,41 @@ struct Row {
 
 TEST_F(WindowProc, EveryRowOfTheTable) {
   const Row rows[] = {
-      {"escape while playing", GameState::Playing, down(Key::Escape), true, GameState::Title, 0, 0, 0, 0},
-      {"escape on the title", GameState::Title, down(Key::Escape), false, GameState::Title, 0, 0, 0, 0},
-      {"escape at game over", GameState::GameOver, down(Key::Escape), false, GameState::GameOver, 0, 0, 0, 0},
-      {"space on the title", GameState::Title, down(Key::Space), true, GameState::Playing, 0, 0, 0, 0},
-      {"space at game over", GameState::GameOver, down(Key::Space), true, GameState::Playing, 0, 0, 0, 0},
-      {"space while playing", GameState::Playing, down(Key::Space), true, GameState::Playing, 0, 0, 1, 1},
+      {"escape while playing", GameState::Playing, down(Key::Escape), true, GameState::Title, 0, 0,
+       0, 0},
+      {"escape on the title", GameState::Title, down(Key::Escape), false, GameState::Title, 0, 0, 0,
+       0},
+      {"escape at game over", GameState::GameOver, down(Key::Escape), false, GameState::GameOver, 0,
+       0, 0, 0},
+      {"space on the title", GameState::Title, down(Key::Space), true, GameState::Playing, 0, 0, 0,
+       0},
+      {"space at game over", GameState::GameOver, down(Key::Space), true, GameState::Playing, 0, 0,
+       0, 0},
+      {"space while playing", GameState::Playing, down(Key::Space), true, GameState::Playing, 0, 0,
+       1, 1},
       {"left", GameState::Title, down(Key::Left), true, GameState::Title, -1, 0, 0, 0},
       {"right", GameState::GameOver, down(Key::Right), true, GameState::GameOver, 1, 0, 0, 0},
       {"up", GameState::Playing, down(Key::Up), true, GameState::Playing, 0, 1, 0, 0},
       {"down", GameState::Playing, down(Key::Down), true, GameState::Playing, 0, -1, 0, 0},
       {"other key", GameState::Playing, down(Key::Other), true, GameState::Playing, 0, 0, 0, 0},
-      {"close", GameState::Playing, {MessageKind::Close, Key::Other, false}, false, GameState::Playing, 0, 0, 0, 0},
-      {"close on the title", GameState::Title, {MessageKind::Close, Key::Other, false}, false, GameState::Title, 0, 0, 0, 0},
+      {"close",
+       GameState::Playing,
+       {MessageKind::Close, Key::Other, false},
+       false,
+       GameState::Playing,
+       0,
+       0,
+       0,
+       0},
+      {"close on the title",
+       GameState::Title,
+       {MessageKind::Close, Key::Other, false},
+       false,
+       GameState::Title,
+       0,
+       0,
+       0,
+       0},
   };
   for (const Row& row : rows) {
     resetGameState();

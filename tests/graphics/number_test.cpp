@@ -1,10 +1,11 @@
+#include "graphics/number.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <vector>
 
-#include "graphics/number.h"
 #include "tests/graphics/graphics_fixture.h"
 
 namespace brackleton {

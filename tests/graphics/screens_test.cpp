@@ -1,10 +1,11 @@
+#include "graphics/screens.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 
 #include "game/game_state.h"
-#include "graphics/screens.h"
 #include "tests/graphics/graphics_fixture.h"
 
 namespace brackleton {

@@ -1,9 +1,10 @@
+#include "graphics/sprite.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "graphics/sprite.h"
 #include "tests/graphics/graphics_fixture.h"
 
 namespace brackleton {
@@ -20,8 +21,8 @@ Sprite pictureOf(float w, float h) {
 
 struct PlaceCase {
   float scaleX, scaleY, rotation;
-  float u, v;      // a texture pixel
-  float x, y;      // where it must land, with the sprite at (300, 200)
+  float u, v;  // a texture pixel
+  float x, y;  // where it must land, with the sprite at (300, 200)
 };
 
 TEST_F(SpriteDraw, CentresScalesByXAndTurnsClockwiseAboutTheCentre) {

@@ -19,12 +19,10 @@ TEST(ColourKey, OnlyExactKeyAndFullyTransparentPixelsBecomeTransparentBlack) {
   const KeyCase cases[] = {
       {0xFF000000u, 0xFF000000u, 0x00000000u},  // exact opaque black
       {0xFF010000u, 0xFF000000u, 0xFF010000u},  // near-black stays opaque
-      {0xFF000100u, 0xFF000000u, 0xFF000100u},
-      {0xFF000001u, 0xFF000000u, 0xFF000001u},
+      {0xFF000100u, 0xFF000000u, 0xFF000100u}, {0xFF000001u, 0xFF000000u, 0xFF000001u},
       {0xFE000000u, 0xFF000000u, 0xFE000000u},  // black, but not opaque: not the key
       {0x00FFFFFFu, 0xFF000000u, 0x00000000u},  // alpha 0 loses its white
-      {0x00123456u, 0u, 0x00000000u},
-      {0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu},
+      {0x00123456u, 0u, 0x00000000u},          {0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu},
       {0xFF000000u, 0u, 0xFF000000u},           // no key
       {0xFF102030u, 0xFF102030u, 0x00000000u},  // any key colour
   };
@@ -80,7 +78,8 @@ TEST(DecodePng, RefusesWhatIsNoPictureOrDoesNotFit) {
   int height = -1;
   EXPECT_FALSE(decodePng(junk, sizeof junk, 0xFF000000u, pixels, 8, &width, &height));
   EXPECT_FALSE(decodePng(nullptr, 0, 0xFF000000u, pixels, 8, &width, &height));
-  const std::vector<unsigned char> file = test::rgbPng(3, 3, std::vector<std::uint32_t>(9, 0xFFFFFF));
+  const std::vector<unsigned char> file =
+      test::rgbPng(3, 3, std::vector<std::uint32_t>(9, 0xFFFFFF));
   EXPECT_FALSE(decodePng(file.data(), file.size(), 0xFF000000u, pixels, 8, &width, &height));
   EXPECT_EQ(width, -1);
   // A cut-off file is refused too.
@@ -88,7 +87,8 @@ TEST(DecodePng, RefusesWhatIsNoPictureOrDoesNotFit) {
 }
 
 TEST(LoadTexture, WithoutARendererGivesNoTextureAndZeroSize) {
-  const std::vector<unsigned char> file = test::rgbPng(2, 2, std::vector<std::uint32_t>(4, 0xFFFFFF));
+  const std::vector<unsigned char> file =
+      test::rgbPng(2, 2, std::vector<std::uint32_t>(4, 0xFFFFFF));
   int width = 7;
   int height = 7;
   EXPECT_EQ(loadTexture(file.data(), file.size(), 0xFF000000u, &width, &height), kNoTexture);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/messages.h"
+
+#include <gtest/gtest.h>
 
 namespace brackleton {
 namespace {

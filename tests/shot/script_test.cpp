@@ -1,8 +1,8 @@
+#include "tools/shot/script.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "tools/shot/script.h"
 
 namespace brackleton {
 namespace {
@@ -46,8 +46,8 @@ TEST(ScriptLine, KnowsEveryKeyName) {
   const struct {
     const char* line;
     Key key;
-  } keys[] = {{"down left", Key::Left},   {"down right", Key::Right}, {"down up", Key::Up},
-              {"down down", Key::Down},   {"down space", Key::Space}, {"down escape", Key::Escape}};
+  } keys[] = {{"down left", Key::Left}, {"down right", Key::Right}, {"down up", Key::Up},
+              {"down down", Key::Down}, {"down space", Key::Space}, {"down escape", Key::Escape}};
   for (const auto& k : keys) {
     Command c;
     std::string error;
@@ -66,9 +66,10 @@ TEST(ScriptLine, BlankAndCommentLinesDoNothing) {
 
 TEST(ScriptLine, RefusesMalformedLines) {
   for (const char* line :
-       {"frame", "frame -1", "frame 4294967296", "frame 12x", "frame 1 2", "run 1 2", "run 5 4 1",
-        "run 1 10 0", "down", "down enter", "up SPACE", "activate", "activate 2", "answer maybe",
-        "answer", "close now", "shot", "state   ", "jump 3", "Frame 1"}) {
+       {"frame",     "frame -1",  "frame 4294967296", "frame 12x",    "frame 1 2",
+        "run 1 2",   "run 5 4 1", "run 1 10 0",       "down",         "down enter",
+        "up SPACE",  "activate",  "activate 2",       "answer maybe", "answer",
+        "close now", "shot",      "state   ",         "jump 3",       "Frame 1"}) {
     Command c;
     std::string error;
     EXPECT_EQ(parseScriptLine(line, &c, &error), LineKind::Malformed) << line;

@@ -1,6 +1,5 @@
 // Runs the real brackleton-shot on scripts written here and reads what it leaves behind.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -23,8 +22,8 @@ class ShotTool : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / (std::string("brackleton-shot-") + info->name() + "-" +
-                                       std::to_string(::getpid()));
+    dir = fs::temp_directory_path() /
+          (std::string("brackleton-shot-") + info->name() + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -34,8 +33,8 @@ class ShotTool : public ::testing::Test {
   int run(const std::string& script) {
     const fs::path path = dir / "script.txt";
     std::ofstream(path) << script;
-    const std::string command = std::string(BRACKLETON_SHOT) + " " + path.string() + " 2>" +
-                                (dir / "stderr.txt").string();
+    const std::string command =
+        std::string(BRACKLETON_SHOT) + " " + path.string() + " 2>" + (dir / "stderr.txt").string();
     const int status = std::system(command.c_str());
     errors = read(dir / "stderr.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -73,7 +72,9 @@ TEST_F(ShotTool, StateFileFollowsTheScriptedClockAndKeys) {
       "# title for a while, then play\n"
       "frame 0\n"
       "run 16 160 16\n"
-      "state " + file("title.txt") + "\n"
+      "state " +
+      file("title.txt") +
+      "\n"
       "down space\n"
       "down left\n"
       "frame 176\n"
@@ -81,7 +82,8 @@ TEST_F(ShotTool, StateFileFollowsTheScriptedClockAndKeys) {
       "down space\n"
       "activate 0\n"
       "run 200 220 10\n"
-      "state " + file("playing.txt") + "\n";
+      "state " +
+      file("playing.txt") + "\n";
   ASSERT_EQ(run(script), 0) << errors;
   EXPECT_EQ(read(file("title.txt")),
             "gameState 1\nstateTimer 1184\nframeTime 160\nframeDelta 0\nhorizontalKey 0\n"
@@ -99,8 +101,8 @@ TEST_F(ShotTool, RunStopsAtTheLastReadingNotPastIt) {
 }
 
 TEST_F(ShotTool, ClockWrapsInAScript) {
-  ASSERT_EQ(run("down space\nframe 4294967290\nframe 4294967295\nframe 10\nstate " +
-                file("s.txt") + "\n"),
+  ASSERT_EQ(run("down space\nframe 4294967290\nframe 4294967295\nframe 10\nstate " + file("s.txt") +
+                "\n"),
             0)
       << errors;
   EXPECT_NE(read(file("s.txt")).find("frameTime 10\nframeDelta 11\n"), std::string::npos)
@@ -126,9 +128,9 @@ TEST_F(ShotTool, EscapeOnTheTitleEndsTheRunButNotDuringPlay) {
 }
 
 TEST_F(ShotTool, MalformedLineStopsWithItsNumber) {
-  EXPECT_NE(run("frame 0\n# fine\nstate " + file("a.txt") + "\nfrome 16\nstate " +
-                file("b.txt") + "\n"),
-            0);
+  EXPECT_NE(
+      run("frame 0\n# fine\nstate " + file("a.txt") + "\nfrome 16\nstate " + file("b.txt") + "\n"),
+      0);
   EXPECT_NE(errors.find(":4:"), std::string::npos) << errors;
   EXPECT_TRUE(fs::exists(file("a.txt")));
   EXPECT_FALSE(fs::exists(file("b.txt")));

@@ -9,7 +9,8 @@ namespace brackleton::test {
 std::vector<unsigned char> rgbPng(int width, int height, const std::vector<std::uint32_t>& pixels);
 std::vector<unsigned char> rgbaPng(int width, int height, const std::vector<std::uint32_t>& pixels);
 // 8-bit palette; palette entries 0xRRGGBB; transparency gives the alpha of the first entries.
-std::vector<unsigned char> palettePng(int width, int height, const std::vector<std::uint8_t>& indices,
+std::vector<unsigned char> palettePng(int width, int height,
+                                      const std::vector<std::uint8_t>& indices,
                                       const std::vector<std::uint32_t>& palette,
                                       const std::vector<std::uint8_t>& transparency);
 

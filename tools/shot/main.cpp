@@ -46,7 +46,8 @@ Outcome run(const Command& command, std::string* error) {
   }
   if (!ensureStarted()) return Outcome::StartFailed;
   switch (command.kind) {
-    case CommandKind::Answer: break;
+    case CommandKind::Answer:
+      break;
     case CommandKind::Frame:
       if (!runFrame(command.first)) return Outcome::GameEnded;
       break;
@@ -57,13 +58,16 @@ Outcome run(const Command& command, std::string* error) {
       break;
     case CommandKind::Down:
     case CommandKind::Up:
-      if (!post(Message{command.kind == CommandKind::Down ? MessageKind::KeyDown : MessageKind::KeyUp,
-                        command.key, false}, error)) {
+      if (!post(
+              Message{command.kind == CommandKind::Down ? MessageKind::KeyDown : MessageKind::KeyUp,
+                      command.key, false},
+              error)) {
         return Outcome::Failed;
       }
       break;
     case CommandKind::Activate:
-      if (!post(Message{MessageKind::Activate, Key::Other, command.active}, error)) return Outcome::Failed;
+      if (!post(Message{MessageKind::Activate, Key::Other, command.active}, error))
+        return Outcome::Failed;
       break;
     case CommandKind::Close:
       if (!post(Message{MessageKind::Close, Key::Other, false}, error)) return Outcome::Failed;
