@@ -116,8 +116,10 @@ std::int64_t FramesToBoundary(const Channel& v, std::int64_t velocity) {
   return v.position >= boundary ? 0 : (boundary - v.position + velocity - 1) / velocity;
 }
 
-// Turns a ping-pong voice at the boundary it has passed. False when the loop is empty.
-bool Reflect(Channel& v) {
+// Turns a ping-pong voice at the boundary it has passed. With `once`, exactly that one turn,
+// which may leave it past its other boundary; otherwise also the pairs of turns that bring it
+// back inside at once. False when the loop is empty.
+bool Reflect(Channel& v, bool once) {
   const bool backwards = v.flags & kBackwards;
   const std::int64_t end = ToPosition(backwards ? v.loopStart : v.end);
   const std::int64_t start = ToPosition(backwards ? v.end : v.loopStart);
@@ -125,8 +127,10 @@ bool Reflect(Channel& v) {
   if (period <= 0) return false;
   // Two reflections move the position by a whole period; take those at once, so a start far
   // outside the loop costs no more than one near it.
-  if (!backwards && v.position - end >= period) v.position -= (v.position - end) / period * period;
-  if (backwards && start - v.position > period) v.position += (start - v.position) / period * period - period;
+  if (!once && !backwards && v.position - end >= period)
+    v.position -= (v.position - end) / period * period;
+  if (!once && backwards && start - v.position > period)
+    v.position += (start - v.position) / period * period - period;
   const std::int64_t boundary = backwards ? start : end;
   v.position = 2 * boundary - v.position;
   v.flags ^= kBackwards;
@@ -134,13 +138,14 @@ bool Reflect(Channel& v) {
   return true;
 }
 
-// Brings a forward-looping voice that has reached its end back by whole loop lengths; the
-// fraction stays. False when the loop is empty.
-bool Wrap(Channel& v) {
+// Brings a forward-looping voice that has reached its end back by one loop length (`once`) or
+// by as many as it takes to be inside; the fraction stays. False when the loop is empty.
+bool Wrap(Channel& v, bool once) {
   if (v.loopStart >= v.end) return false;
   const std::int64_t length = v.end - v.loopStart;
   const std::int64_t whole = v.position >> kPositionFractionBits;
-  v.position -= ((whole - v.end) / length + 1) * length * kPositionOne;
+  const std::int64_t lengths = once ? 1 : (whole - v.end) / length + 1;
+  v.position -= lengths * length * kPositionOne;
   return true;
 }
 
@@ -153,9 +158,11 @@ std::uint32_t MixVoice(Channel& v, const std::uint32_t frames, std::int32_t* out
   const std::int32_t volume = std::min(v.finalVolume, kHighestFinalVolume);
   const std::int32_t scale = sizeof(Sample) == 1 ? k8BitGain : 1;
   const Gains gains{volume * (255 - v.finalPan) * scale, volume * v.finalPan * scale};
-  // Boundaries are handled as soon as they are reached, even after the last frame of a
-  // request, so between requests a looping voice always lies inside its loop.
-  for (;;) {
+  // Only while frames remain: after the request's last frame just the boundary that frame
+  // reached is handled. A voice this leaves past its other boundary waits there, and the next
+  // request turns it before it mixes anything, so a restart in between keeps the direction
+  // the last frame left and no frame ever reads past the end.
+  while (left != 0) {
     const bool backwards = v.flags & kBackwards;
     // A restart while backwards may put the voice beyond its loop end: turn it there, as if
     // it had run into the end, so it never plays data past the end.
@@ -170,18 +177,19 @@ std::uint32_t MixVoice(Channel& v, const std::uint32_t frames, std::int32_t* out
     }
     const std::int64_t whole = v.position >> kPositionFractionBits;
     const bool arrived = backwards ? whole < std::int64_t{v.end} : whole >= std::int64_t{v.end};
-    if (!arrived) return frames - left;  // only when the request is done: counts stop at the boundary
+    if (!arrived) break;  // counts stop at the boundary, so the request is done
     bool looped = false;
     if (v.flags & kPingPongLoop) {
-      looped = Reflect(v);
+      looped = Reflect(v, left == 0);
     } else if (v.flags & kForwardLoop) {
-      looped = Wrap(v);
+      looped = Wrap(v, left == 0);
     }
     if (!looped) {
       v.active = 0;
-      return frames - left;
+      break;
     }
   }
+  return frames - left;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
@@ -282,7 +283,8 @@ TEST_F(Mixer, SumsAllThirtyTwoVoices) {
 }
 
 // A frame-by-frame model written from the algorithm's description: 32.32 position, boundary
-// tested before every frame. The mixer's segments must give the same output and end state.
+// tested before every frame, and after a request's last frame only the one boundary that frame
+// reached. The mixer's segments must give the same output and end state.
 struct ModelVoice {
   std::int64_t position;  // 32.32
   std::uint32_t end, loopStart;
@@ -299,18 +301,19 @@ std::vector<std::int32_t> Model(ModelVoice& v, const std::vector<std::int16_t>& 
     const std::int64_t whole = v.position >> 32;
     return v.flags & kBackwards ? whole < std::int64_t{v.end} : whole >= std::int64_t{v.end};
   };
-  const auto handle = [&] {
-    while (v.active && arrived()) {
-      if (v.flags & kPingPongLoop) {
-        v.position = 2 * (std::int64_t{v.end} << 32) - v.position;
-        v.flags ^= kBackwards;
-        std::swap(v.end, v.loopStart);
-      } else if (v.flags & kForwardLoop) {
-        v.position -= std::int64_t{v.end - v.loopStart} << 32;
-      } else {
-        v.active = false;
-      }
+  const auto turn = [&] {
+    if (v.flags & kPingPongLoop) {
+      v.position = 2 * (std::int64_t{v.end} << 32) - v.position;
+      v.flags ^= kBackwards;
+      std::swap(v.end, v.loopStart);
+    } else if (v.flags & kForwardLoop) {
+      v.position -= std::int64_t{v.end - v.loopStart} << 32;
+    } else {
+      v.active = false;
     }
+  };
+  const auto handle = [&] {
+    while (v.active && arrived()) turn();
   };
   for (std::uint32_t n = 0; n < frames; ++n) {
     handle();
@@ -324,8 +327,8 @@ std::vector<std::int32_t> Model(ModelVoice& v, const std::vector<std::int16_t>& 
     out[2 * n + 1] += (s * right) >> 16;
     const std::int64_t velocity = std::int64_t{step} << 22;
     v.position += v.flags & kBackwards ? -velocity : velocity;
+    if (n + 1 == frames && arrived()) turn();
   }
-  handle();
   return out;
 }
 
@@ -472,6 +475,103 @@ TEST_F(Render, ChunkingDoesNotChangeTheOutput) {
     done += k;
   }
   EXPECT_EQ(whole, pieces);
+}
+
+// One channel at speed 4: C-7 (step 1,552, about 1.5 samples a frame) on a ping-pong loop of
+// one sample, 20..21, then retriggers on every tick of rows 1..7 (from tick 4).
+ModuleBuilder PingPongRetriggerSong() {
+  ModuleBuilder b;
+  b.channels(1).speed(4).tempo(125);
+  std::vector<int> ramp;
+  for (int i = 0; i < 21; ++i) ramp.push_back(5 * i);
+  b.addInstrument(
+      test::Instrument({SampleSpec{.data = ramp, .loopStart = 20, .flags = kPingPongLoop}}));
+  std::vector<test::Row> rows{{Entry{.channel = 0, .note = 85, .instrument = 1}}};
+  for (int r = 1; r < 8; ++r) rows.push_back({Entry{.channel = 0, .effect = 0x2D, .parameter = 1}});
+  b.addPattern(8, rows);
+  return b;
+}
+
+// Tiny loops at high pitches, 8- and 16-bit, with retriggers, sample offsets and note restarts
+// landing while voices play backwards or wait past a boundary.
+ModuleBuilder RestartHeavySong() {
+  ModuleBuilder b;
+  b.channels(4).speed(3).tempo(131);
+  std::vector<int> wave8, wave16;
+  for (int i = 0; i < 40; ++i) {
+    wave8.push_back((i * 29) % 200 - 100);
+    wave16.push_back((i * 7919) % 60000 - 30000);
+  }
+  b.addInstrument(
+      test::Instrument({SampleSpec{.data = wave8, .loopStart = 37, .flags = kPingPongLoop}}));
+  b.addInstrument(test::Instrument(
+      {SampleSpec{.data = wave16, .loopStart = 38, .flags = kSample16Bit | kPingPongLoop}}));
+  b.addInstrument(
+      test::Instrument({SampleSpec{.data = wave8, .loopStart = 39, .flags = kForwardLoop}}));
+  b.addInstrument(test::Instrument({SampleSpec{.data = wave16, .flags = kSample16Bit}}));
+  std::vector<test::Row> rows;
+  for (int r = 0; r < 16; ++r) {
+    rows.push_back(
+        {Entry{.channel = 0,
+               .note = r % 4 == 0 ? 90 : -1,
+               .instrument = r % 4 == 0 ? 1 : -1,
+               .effect = 0x2D,
+               .parameter = 1 + r % 3},
+         Entry{.channel = 1, .note = 70 + r, .instrument = 2, .effect = 0x09, .parameter = r % 2},
+         Entry{.channel = 2,
+               .note = r % 2 == 0 ? 96 : -1,
+               .instrument = r % 2 == 0 ? 3 : -1,
+               .effect = 0x1B,
+               .parameter = 0x02},
+         Entry{.channel = 3, .note = 60 + 2 * r, .instrument = 4}});
+  }
+  b.addPattern(16, rows);
+  return b;
+}
+
+TEST_F(Render, PingPongVoiceLeftPastItsOtherBoundaryRestartsInTheDirectionItHas) {
+  const std::vector<std::uint8_t> image = PingPongRetriggerSong().build();
+  image_ = image;
+  ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
+  StartPlayback(player_, 0);
+  // Where each tick (882 frames) leaves the voice. The last frame of tick 2 passes 20 going
+  // back and is turned once: 19 + 672/1024 backwards, below its loop start, turned at the
+  // start of tick 3. Tick 3's last frame leaves 21 + 128/1024 forwards, so tick 4's retrigger
+  // plays from 0 forwards; so does every later one.
+  const struct {
+    std::int64_t whole, fine;
+    bool backwards;
+  } expected[] = {{20, 800, false}, {20, 448, true},  {19, 672, true},  {21, 128, false},
+                  {20, 800, false}, {20, 800, false}, {20, 800, false}, {20, 800, false}};
+  std::vector<std::int32_t> out(2 * 882);
+  for (int tick = 0; tick < 8; ++tick) {
+    RenderFrames(player_, 882, out.data());
+    const Channel& v = player_.channels[0];
+    ASSERT_EQ(v.step, 1552);
+    EXPECT_EQ(v.position, At(expected[tick].whole, expected[tick].fine)) << "after tick " << tick;
+    EXPECT_EQ((v.flags & kBackwards) != 0, expected[tick].backwards) << "after tick " << tick;
+  }
+}
+
+TEST_F(Render, RequestsOfAnySizeGiveTheBytesOfOneRequest) {
+  constexpr std::uint32_t kFrames = 24000;
+  for (const ModuleBuilder& song : {PingPongRetriggerSong(), RestartHeavySong()}) {
+    const std::vector<std::uint8_t> image = song.build();
+    image_ = image;
+    ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
+    StartPlayback(player_, 0);
+    std::vector<std::int32_t> whole(2 * kFrames);
+    RenderFrames(player_, kFrames, whole.data());
+    for (std::uint32_t request : {1u, 7u, 441u, 4096u}) {
+      image_ = image;
+      ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
+      StartPlayback(player_, 0);
+      std::vector<std::int32_t> pieces(2 * kFrames);
+      for (std::uint32_t done = 0; done < kFrames; done += request)
+        RenderFrames(player_, std::min(request, kFrames - done), pieces.data() + 2 * done);
+      ASSERT_EQ(pieces, whole) << "requests of " << request << " frames";
+    }
+  }
 }
 
 }  // namespace
