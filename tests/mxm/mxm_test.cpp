@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -50,10 +52,24 @@ class Mxm : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  Outcome run(const std::string& arguments) {
+  // Runs mxm with `arguments`, after the shell commands `before` (a limit, say).
+  Outcome run(const std::string& arguments, const std::string& before = "") {
     const std::string out = dir_ + "/stdout", err = dir_ + "/stderr";
-    const int status = std::system((std::string(MXM_PATH) + " " + arguments + " >'" + out + "' 2>'" + err + "'").c_str());
+    const std::string command =
+        before + std::string(MXM_PATH) + " " + arguments + " >'" + out + "' 2>'" + err + "'";
+    const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+  }
+
+  // Names in the test folder other than the files `run` itself writes.
+  std::vector<std::string> listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename();
+      if (name != "stdout" && name != "stderr") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   std::string dir_;
@@ -131,6 +147,101 @@ TEST_F(Mxm, RenderDefaultsToOnePassThroughTheOrderList) {
   EXPECT_EQ(samples, Reference(image, 16 * 882));
 }
 
+// One pass ends at the tick that enters an order already played, the order playing included.
+TEST_F(Mxm, OnePassEndsWhereTheSongEntersAnOrderAgain) {
+  const auto song = [](std::vector<std::uint8_t> orders, std::vector<test::Row> lastPatternRows) {
+    ModuleBuilder b;
+    b.speed(2).tempo(125).channels(2).orders(std::move(orders));
+    b.addInstrument(test::Instrument({SampleSpec{.data = {0, 90, 0, -90}, .flags = kForwardLoop}}));
+    b.addPattern(4, {{Entry{.channel = 0, .note = 49, .instrument = 1}}});
+    b.addPattern(4, std::move(lastPatternRows));
+    return b.build();
+  };
+  const Entry note{.channel = 0, .note = 49, .instrument = 1};
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> image;
+    int ticks;
+  } cases[] = {
+      {"one order", song({0}, {}), 8},
+      {"one order, its pattern broken at row 1",
+       song({1}, {{note}, {Entry{.channel = 1, .effect = 0x0D}}}), 4},
+      {"a jump to the order playing",
+       song({0, 1}, {{note}, {Entry{.channel = 1, .effect = 0x0B, .parameter = 1}}}), 8 + 4},
+      {"a jump and a break to the order playing",
+       song({0, 1}, {{note},
+                     {},
+                     {Entry{.channel = 0, .effect = 0x0B, .parameter = 1},
+                      Entry{.channel = 1, .effect = 0x0D, .parameter = 1}}}),
+       8 + 6},
+      // Rows 0, 1, 0, 1, 2, 3: a pattern loop repeats rows, it does not end the pass.
+      {"a pattern loop in the only order",
+       song({1}, {{Entry{.channel = 1, .effect = 0x2A, .parameter = 0}},
+                  {Entry{.channel = 1, .effect = 0x2A, .parameter = 1}}}),
+       12},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run("render '" + write("song.mxm", c.image) + "' -o '" + dir_ + "/out.wav'");
+    ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(r.err, "") << c.what;
+    std::uint32_t rate;
+    std::uint16_t channels, bits;
+    const auto samples = WavSamples(ReadFile(dir_ + "/out.wav"), rate, channels, bits);
+    EXPECT_EQ(samples.size(), 2u * 882 * c.ticks) << c.what;
+  }
+}
+
+TEST_F(Mxm, AFailedRenderLeavesNothingBehind) {
+  const std::string module = write("song.mxm", Song().build());
+  const std::string target = dir_ + "/out.wav";
+  // One second is 176,444 bytes; the limit allows 10 KiB.
+  for (const bool existing : {false, true}) {
+    if (existing) std::ofstream(target) << "the previous render";
+    const Outcome r =
+        run("render '" + module + "' -o '" + target + "' --seconds 1", "ulimit -f 20; ");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "mxm: " + target + ": File too large\n");
+    const std::vector<std::string> left = existing ? std::vector<std::string>{"out.wav", "song.mxm"}
+                                                   : std::vector<std::string>{"song.mxm"};
+    EXPECT_EQ(listing(), left);
+    if (existing) {
+      EXPECT_EQ(ReadFile(target), "the previous render");
+    }
+  }
+  // Devices are written directly: a full one fails, the null one takes everything.
+  const Outcome full = run("render '" + module + "' -o /dev/full --seconds 1");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "mxm: /dev/full: No space left on device\n");
+  EXPECT_EQ(run("render '" + module + "' -o /dev/null --seconds 1").status, 0);
+}
+
+TEST_F(Mxm, RenderReplacesFilesWholeAndWritesPipesDirectly) {
+  const std::vector<std::uint8_t> image = Song().build();
+  const std::string module = write("song.mxm", image);
+  // A new file gets the mode a plain create gives under the umask.
+  ASSERT_EQ(
+      run("render '" + module + "' -o '" + dir_ + "/new.wav' --seconds 0.1", "umask 027; ").status,
+      0);
+  struct stat info;
+  ASSERT_EQ(stat((dir_ + "/new.wav").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  // An existing file is replaced whole; a symbolic link to it stays a link.
+  std::ofstream(dir_ + "/old.wav") << std::string(1 << 20, 'x');
+  std::filesystem::create_symlink(dir_ + "/old.wav", dir_ + "/link.wav");
+  ASSERT_EQ(run("render '" + module + "' -o '" + dir_ + "/link.wav' --seconds 0.1").status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ + "/link.wav"));
+  EXPECT_EQ(ReadFile(dir_ + "/old.wav"), ReadFile(dir_ + "/new.wav"));
+  // Through a pipe, the same bytes.
+  const std::string piped = dir_ + "/piped.wav";
+  ASSERT_EQ(std::system((std::string(MXM_PATH) + " render '" + module +
+                         "' -o /dev/stdout --seconds 0.1 | cat >'" + piped + "'")
+                            .c_str()),
+            0);
+  EXPECT_EQ(ReadFile(piped), ReadFile(dir_ + "/new.wav"));
+  EXPECT_EQ(listing(),
+            (std::vector<std::string>{"link.wav", "new.wav", "old.wav", "piped.wav", "song.mxm"}));
+}
+
 TEST_F(Mxm, InfoPrintsTheModule) {
   const Outcome r = run("info '" + write("song.mxm", Song().build()) + "'");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -155,9 +266,13 @@ TEST_F(Mxm, BadFilesGiveAOneLineErrorAndFail) {
       {"info '" + write("bad.mxm", badMagic) + "'", "magic"},
       {"info '" + write("short.mxm", truncated) + "'", "outside the image"},
       {"info '" + dir_ + "/missing.mxm'", "No such file"},
-      {"info '" + dir_ + "'", dir_ + ": "},
+      {"info '" + dir_ + "'", dir_ + ": is a directory"},
+      {"render '" + dir_ + "' -o '" + dir_ + "/x.wav'", dir_ + ": is a directory"},
+      {"render '" + write("song.mxm", Song().build()) + "' -o '" + dir_ + "'",
+       dir_ + ": Is a directory"},
       {"render '" + write("empty.mxm", {}) + "' -o '" + dir_ + "/x.wav'", "magic"},
-      {"render '" + write("song.mxm", Song().build()) + "' -o '" + dir_ + "/no/such/dir/x.wav'", "No such file"},
+      {"render '" + write("song.mxm", Song().build()) + "' -o '" + dir_ + "/no/such/dir/x.wav'",
+       "No such file"},
   };
   for (const auto& c : cases) {
     const Outcome r = run(c.arguments);

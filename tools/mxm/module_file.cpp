@@ -1,5 +1,8 @@
 #include "tools/mxm/module_file.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +14,9 @@
 namespace brackleton::mxm {
 namespace {
 
-constexpr long kLargestModule = 256L << 20;  // far beyond any module; keeps memory bounded
+// Far beyond any module; bounds the memory a pipe or a device can make us take.
+constexpr std::size_t kLargestModule = std::size_t{256} << 20;
+constexpr const char* kTooLarge = "too large for a module (more than 256 MiB)";
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -23,14 +28,31 @@ ModuleFile LoadModuleFile(const std::string& path, ModulePlayer& player) {
   const auto fail = [&path](const std::string& why) { throw CommandError{path + ": " + why}; };
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) fail(std::strerror(errno));
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) fail("cannot seek (not a regular file?)");
-  const long size = std::ftell(file.get());
-  if (size < 0) fail("cannot tell its size (not a regular file?)");
-  if (size > kLargestModule) fail("too large for a module (more than 256 MiB)");
-  std::rewind(file.get());
-  ModuleFile module{path, std::vector<std::uint8_t>(static_cast<std::size_t>(size))};
-  if (std::fread(module.image.data(), 1, module.image.size(), file.get()) != module.image.size())
-    fail("read error");
+  struct stat info;
+  if (fstat(fileno(file.get()), &info) != 0) fail(std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) fail("is a directory, not a module");
+  // A regular file says its size; a pipe or a device is read to its end.
+  const bool regular = S_ISREG(info.st_mode);
+  if (regular && static_cast<std::uint64_t>(info.st_size) > kLargestModule) fail(kTooLarge);
+  ModuleFile module{
+      path, std::vector<std::uint8_t>(regular ? static_cast<std::size_t>(info.st_size) : 0)};
+  std::vector<std::uint8_t>& image = module.image;
+  std::size_t size = 0;
+  for (;;) {
+    if (size == image.size()) {
+      // Full: grow only if there is more.
+      const int next = std::fgetc(file.get());
+      if (next == EOF) break;
+      if (size >= kLargestModule) fail(kTooLarge);
+      image.resize(std::min(std::max<std::size_t>(2 * size, 1 << 16), kLargestModule + 1));
+      image[size++] = static_cast<std::uint8_t>(next);
+    }
+    const std::size_t got = std::fread(image.data() + size, 1, image.size() - size, file.get());
+    if (got == 0) break;
+    size += got;
+  }
+  if (std::ferror(file.get())) fail(std::string("read error: ") + std::strerror(errno));
+  image.resize(size);
   const LoadResult result = LoadModule(player, module.image.data(), module.image.size());
   if (!result.accepted) fail(std::string("not a valid module: ") + result.reason);
   return module;

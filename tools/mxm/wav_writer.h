@@ -8,20 +8,30 @@ namespace brackleton::mxm {
 
 class WavWriter {
  public:
-  // Creates `path` and writes the header for `frames` frames. Throws CommandError.
+  // Writes the header for `frames` frames. A regular file or a new path is written as a
+  // temporary file beside it, which close() renames into place, so a failed write leaves the
+  // target as it was; a device or a pipe (/dev/null, a FIFO) is written directly. Throws
+  // CommandError.
   WavWriter(const std::string& path, std::uint32_t frames);
+  // A writer that was not closed removes its temporary file.
   ~WavWriter();
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
   // Appends interleaved left/right samples. Throws CommandError on a write error.
   void write(const std::int16_t* samples, std::size_t count);
-  // Flushes and closes; throws CommandError if the data did not reach the file.
+  // Flushes, closes and puts the file in place; throws CommandError if the data did not reach
+  // the file.
   void close();
 
  private:
-  std::string path_;
-  std::FILE* file_;
+  void createTemporary(const std::string& file, unsigned mode);
+  void discard();  // closes, and removes the temporary if there is one
+
+  std::string path_;       // as given
+  std::string target_;     // the file the temporary replaces; empty when writing directly
+  std::string temporary_;  // empty when writing directly
+  std::FILE* file_ = nullptr;
 };
 
 }  // namespace brackleton::mxm
