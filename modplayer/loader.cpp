@@ -57,8 +57,8 @@ class Checker {
       return "channel count is not 1..32";
     songLength_ = u32(header::kSongLength);
     if (songLength_ < 1 || songLength_ > kMaxOrders) return "song length is not 1..256";
-    if (u32(header::kRestartPosition) >= songLength_)
-      return "restart position lies outside the order list";
+    restartPosition_ = u32(header::kRestartPosition);
+    if (restartPosition_ >= kMaxOrders) return "restart position is above 255";
     instrumentCount_ = u32(header::kInstrumentCount);
     if (instrumentCount_ > kMaxInstruments) return "instrument count is above 128";
     if (image_[header::kInitialSpeed] == 0) return "initial speed is 0";
@@ -73,9 +73,12 @@ class Checker {
     return nullptr;
   }
 
+  // The patterns of the song's orders and of the restart position, which may lie past the
+  // song: the end of the order list and jumps past it continue there.
   const char* checkPatterns() {
     bool checked[256] = {};
-    for (std::uint32_t order = 0; order < songLength_; ++order) {
+    for (std::uint32_t i = 0; i <= songLength_; ++i) {
+      const std::uint32_t order = i < songLength_ ? i : restartPosition_;
       const std::uint8_t number = image_[header::kOrderList + order];
       if (checked[number]) continue;
       checked[number] = true;
@@ -159,6 +162,7 @@ class Checker {
   const std::uint8_t* image_;
   std::size_t size_;
   std::uint32_t songLength_ = 0;
+  std::uint32_t restartPosition_ = 0;
   std::uint32_t instrumentCount_ = 0;
   Extent dataBlock_{0, 0};
 };

@@ -21,9 +21,11 @@ struct LoadResult {
 // can make it read outside the image, divide by zero or loop for ever. Checked before the
 // image is touched; a refused image is left exactly as it was:
 // - the image holds the whole header; channel count 1..32, song length 1..256, restart
-//   position below the song length, instrument count 0..128, initial speed and tempo not 0;
-// - every pattern named by order entries 0 .. song length - 1 is present, has at least one
-//   row, and all its row-count packed rows lie inside the image (fields included);
+//   position 0..255 (past the song length too: the song then continues at that entry),
+//   instrument count 0..128, initial speed and tempo not 0;
+// - every pattern named by order entries 0 .. song length - 1 and by the restart position's
+//   entry is present, has at least one row, and all its row-count packed rows lie inside the
+//   image (fields included);
 // - instruments 1 .. instrument count all have an address: one whose offset is 0 gets a
 //   static record with no samples, so a note on it starts nothing. Each present record and
 //   all its sample headers lie inside the image; its auto-vibrato waveform is 0..3;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modplayer/mixer.h"
@@ -184,11 +185,40 @@ TEST(LoadModule, EntriesNothingPlaysMayHoldAnyOffset) {
   EXPECT_EQ(player.header.sampleData[100], nullptr);
 }
 
+// A restart position past the song length names an entry of the 256-entry order table: the
+// song continues there when the order list runs out, and keeps returning to it.
+TEST(LoadModule, AcceptsARestartPositionPastTheSongUpTo255) {
+  ModuleBuilder b;
+  b.speed(1).restart(255);
+  std::vector<std::uint8_t> orders(256, 0);
+  orders[255] = 1;
+  b.orders(orders);
+  b.addPattern(2);
+  b.addPattern(3);
+  std::vector<std::uint8_t> image = b.build();
+  Put32(image, header::kSongLength, 1);
+  static ModulePlayer player;
+  const LoadResult result = LoadModule(player, image.data(), image.size());
+  ASSERT_TRUE(result.accepted) << result.reason;
+  StartPlayback(player, 0);
+  // One tick a row: pattern 0's two rows, then order 255 (pattern 1, three rows) for ever.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> heard;
+  for (int tick = 0; tick < 9; ++tick) {
+    ProcessTick(player);
+    heard.emplace_back(player.orderPosition, player.row);
+  }
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {
+      {0, 0}, {0, 1}, {255, 0}, {255, 1}, {255, 2}, {255, 0}, {255, 1}, {255, 2}, {255, 0}};
+  EXPECT_EQ(heard, expected);
+  EXPECT_EQ(player.rowCount, 3u);
+}
+
 // Each malformed image is refused with a reason, and nothing in it is changed.
 TEST(LoadModule, RefusesHostileModulesWithAReason) {
   struct Case {
     const char* name;
     std::function<void(std::vector<std::uint8_t>&)> spoil;
+    const char* says = "";  // part of the reason, where another check could refuse it too
   };
   const auto pattern0 = [](const std::vector<std::uint8_t>& im) { return ReadU32(im.data() + header::kPatternOffsets); };
   const auto instrument1 = [](const std::vector<std::uint8_t>& im) { return ReadU32(im.data() + header::kInstrumentOffsets); };
@@ -199,26 +229,40 @@ TEST(LoadModule, RefusesHostileModulesWithAReason) {
       {"channel count 33", [](auto& im) { Put32(im, header::kChannelCount, 33); }},
       {"song length 0", [](auto& im) { Put32(im, header::kSongLength, 0); }},
       {"song length 257", [](auto& im) { Put32(im, header::kSongLength, 257); }},
-      {"restart past the song", [](auto& im) { Put32(im, header::kRestartPosition, 3); }},
+      {"restart position 256", [](auto& im) { Put32(im, header::kRestartPosition, 256); },
+       "restart position"},
+      {"restart entry names a missing pattern",
+       [](auto& im) {
+         Put32(im, header::kRestartPosition, 200);
+         im[header::kOrderList + 200] = 7;
+       },
+       "missing pattern"},
       {"instrument count 129", [](auto& im) { Put32(im, header::kInstrumentCount, 129); }},
       {"speed 0", [](auto& im) { im[header::kInitialSpeed] = 0; }},
       {"tempo 0", [](auto& im) { im[header::kInitialTempo] = 0; }},
       {"order names a missing pattern", [](auto& im) { im[header::kOrderList + 2] = 7; }},
-      {"pattern offset past the image", [](auto& im) { Put32(im, header::kPatternOffsets, 0xFFFFFFF0u); }},
+      {"pattern offset past the image",
+       [](auto& im) { Put32(im, header::kPatternOffsets, 0xFFFFFFF0u); }},
       {"pattern of 0 rows", [&](auto& im) { Put32(im, pattern0(im), 0); }},
       {"rows run off the image", [&](auto& im) { Put32(im, pattern0(im), 0x10000000u); }},
-      {"instrument offset past the image", [](auto& im) { Put32(im, header::kInstrumentOffsets, 0xFFFFFF00u); }},
+      {"instrument offset past the image",
+       [](auto& im) { Put32(im, header::kInstrumentOffsets, 0xFFFFFF00u); }},
       {"sample count past the image", [&](auto& im) { Put32(im, instrument1(im), 0x10000000u); }},
-      {"sample count overflowing 32 bits", [&](auto& im) { Put32(im, instrument1(im), 0x10000001u); }},
-      {"auto-vibrato waveform 4", [&](auto& im) { im[instrument1(im) + instrument::kAutoVibratoWaveform] = 4; }},
-      {"envelope last point 12", [&](auto& im) { im[instrument1(im) + instrument::kVolumeEnvelope] = 12; }},
+      {"sample count overflowing 32 bits",
+       [&](auto& im) { Put32(im, instrument1(im), 0x10000001u); }},
+      {"auto-vibrato waveform 4",
+       [&](auto& im) { im[instrument1(im) + instrument::kAutoVibratoWaveform] = 4; }},
+      {"envelope last point 12",
+       [&](auto& im) { im[instrument1(im) + instrument::kVolumeEnvelope] = 12; }},
       {"reachable envelope loop start past the last point",
        [&](auto& im) {
          im[instrument1(im) + instrument::kPanningEnvelope + envelope::kLoopEnd] = 0;
          im[instrument1(im) + instrument::kPanningEnvelope + envelope::kLoopStart] = 5;
        }},
-      {"sample end past the data", [&](auto& im) { Put32(im, sample1(im) + sample::kEnd, 100000); }},
-      {"sample end of 2^32 - 1", [&](auto& im) { Put32(im, sample1(im) + sample::kEnd, 0xFFFFFFFFu); }},
+      {"sample end past the data",
+       [&](auto& im) { Put32(im, sample1(im) + sample::kEnd, 100000); }},
+      {"sample end of 2^32 - 1",
+       [&](auto& im) { Put32(im, sample1(im) + sample::kEnd, 0xFFFFFFFFu); }},
       {"looped sample with an empty loop",
        [&](auto& im) {
          im[sample1(im) + sample::kFlags] = kForwardLoop;
@@ -232,10 +276,14 @@ TEST(LoadModule, RefusesHostileModulesWithAReason) {
       {"reserved backwards bit", [&](auto& im) { im[sample1(im) + sample::kFlags] = kBackwards; }},
       {"sample data index 2048", [&](auto& im) { im[sample1(im) + sample::kDataIndex + 1] = 8; }},
       {"sample data item missing", [&](auto& im) { im[sample1(im) + sample::kDataIndex] = 5; }},
-      {"sample data offset past the image", [](auto& im) { Put32(im, header::kSampleDataOffsets, 0xFFFFFFFFu); }},
-      {"16-bit reading past the image", [&](auto& im) { im[sample1(im) + sample::kFlags] = kSample16Bit; }},
-      {"data block past the image", [](auto& im) { Put32(im, header::kSampleData8Size, 0x7FFFFFFFu); }},
-      {"16-bit count past the image", [](auto& im) { Put32(im, header::kSampleData16Count, 0x80000000u); }},
+      {"sample data offset past the image",
+       [](auto& im) { Put32(im, header::kSampleDataOffsets, 0xFFFFFFFFu); }},
+      {"16-bit reading past the image",
+       [&](auto& im) { im[sample1(im) + sample::kFlags] = kSample16Bit; }},
+      {"data block past the image",
+       [](auto& im) { Put32(im, header::kSampleData8Size, 0x7FFFFFFFu); }},
+      {"16-bit count past the image",
+       [](auto& im) { Put32(im, header::kSampleData16Count, 0x80000000u); }},
       {"delta-coded block over the header",
        [](auto& im) {
          im[header::kFlags] |= kDeltaCoded;
@@ -263,6 +311,8 @@ TEST(LoadModule, RefusesHostileModulesWithAReason) {
     EXPECT_NE(result.reason, nullptr) << c.name;
     if (result.reason != nullptr) {
       EXPECT_GT(std::strlen(result.reason), 8u) << c.name;
+      EXPECT_NE(std::string(result.reason).find(c.says), std::string::npos)
+          << c.name << ": " << result.reason;
     }
     EXPECT_EQ(image, before) << c.name << ": a refused image is left as it was";
     EXPECT_EQ(player.header.channelCount, 0u) << c.name;
