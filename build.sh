@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and plays or tests Brackleton.
 #   ./build.sh play    build and start the game
-#   ./build.sh test    build plainly and with sanitizers, run every test
+#   ./build.sh test    build at -O3 and with sanitizers, warnings as errors; run every test
 #   ./build.sh build   build the plain configuration only
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -23,10 +23,10 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-# configure_and_build DIR [cmake options...]
+# configure_and_build DIR [cmake options...]: a Release (-O3) build unless the options say else
 configure_and_build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
 }
 
@@ -47,11 +47,14 @@ case "${1:-}" in
     ;;
   test)
     install_missing
-    configure_and_build build/release
+    # Warnings are errors in every test build; the plain one is the -O3 build users make.
+    configure_and_build build/release -DBRACKLETON_WERROR=ON
     run_tests build/release
-    configure_and_build build/asan -DBRACKLETON_SANITIZE="address;undefined"
+    configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRACKLETON_WERROR=ON \
+      -DBRACKLETON_SANITIZE="address;undefined"
     run_tests build/asan
-    configure_and_build build/tsan -DBRACKLETON_SANITIZE=thread
+    configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRACKLETON_WERROR=ON \
+      -DBRACKLETON_SANITIZE=thread
     run_tests build/tsan -L threads
     ;;
   *)

@@ -1,6 +1,7 @@
 // The per-tick voice update: volume scaling, fade-out, envelopes, auto-vibrato, voice fields.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "modplayer/envelope.h"
@@ -24,6 +25,13 @@ InstrumentSpec WithVolumeEnvelope(EnvelopeSpec envelope) {
   InstrumentSpec spec = PlainInstrument();
   spec.volumeEnvelope = std::move(envelope);
   return spec;
+}
+
+// An envelope for a table of cases. Built by a call rather than nested braces, which GCC 12
+// at -O3 takes for fields used uninitialized (-Wmaybe-uninitialized).
+EnvelopeSpec Envelope(std::uint8_t lastPoint, std::uint8_t sustainPoint, std::uint8_t loopStart,
+                      std::uint8_t loopEnd, std::vector<EnvelopePoint> points) {
+  return {lastPoint, sustainPoint, loopStart, loopEnd, std::move(points)};
 }
 
 Entry NoteOn() {
@@ -180,8 +188,8 @@ TEST(VolumeEnvelope, LoopEndAtTheLastPointOrWithOneTickNeverRepeats) {
     std::vector<int> heard;
   };
   const Case cases[] = {
-      {{2, 255, 0, 2, {{2, 64}, {2, 32}, {0, 0}}}, {64, 48, 32, 16, 0, 0, 0}},
-      {{2, 255, 0, 1, {{2, 64}, {1, 32}, {0, 0}}}, {64, 48, 32, 0, 0, 0, 0}},
+      {Envelope(2, 255, 0, 2, {{2, 64}, {2, 32}, {0, 0}}), {64, 48, 32, 16, 0, 0, 0}},
+      {Envelope(2, 255, 0, 1, {{2, 64}, {1, 32}, {0, 0}}), {64, 48, 32, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     Harness h(WithInstrument(WithVolumeEnvelope(c.envelope)));
@@ -215,17 +223,19 @@ TEST(VolumeEnvelope, MalformedEnvelopesStayInsideTheRecord) {
   for (std::uint16_t i = 0; i < 12; ++i) twelve.push_back({1, static_cast<std::uint16_t>(5 * i)});
   const Case cases[] = {
       {"0-tick point before the last passes in one tick",
-       {3, 255, 0, 255, {{2, 64}, {0, 0}, {2, 32}, {0, 32}}},
+       Envelope(3, 255, 0, 255, {{2, 64}, {0, 0}, {2, 32}, {0, 32}}),
        {64, 32, 0, 32, 32, 32}},
       {"loop back into a 1-tick segment moves on",
-       {3, 255, 0, 2, {{1, 10}, {1, 20}, {2, 30}, {0, 0}}},
+       Envelope(3, 255, 0, 2, {{1, 10}, {1, 20}, {2, 30}, {0, 0}}),
        {10, 20, 30, 20, 20, 30}},
       {"loop start beyond the last point holds the last value",
-       {1, 255, 9, 0, {{2, 64}, {0, 16}}},
+       Envelope(1, 255, 9, 0, {{2, 64}, {0, 16}}),
        {64, 16, 16, 16, 16, 16}},
-      {"no loop start at all", {1, 255, 255, 0, {{2, 64}, {0, 16}}}, {64, 16, 16, 16, 16, 16}},
+      {"no loop start at all",
+       Envelope(1, 255, 255, 0, {{2, 64}, {0, 16}}),
+       {64, 16, 16, 16, 16, 16}},
       {"last point beyond the twelve points stops at the twelfth",
-       {255, 255, 0, 255, twelve},
+       Envelope(255, 255, 0, 255, twelve),
        {0, 5, 10, 15, 20, 25}},
   };
   for (const Case& c : cases) {
