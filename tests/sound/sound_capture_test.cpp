@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -54,21 +55,19 @@ class SoundCapture : public testing::Test {
     return out;
   }
 
-  // The slot's samples as the output must carry them: the file's own decoded samples on both
-  // sides for a clip at the output rate, the resampled clip for the others.
+  // The slot's samples as the output must carry them, from the file and our own code alone:
+  // its decoded samples on both sides, resampled by the reference resampler for a clip that is
+  // not at the output rate.
   Frames expectedOf(int slot) {
-    const AudioClip& clip = *bank.slots[slot];
-    Frames frames;
-    if (clip.sourceRate == kAudioRate) {
-      test::WaveHeader h;
-      EXPECT_TRUE(test::readWaveHeader(*soundClipFiles[kSlotClip[slot]], h));
-      std::vector<std::int16_t> mono = test::decodeMonoWave(h);
-      mono.resize(clip.sourceFrames);
-      for (std::int16_t s : mono) frames.insert(frames.end(), {s, s});
-    } else {
-      const std::int16_t* samples = audioClipSamples(clip);
-      frames.assign(samples, samples + 2 * clip.frames);
+    test::WaveHeader h;
+    EXPECT_TRUE(test::readWaveHeader(*soundClipFiles[kSlotClip[slot]], h));
+    std::vector<std::int16_t> mono = test::decodeMonoWave(h);
+    if (h.factCount >= 0 && mono.size() > static_cast<std::size_t>(h.factCount)) {
+      mono.resize(static_cast<std::size_t>(h.factCount));
     }
+    if (h.rate != kAudioRate) mono = test::resampleMono(mono, h.rate, kAudioRate);
+    Frames frames;
+    for (std::int16_t s : mono) frames.insert(frames.end(), {s, s});
     return frames;
   }
 
@@ -102,6 +101,52 @@ bool holdsExactly(const Frames& out, std::size_t at, const Frames& a, const Fram
   return true;
 }
 
+// A resampled clip: SDL's converter and the reference resampler use different filters, so
+// they differ a little near the clips' highest frequencies (measured: at most 297 on a sample,
+// 24 as the RMS over a clip). Allowed: 512 (1/64 of full scale) on any sample and 64 RMS over
+// the clip. A clip one frame late already differs by 126 RMS or more; noise by thousands.
+constexpr int kMaxResampledDifference = 512;
+constexpr double kMaxResampledRms = 64;
+
+// First frame of `frames` with a sample of 1,024 or more either way: where the clip clearly
+// begins, whatever a resampler's filter does to the quiet samples before it.
+std::size_t onset(const Frames& frames) {
+  const auto loud = [](std::int16_t s) { return std::abs(static_cast<int>(s)) >= 1024; };
+  return (std::find_if(frames.begin(), frames.end(), loud) - frames.begin()) / 2;
+}
+
+// Whether `out` is silence except for `clip`, within the resampling tolerance, starting at the
+// frame near the onsets that fits best.
+testing::AssertionResult holdsResampled(const Frames& out, const Frames& clip) {
+  const std::size_t heard = onset(out), lead = onset(clip);
+  if (heard == out.size() / 2 || lead == clip.size() / 2 || heard < lead) {
+    return testing::AssertionFailure() << "no onset to align on";
+  }
+  const auto difference = [&](std::size_t at, std::size_t i) {
+    const bool inClip = i >= 2 * at && i - 2 * at < clip.size();
+    return out[i] - (inClip ? clip[i - 2 * at] : 0);
+  };
+  std::size_t best = 0;
+  double bestSquares = -1;
+  for (std::size_t at = heard - lead > 4 ? heard - lead - 4 : 0; at <= heard - lead + 4; ++at) {
+    double squares = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) squares += std::pow(difference(at, i), 2);
+    if (bestSquares < 0 || squares < bestSquares) {
+      best = at;
+      bestSquares = squares;
+    }
+  }
+  int largest = 0;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    largest = std::max(largest, std::abs(difference(best, i)));
+  const double rms = std::sqrt(bestSquares / static_cast<double>(clip.size()));
+  if (largest > kMaxResampledDifference || rms > kMaxResampledRms) {
+    return testing::AssertionFailure() << "at frame " << best << " the largest difference is "
+                                       << largest << " and the RMS " << rms;
+  }
+  return testing::AssertionSuccess();
+}
+
 class SlotCapture : public SoundCapture, public testing::WithParamInterface<int> {};
 
 TEST_P(SlotCapture, PlayedSlotReachesTheOutputIntact) {
@@ -111,7 +156,12 @@ TEST_P(SlotCapture, PlayedSlotReachesTheOutputIntact) {
   bank.play(slot);
   const Frames out = capture();
   ASSERT_LT(firstSound(out), out.size()) << "nothing was heard";
-  // The clip starts on a frame, at or before the first frame that is not silent.
+  if (bank.slots[slot]->sourceRate != kAudioRate) {
+    EXPECT_TRUE(holdsResampled(out, expected));
+    return;
+  }
+  // A clip at the output rate, exactly. It starts on a frame, at or before the first frame
+  // that is not silent.
   const std::size_t lead = firstSound(expected) / 2;
   const std::size_t heard = firstSound(out) / 2;
   ASSERT_GE(heard, lead);
@@ -127,6 +177,8 @@ TEST_P(FrameCapture, SoundsOfOneFrameStartInTheOrderPlayedAndBothSound) {
   // An item that destroys an enemy: first the kill, then the bottle's impact.
   const Frames kill = expectedOf(kEnemyDestroyedSoundSlot);
   const Frames impact = expectedOf(9);
+  ASSERT_EQ(bank.slots[kEnemyDestroyedSoundSlot]->sourceRate, kAudioRate) << "compared exactly";
+  ASSERT_EQ(bank.slots[9]->sourceRate, kAudioRate) << "compared exactly";
   bank.play(kEnemyDestroyedSoundSlot);
   std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
   bank.play(9);

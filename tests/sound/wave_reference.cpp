@@ -1,6 +1,7 @@
 #include "tests/sound/wave_reference.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -124,6 +125,32 @@ std::vector<std::int16_t> decodeMonoWave(const WaveHeader& h) {
     decodeMsAdpcm(h, out);
   } else if (h.formatTag == 0x11) {
     decodeImaAdpcm(h, out);
+  }
+  return out;
+}
+
+std::vector<std::int16_t> resampleMono(const std::vector<std::int16_t>& samples, int fromRate,
+                                       int toRate) {
+  constexpr int kZeroCrossings = 16;
+  constexpr double kPi = 3.14159265358979323846;
+  const double ratio = static_cast<double>(fromRate) / toRate;  // input samples per output one
+  const double cutoff = std::min(1.0, 1.0 / ratio);             // of the input's Nyquist
+  const double reach = kZeroCrossings / cutoff;                 // input samples a side
+  const auto size = static_cast<std::size_t>(std::llround(samples.size() / ratio));
+  std::vector<std::int16_t> out(size);
+  for (std::size_t m = 0; m < size; ++m) {
+    const double t = m * ratio;
+    const auto first = static_cast<long>(std::ceil(t - reach));
+    const auto last = static_cast<long>(std::floor(t + reach));
+    double sum = 0;
+    for (long n = std::max(first, 0L); n <= last && n < static_cast<long>(samples.size()); ++n) {
+      const double x = (t - n) * cutoff;  // in zero crossings
+      const double sinc = x == 0 ? 1 : std::sin(kPi * x) / (kPi * x);
+      const double window = 0.42 + 0.5 * std::cos(kPi * x / kZeroCrossings) +
+                            0.08 * std::cos(2 * kPi * x / kZeroCrossings);  // Blackman
+      sum += samples[static_cast<std::size_t>(n)] * cutoff * sinc * window;
+    }
+    out[m] = clamp16(static_cast<int>(std::lround(sum)));
   }
   return out;
 }

@@ -31,4 +31,11 @@ bool readWaveHeader(const Blob& file, WaveHeader& header);
 // the fact count.
 std::vector<std::int16_t> decodeMonoWave(const WaveHeader& header);
 
+// A textbook band-limited resampler, written independently of SDL: each output sample is the
+// input's Blackman-windowed sinc interpolation (16 zero crossings a side, cut off at the lower
+// Nyquist frequency), with silence before and after the input. The output has
+// round(size x toRate / fromRate) samples, output sample 0 at input sample 0.
+std::vector<std::int16_t> resampleMono(const std::vector<std::int16_t>& samples, int fromRate,
+                                       int toRate);
+
 }  // namespace brackleton::test
