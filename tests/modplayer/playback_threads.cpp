@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,9 @@ namespace {
 using test::Entry;
 using test::ModuleBuilder;
 using test::SampleSpec;
+
+// Far longer than the first note takes to sound, even under ThreadSanitizer.
+constexpr std::chrono::seconds kLongestWait{20};
 
 TEST(PlaybackThreads, StartPublishesTheSongToTheRenderingThread) {
   ModuleBuilder b;
@@ -39,7 +43,9 @@ TEST(PlaybackThreads, StartPublishesTheSongToTheRenderingThread) {
   });
   StartPlayback(player, 0);
   std::uint32_t seenOrder = 0;
-  while (!heard.load()) {
+  // Bounded, so a song that never reaches the other thread fails instead of hanging.
+  const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+  while (!heard.load() && std::chrono::steady_clock::now() < deadline) {
     // The position accessors' way of reading: single fields, no lock.
     seenOrder |= std::atomic_ref<std::uint32_t>(player.orderPosition).load(std::memory_order_relaxed);
     (void)std::atomic_ref<std::uint32_t>(player.row).load(std::memory_order_relaxed);
@@ -48,7 +54,8 @@ TEST(PlaybackThreads, StartPublishesTheSongToTheRenderingThread) {
   StopPlayback(player);
   stop.store(true);
   audio.join();
-  EXPECT_TRUE(heard.load());
+  EXPECT_TRUE(heard.load()) << "the rendering thread heard nothing within "
+                            << std::chrono::seconds(kLongestWait).count() << " s of the start";
   EXPECT_LE(seenOrder, 1u);
 }
 
