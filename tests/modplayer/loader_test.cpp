@@ -261,6 +261,14 @@ TEST(LoadModule, RefusesHostileModulesWithAReason) {
        }},
       {"sample end past the data",
        [&](auto& im) { Put32(im, sample1(im) + sample::kEnd, 100000); }},
+      // The sample's data end the image: without their last byte, the value after the last
+      // one played is missing, though the data block still fits.
+      {"8-bit data without the value after the last one",
+       [](auto& im) {
+         im.pop_back();
+         Put32(im, header::kSampleData8Size, ReadU32(im.data() + header::kSampleData8Size) - 1);
+       },
+       "sample data lie outside the image"},
       {"sample end of 2^32 - 1",
        [&](auto& im) { Put32(im, sample1(im) + sample::kEnd, 0xFFFFFFFFu); }},
       {"looped sample with an empty loop",

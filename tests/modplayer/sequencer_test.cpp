@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "modplayer/loader.h"
+#include "modplayer/module_format.h"
 #include "tests/modplayer/module_builder.h"
 
 namespace brackleton {
@@ -18,6 +19,7 @@ using test::Row;
 constexpr int kPositionJump = 0x0B;
 constexpr int kPatternBreak = 0x0D;
 constexpr int kSetSpeed = 0x0F;
+constexpr int kSetSyncValue = 0x1C;
 constexpr int kPatternDelay = 0x32;
 
 struct Position {
@@ -145,6 +147,18 @@ TEST_F(Sequencer, JumpsAndBreaksThroughTheOrderList) {
     load(b);
     EXPECT_EQ(positions(static_cast<int>(c.expected.size())), c.expected) << c.name;
   }
+}
+
+TEST_F(Sequencer, BreakToTheRowCountOfTheNextPatternEntersItAtRow0) {
+  ModuleBuilder b;
+  b.speed(1).orders({0, 1});
+  b.addPattern(2, {{Entry{.channel = 0, .effect = kPatternBreak, .parameter = 0x04}}});
+  b.addPattern(4, {{Entry{.channel = 1, .effect = kSetSyncValue, .parameter = 0x42}}});
+  load(b);
+  // No sample data: pattern 1 ends the image, so skipping 4 of its rows would read past it.
+  ASSERT_EQ(ReadU32(image_.data() + header::kSampleDataOffset), image_.size());
+  EXPECT_EQ(positions(3), (std::vector<Position>{{0, 0}, {1, 0}, {1, 1}}));
+  EXPECT_EQ(player_.syncValue, 0x42) << "row 0 of pattern 1 was read";
 }
 
 TEST_F(Sequencer, BreakInTheLastOrderContinuesAtTheRestartAtTheBreakRow) {
