@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/letterbox.h"
 #include "platform/messages.h"
 #include "platform/sprite_batch.h"
 
@@ -50,16 +51,11 @@ SDL_Color colourOf(std::uint32_t argb) {
 }
 
 // Where the 640 x 480 picture goes in the output: all of it in a window, which may have been
-// resized; in full screen as large as fits with its shape kept, centred.
+// resized; in full screen letterboxed.
 SDL_Rect pictureRect(int outputWidth, int outputHeight) {
   if (!fullScreen) return SDL_Rect{0, 0, outputWidth, outputHeight};
-  int width = outputWidth;
-  int height = outputWidth * kScreenHeight / kScreenWidth;
-  if (height > outputHeight) {
-    height = outputHeight;
-    width = outputHeight * kScreenWidth / kScreenHeight;
-  }
-  return SDL_Rect{(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
+  const OutputRect place = letterbox(outputWidth, outputHeight);
+  return SDL_Rect{place.x, place.y, place.width, place.height};
 }
 
 }  // namespace
