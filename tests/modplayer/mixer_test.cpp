@@ -8,16 +8,18 @@
 #include <random>
 #include <vector>
 
+#include "modplayer/effect_numbers.h"
 #include "modplayer/loader.h"
 #include "modplayer/sequencer.h"
-#include "tests/modplayer/module_builder.h"
+#include "modwriter/module_writer.h"
 
 namespace brackleton {
 namespace {
 
-using test::Entry;
-using test::ModuleBuilder;
-using test::SampleSpec;
+using writer::Entry;
+using writer::Instrument;
+using writer::Sample;
+using writer::Song;
 
 constexpr std::int64_t kOne = std::int64_t{1} << kPositionFractionBits;
 
@@ -402,12 +404,13 @@ TEST(ClipToPcm16, ClampsToPlusMinus32500) {
 class Render : public ::testing::Test {
  protected:
   void load(std::uint8_t tempo, std::uint8_t speed = 1) {
-    ModuleBuilder b;
-    b.tempo(tempo).speed(speed);
-    b.addInstrument(test::Instrument({SampleSpec{.data = std::vector<int>(64, 100), .flags = kForwardLoop}}));
+    Song song;
+    song.tempo = tempo;
+    song.speed = speed;
+    song.instruments = {Instrument{.samples = {Sample{.data = std::vector<int>(64, 100), .flags = kForwardLoop}}}};
     // The note starts on the second tick.
-    b.addPattern(64, {{}, {Entry{.channel = 0, .note = 49, .instrument = 1}}});
-    image_ = b.build();
+    song.patterns = {{.rowCount = 64, .rows = {{}, {Entry{.channel = 0, .note = 49, .instrument = 1}}}}};
+    image_ = writer::Write(song);
     ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
     StartPlayback(player_, 0);
   }
@@ -479,58 +482,67 @@ TEST_F(Render, ChunkingDoesNotChangeTheOutput) {
 
 // One channel at speed 4: C-7 (step 1,552, about 1.5 samples a frame) on a ping-pong loop of
 // one sample, 20..21, then retriggers on every tick of rows 1..7 (from tick 4).
-ModuleBuilder PingPongRetriggerSong() {
-  ModuleBuilder b;
-  b.channels(1).speed(4).tempo(125);
+Song PingPongRetriggerSong() {
+  Song song;
+  song.channelCount = 1;
+  song.speed = 4;
+  song.tempo = 125;
   std::vector<int> ramp;
   for (int i = 0; i < 21; ++i) ramp.push_back(5 * i);
-  b.addInstrument(
-      test::Instrument({SampleSpec{.data = ramp, .loopStart = 20, .flags = kPingPongLoop}}));
-  std::vector<test::Row> rows{{Entry{.channel = 0, .note = 85, .instrument = 1}}};
-  for (int r = 1; r < 8; ++r) rows.push_back({Entry{.channel = 0, .effect = 0x2D, .parameter = 1}});
-  b.addPattern(8, rows);
-  return b;
+  song.instruments = {
+      Instrument{.samples = {Sample{.data = ramp, .loopStart = 20, .flags = kPingPongLoop}}}};
+  writer::Pattern pattern{.rowCount = 8,
+                          .rows = {{Entry{.channel = 0, .note = 85, .instrument = 1}}}};
+  for (int r = 1; r < 8; ++r)
+    pattern.rows.push_back({Entry{.channel = 0, .effect = effect::kRetrigger, .parameter = 1}});
+  song.patterns = {pattern};
+  return song;
 }
 
 // Tiny loops at high pitches, 8- and 16-bit, with retriggers, sample offsets and note restarts
 // landing while voices play backwards or wait past a boundary.
-ModuleBuilder RestartHeavySong() {
-  ModuleBuilder b;
-  b.channels(4).speed(3).tempo(131);
+Song RestartHeavySong() {
+  Song song;
+  song.channelCount = 4;
+  song.speed = 3;
+  song.tempo = 131;
   std::vector<int> wave8, wave16;
   for (int i = 0; i < 40; ++i) {
     wave8.push_back((i * 29) % 200 - 100);
     wave16.push_back((i * 7919) % 60000 - 30000);
   }
-  b.addInstrument(
-      test::Instrument({SampleSpec{.data = wave8, .loopStart = 37, .flags = kPingPongLoop}}));
-  b.addInstrument(test::Instrument(
-      {SampleSpec{.data = wave16, .loopStart = 38, .flags = kSample16Bit | kPingPongLoop}}));
-  b.addInstrument(
-      test::Instrument({SampleSpec{.data = wave8, .loopStart = 39, .flags = kForwardLoop}}));
-  b.addInstrument(test::Instrument({SampleSpec{.data = wave16, .flags = kSample16Bit}}));
-  std::vector<test::Row> rows;
+  song.instruments = {
+      Instrument{.samples = {Sample{.data = wave8, .loopStart = 37, .flags = kPingPongLoop}}},
+      Instrument{.samples = {Sample{
+                     .data = wave16, .loopStart = 38, .flags = kSample16Bit | kPingPongLoop}}},
+      Instrument{.samples = {Sample{.data = wave8, .loopStart = 39, .flags = kForwardLoop}}},
+      Instrument{.samples = {Sample{.data = wave16, .flags = kSample16Bit}}},
+  };
+  writer::Pattern pattern{.rowCount = 16};
   for (int r = 0; r < 16; ++r) {
-    rows.push_back(
-        {Entry{.channel = 0,
-               .note = r % 4 == 0 ? 90 : -1,
-               .instrument = r % 4 == 0 ? 1 : -1,
-               .effect = 0x2D,
-               .parameter = 1 + r % 3},
-         Entry{.channel = 1, .note = 70 + r, .instrument = 2, .effect = 0x09, .parameter = r % 2},
-         Entry{.channel = 2,
-               .note = r % 2 == 0 ? 96 : -1,
-               .instrument = r % 2 == 0 ? 3 : -1,
-               .effect = 0x1B,
-               .parameter = 0x02},
-         Entry{.channel = 3, .note = 60 + 2 * r, .instrument = 4}});
+    pattern.rows.push_back({Entry{.channel = 0,
+                                  .note = r % 4 == 0 ? 90 : writer::kAbsent,
+                                  .instrument = r % 4 == 0 ? 1 : writer::kAbsent,
+                                  .effect = effect::kRetrigger,
+                                  .parameter = 1 + r % 3},
+                            Entry{.channel = 1,
+                                  .note = 70 + r,
+                                  .instrument = 2,
+                                  .effect = effect::kSampleOffset,
+                                  .parameter = r % 2},
+                            Entry{.channel = 2,
+                                  .note = r % 2 == 0 ? 96 : writer::kAbsent,
+                                  .instrument = r % 2 == 0 ? 3 : writer::kAbsent,
+                                  .effect = effect::kMultiRetrigger,
+                                  .parameter = 0x02},
+                            Entry{.channel = 3, .note = 60 + 2 * r, .instrument = 4}});
   }
-  b.addPattern(16, rows);
-  return b;
+  song.patterns = {pattern};
+  return song;
 }
 
 TEST_F(Render, PingPongVoiceLeftPastItsOtherBoundaryRestartsInTheDirectionItHas) {
-  const std::vector<std::uint8_t> image = PingPongRetriggerSong().build();
+  const std::vector<std::uint8_t> image = writer::Write(PingPongRetriggerSong());
   image_ = image;
   ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
   StartPlayback(player_, 0);
@@ -555,8 +567,8 @@ TEST_F(Render, PingPongVoiceLeftPastItsOtherBoundaryRestartsInTheDirectionItHas)
 
 TEST_F(Render, RequestsOfAnySizeGiveTheBytesOfOneRequest) {
   constexpr std::uint32_t kFrames = 24000;
-  for (const ModuleBuilder& song : {PingPongRetriggerSong(), RestartHeavySong()}) {
-    const std::vector<std::uint8_t> image = song.build();
+  for (const Song& song : {PingPongRetriggerSong(), RestartHeavySong()}) {
+    const std::vector<std::uint8_t> image = writer::Write(song);
     image_ = image;
     ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
     StartPlayback(player_, 0);
