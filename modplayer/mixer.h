@@ -12,6 +12,9 @@ void RenderFrames(ModulePlayer& player, std::uint32_t frames, std::int32_t* out)
 // Mixes every active voice into `frames` frames at `out` (cleared first); returns out + 2 x
 // frames. Called by RenderFrames only. A voice with step 0 holds its place in silence; a
 // loop of length 0 ends its voice like a one-shot end; a voice never reads past its end.
+// After the last frame only the boundary that frame reached is handled, so a ping-pong voice
+// may be left past its other boundary (a restart before the next call keeps that direction);
+// the next call turns it before mixing anything.
 // Positions, gains and sums are the exact integer arithmetic, bit for bit.
 std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t* out);
 
