@@ -126,20 +126,24 @@ testing::AssertionResult holdsResampled(const Frames& out, const Frames& clip) {
     const bool inClip = i >= 2 * at && i - 2 * at < clip.size();
     return out[i] - (inClip ? clip[i - 2 * at] : 0);
   };
-  std::size_t best = 0;
-  double bestSquares = -1;
+  // Placings differ only where the clip lies: out^2 turns into (out - clip)^2 there.
+  const auto cost = [&](std::size_t at) {
+    double sum = 0;
+    for (std::size_t j = 0; j < clip.size() && 2 * at + j < out.size(); ++j)
+      sum += clip[j] * (clip[j] - 2.0 * out[2 * at + j]);
+    return sum;
+  };
+  std::size_t best = heard - lead;
   for (std::size_t at = heard - lead > 4 ? heard - lead - 4 : 0; at <= heard - lead + 4; ++at) {
-    double squares = 0;
-    for (std::size_t i = 0; i < out.size(); ++i) squares += std::pow(difference(at, i), 2);
-    if (bestSquares < 0 || squares < bestSquares) {
-      best = at;
-      bestSquares = squares;
-    }
+    if (cost(at) < cost(best)) best = at;
   }
   int largest = 0;
-  for (std::size_t i = 0; i < out.size(); ++i)
+  double squares = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
     largest = std::max(largest, std::abs(difference(best, i)));
-  const double rms = std::sqrt(bestSquares / static_cast<double>(clip.size()));
+    squares += std::pow(difference(best, i), 2);
+  }
+  const double rms = std::sqrt(squares / static_cast<double>(clip.size()));
   if (largest > kMaxResampledDifference || rms > kMaxResampledRms) {
     return testing::AssertionFailure() << "at frame " << best << " the largest difference is "
                                        << largest << " and the RMS " << rms;
