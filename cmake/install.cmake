@@ -5,9 +5,12 @@ include(GNUInstallDirs)
 if(WIN32)
   # Everything side by side in one folder: Windows finds the DLLs next to the executables.
   install(TARGETS brackleton mxm RUNTIME DESTINATION .)
+  # The SDL libraries as tools/release/sdl_for_windows.sh installs them, in the find root.
   foreach(library SDL2 SDL2_image SDL2_mixer)
-    find_file(BRACKLETON_${library}_DLL ${library}.dll PATH_SUFFIXES bin REQUIRED)
-    find_file(BRACKLETON_${library}_LICENSE ${library}.txt PATH_SUFFIXES share/licenses REQUIRED)
+    find_file(BRACKLETON_${library}_DLL ${library}.dll PATHS ${CMAKE_FIND_ROOT_PATH}
+      PATH_SUFFIXES bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+    find_file(BRACKLETON_${library}_LICENSE ${library}.txt PATHS ${CMAKE_FIND_ROOT_PATH}
+      PATH_SUFFIXES share/licenses NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
     install(FILES ${BRACKLETON_${library}_DLL} DESTINATION .)
     install(FILES ${BRACKLETON_${library}_LICENSE} DESTINATION licenses)
   endforeach()
@@ -52,10 +55,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL opens OpenGL at run time, so the library scan cannot see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS libgl1)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "small arcade game in a night desert
- A figure in a night desert throws pies, joysticks, rings, bananas and bottles at
- boots, vultures, lassos and shaggy faces that fly in from the right. Every picture,
- sound effect and the music live inside the one executable; the music is played by
- the game's own replayer for MXM tracker modules, which the mxm tool renders and
- inspects.")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small arcade game in a night desert")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A figure in a night desert throws pies, joysticks, rings, \
+bananas and bottles at boots, vultures, lassos and shaggy faces that fly in from the right. \
+Every picture, sound effect and the music live inside the one executable; the music is played \
+by the game's own replayer for MXM tracker modules, which the mxm tool renders and inspects.")
 include(CPack)

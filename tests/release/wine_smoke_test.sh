@@ -6,9 +6,9 @@
 #   wine_smoke_test.sh ZIP SHOT_TOOL LINUX_MXM MODULE...
 set -euo pipefail
 test_name="wine smoke test"
-zip=$1
-shot=$2
-linux_mxm=$3
+zip=$(realpath "$1")
+shot=$(realpath "$2")
+linux_mxm=$(realpath "$3")
 shift 3
 [ $# -gt 0 ] || { echo "$test_name: no module to render" >&2; exit 1; }
 work=$(mktemp -d)

@@ -16,7 +16,7 @@ step() { step_start=$(date +%s); echo "SDL for Windows: $*" >&2; }
 step_done() { echo "SDL for Windows: $* took $(($(date +%s) - step_start)) s" >&2; }
 
 # The libraries are rebuilt only when this script (which holds their options) changes.
-recipe=$(sha256sum "$0" "$toolchain" | sha256sum | cut -c1-16)
+recipe=$(cat "$0" "$toolchain" | sha256sum | cut -c1-16)
 
 # cross_build SOURCE_DIR NAME [cmake options...]
 cross_build() {
