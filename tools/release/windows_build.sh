@@ -25,6 +25,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/game/CMakeCache.t
 name=brackleton-$version-windows-x64
 rm -rf "$build/stage" "$out/$name.zip"
 cmake --install "$build/game" --prefix "$build/stage/$name" --strip >>"$build/game.log"
+x86_64-w64-mingw32-strip --strip-unneeded "$build/stage/$name"/*.dll
 (cd "$build/stage" && cmake -E tar cf "$out/$name.zip" --format=zip "$name")
 step_done "the game and the zip"
 ls -l "$out/$name.zip"
