@@ -17,6 +17,7 @@ namespace {
 // Far beyond any module; bounds the memory a pipe or a device can make us take.
 constexpr std::size_t kLargestModule = std::size_t{256} << 20;
 constexpr const char* kTooLarge = "too large for a module (more than 256 MiB)";
+constexpr const char* kDirectory = "is a directory, not a module";
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -27,10 +28,15 @@ struct FileCloser {
 ModuleFile LoadModuleFile(const std::string& path, ModulePlayer& player) {
   const auto fail = [&path](const std::string& why) { throw CommandError{path + ": " + why}; };
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) fail(std::strerror(errno));
   struct stat info;
-  if (fstat(fileno(file.get()), &info) != 0) fail(std::strerror(errno));
-  if (S_ISDIR(info.st_mode)) fail("is a directory, not a module");
+  // Windows does not open a directory at all.
+  const bool opened = file && fstat(fileno(file.get()), &info) == 0;
+  if (!opened) {
+    const int error = errno;
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) fail(kDirectory);
+    fail(std::strerror(error));
+  }
+  if (S_ISDIR(info.st_mode)) fail(kDirectory);
   // A regular file says its size; a pipe or a device is read to its end.
   const bool regular = S_ISREG(info.st_mode);
   if (regular && static_cast<std::uint64_t>(info.st_size) > kLargestModule) fail(kTooLarge);
