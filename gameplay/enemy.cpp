@@ -8,18 +8,6 @@
 
 namespace brackleton {
 
-std::uint32_t difficultyLevel(std::int32_t difficulty) {
-  return static_cast<std::uint32_t>(difficulty) / 200u;
-}
-
-std::uint32_t enemyGate(int index) {
-  return static_cast<std::uint32_t>((index + 17) % 37);
-}
-
-bool takesPart(const Game& game, int index) {
-  return difficultyLevel(game.difficulty) >= enemyGate(index);
-}
-
 void Enemy::respawn(const Sprite* picture, int index, std::int32_t now) {
   reset(picture, now);
   velocity = Vector3{-1.0f, 0.0f, 0.0f};
@@ -47,17 +35,6 @@ bool Enemy::update(Game& game, int index) {
   }
   respawn(&enemyPictures[(kind() + 3 + (now >> 8)) & 3], index, now);
   return visible;
-}
-
-bool Enemy::hitTest(float x, float y, float radius, std::int32_t now) {
-  if (hitPoints <= 0) return false;
-  const float dx = x - position.x;
-  const float dy = y - position.y;
-  const float reach = radius + 10.0f;
-  if (!(reach * reach > dx * dx + dy * dy)) return false;
-  --hitPoints;
-  flashUntil = wrappingAdd(now, 255);
-  return true;
 }
 
 void Enemy::struck(Game& game) {

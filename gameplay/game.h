@@ -54,4 +54,8 @@ struct Game {
 // Starts the slot's sound on the game's bank.
 void playSound(Game& game, int slot);
 
+inline bool takesPart(const Game& game, int index) {
+  return difficultyLevel(game.difficulty) >= enemyGate(index);
+}
+
 }  // namespace brackleton

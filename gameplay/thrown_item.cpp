@@ -16,8 +16,10 @@ bool ThrownItem::update(Game& game) {
   // The low bits of the throw's time give each throw its own phase.
   const std::int32_t phase = wrappingAdd((flashUntil & 0xFFFFF) * 100, now);
   rotation = static_cast<float>(phase) * speed * 0.01f;
+  // The level holds for the whole scan: it ends with the first hit.
+  const std::uint32_t level = difficultyLevel(game.difficulty);
   for (int i = 0; i < kEnemyCount; ++i) {
-    if (!takesPart(game, i)) continue;
+    if (level < enemyGate(i)) continue;
     Enemy& enemy = game.enemies[i];
     if (!enemy.hitTest(position.x, position.y, 25.0f, now)) continue;
     enemy.struck(game);
