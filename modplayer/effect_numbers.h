@@ -1,16 +1,69 @@
 #pragma once
-// Effect numbers that code outside the command table looks at.
+// Effect numbers and volume-column commands of the module format, by name. The replayer's
+// note trigger looks at a few of them; the module writer, the song compiler and the tools
+// use them all.
 #include <cstdint>
 
 namespace brackleton::effect {
 
+// Numbers 0x00..0x23 follow the common tracker numbering; the sixteen extended commands
+// have numbers of their own, 0x24 + x, with their argument in the parameter.
+inline constexpr std::uint8_t kArpeggio = 0x00;
+inline constexpr std::uint8_t kPortamentoUp = 0x01;
+inline constexpr std::uint8_t kPortamentoDown = 0x02;
 inline constexpr std::uint8_t kTonePortamento = 0x03;
+inline constexpr std::uint8_t kVibrato = 0x04;
 inline constexpr std::uint8_t kTonePortamentoVolumeSlide = 0x05;
+inline constexpr std::uint8_t kVibratoVolumeSlide = 0x06;
+inline constexpr std::uint8_t kTremolo = 0x07;
+inline constexpr std::uint8_t kSetPan = 0x08;
 inline constexpr std::uint8_t kSampleOffset = 0x09;
+inline constexpr std::uint8_t kVolumeSlide = 0x0A;
+inline constexpr std::uint8_t kPositionJump = 0x0B;
+inline constexpr std::uint8_t kSetVolume = 0x0C;
+inline constexpr std::uint8_t kPatternBreak = 0x0D;
+inline constexpr std::uint8_t kSetSpeedOrTempo = 0x0F;  // below 0x20 speed, from 0x20 tempo
+inline constexpr std::uint8_t kSetGlobalVolume = 0x10;
+inline constexpr std::uint8_t kGlobalVolumeSlide = 0x11;
 inline constexpr std::uint8_t kKeyOffAtTick = 0x14;
+inline constexpr std::uint8_t kSetEnvelopePosition = 0x15;
+inline constexpr std::uint8_t kPanSlide = 0x19;
+inline constexpr std::uint8_t kMultiRetrigger = 0x1B;
+inline constexpr std::uint8_t kSetSyncValue = 0x1C;  // 0x20 and 0x33 do the same
+inline constexpr std::uint8_t kTremor = 0x1D;
+inline constexpr std::uint8_t kExtraFinePortamento = 0x21;  // 0x1y up, 0x2y down
+inline constexpr std::uint8_t kFinePortamentoUp = 0x25;
+inline constexpr std::uint8_t kFinePortamentoDown = 0x26;
+inline constexpr std::uint8_t kGlissandoControl = 0x27;
+inline constexpr std::uint8_t kVibratoWaveform = 0x28;
+inline constexpr std::uint8_t kPatternLoop = 0x2A;
+inline constexpr std::uint8_t kTremoloWaveform = 0x2B;
+inline constexpr std::uint8_t kSetCoarsePan = 0x2C;
+inline constexpr std::uint8_t kRetrigger = 0x2D;
+inline constexpr std::uint8_t kFineVolumeUp = 0x2E;
+inline constexpr std::uint8_t kFineVolumeDown = 0x2F;
+inline constexpr std::uint8_t kNoteCutAtTick = 0x30;
 inline constexpr std::uint8_t kNoteDelay = 0x31;
+inline constexpr std::uint8_t kPatternDelay = 0x32;
 
 // Volume bytes from this one up are the volume column's tone portamento.
 inline constexpr std::uint8_t kVolumeTonePortamento = 0xF0;
 
 }  // namespace brackleton::effect
+
+namespace brackleton::volume_column {
+
+// A volume byte is a command in the high nibble and its argument in the low one.
+inline constexpr std::uint8_t kSetVolume = 0x10;  // 0x10 + v sets volume v, 0..64 (0x50 is 64)
+inline constexpr std::uint8_t kSlideDown = 0x60;
+inline constexpr std::uint8_t kSlideUp = 0x70;
+inline constexpr std::uint8_t kFineDown = 0x80;
+inline constexpr std::uint8_t kFineUp = 0x90;
+inline constexpr std::uint8_t kVibratoSpeed = 0xA0;
+inline constexpr std::uint8_t kVibrato = 0xB0;  // with depth
+inline constexpr std::uint8_t kSetPan = 0xC0;   // pan = argument x 17
+inline constexpr std::uint8_t kPanSlideLeft = 0xD0;
+inline constexpr std::uint8_t kPanSlideRight = 0xE0;
+inline constexpr std::uint8_t kTonePortamento = 0xF0;
+
+}  // namespace brackleton::volume_column

@@ -43,19 +43,19 @@ TEST(CommandTable, SharedActionsAreTheSameHandler) {
 }
 
 TEST(CommandTable, DispatchBeyondTheTableDoesNothing) {
-  ModuleBuilder builder;
-  Harness h(builder);
+  Harness h(Song{});
   Channel before = h.channel(0);
   DispatchCommand(h.player, h.channel(0), kCommandCount);
   DispatchCommand(h.player, h.channel(0), 0xFFFFFFFFu);
   EXPECT_EQ(std::memcmp(&before, &h.channel(0), sizeof(Channel)), 0);
 }
 
-ModuleBuilder Module() {
-  ModuleBuilder builder;
-  builder.speed(3).channels(2);
-  builder.addInstrument(PlainInstrument(40));
-  return builder;
+Song Module() {
+  Song song;
+  song.speed = 3;
+  song.channelCount = 2;
+  song.instruments.push_back(PlainInstrument(40));
+  return song;
 }
 
 TEST(VolumeColumn, SetVolumeAndPanOnTheRow) {
@@ -154,11 +154,12 @@ TEST(VolumeColumn, ChannelWithoutEntryHasNoVolumeCommandNextRow) {
   Harness h(Module());
   h.Row({Entry{0, 49, 1, 0x62, -1, 0}});
   h.Tick();
-  EXPECT_EQ(h.channel(0).volume, 38);
+  h.Tick();
+  EXPECT_EQ(h.channel(0).volume, 36);
   h.Row({Entry{1, -1, -1, 0x10, -1, 0}});
   EXPECT_EQ(h.channel(0).volumeCommand, 0);
   h.Tick();
-  EXPECT_EQ(h.channel(0).volume, 38);
+  EXPECT_EQ(h.channel(0).volume, 36);
 }
 
 }  // namespace

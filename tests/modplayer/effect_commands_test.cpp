@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "modplayer/command_handlers.h"
+#include "modplayer/commands.h"
 #include "modplayer/pitch.h"
 #include "tests/modplayer/replayer_harness.h"
 
@@ -13,11 +14,13 @@ namespace {
 constexpr int kLinear = 0x0001;
 constexpr int kInverse = 0x0000;
 
-ModuleBuilder Module(int flags = kLinear, std::uint8_t speed = 6) {
-  ModuleBuilder builder;
-  builder.flags(static_cast<std::uint16_t>(flags)).speed(speed).channels(4);
-  builder.addInstrument(PlainInstrument(/*volume=*/40));
-  return builder;
+Song Module(int flags = kLinear, std::uint8_t speed = 6) {
+  Song song;
+  song.flags = static_cast<std::uint16_t>(flags);
+  song.speed = speed;
+  song.channelCount = 4;
+  song.instruments.push_back(PlainInstrument(/*volume=*/40));
+  return song;
 }
 
 Entry Note(int note, int effect = -1, int parameter = 0, int channel = 0) {
@@ -91,9 +94,9 @@ TEST(Arpeggio, ParameterZeroRunsNoTickAction) {
 }
 
 TEST(Arpeggio, ClampsToThePeriodRange) {
-  ModuleBuilder builder = Module(kLinear, 3);
-  builder.periods(3000, 24576);
-  Harness h(builder);
+  Song song = Module(kLinear, 3);
+  song.lowestPeriod = 3000;
+  Harness h(song);
   EXPECT_EQ(RowPeriods(h, Note(33, 0x00, 0xF1)), (std::vector<std::int32_t>{4096, 3000, 3840}));
 }
 
@@ -108,17 +111,17 @@ TEST(Portamento, UpMovesOnlyOnOrdinaryTicksAndRemembersItsSpeed) {
 }
 
 TEST(Portamento, DownStopsAtTheHighestPeriod) {
-  ModuleBuilder builder = Module(kLinear, 4);
-  builder.periods(-18432, 4200);
-  Harness h(builder);
+  Song song = Module(kLinear, 4);
+  song.highestPeriod = 4200;
+  Harness h(song);
   EXPECT_EQ(RowPeriods(h, Note(33, 0x02, 0x04)),
             (std::vector<std::int32_t>{4096, 4160, 4200, 4200}));
 }
 
 TEST(Portamento, UpStopsAtTheLowestPeriod) {
-  ModuleBuilder builder = Module(kLinear, 4);
-  builder.periods(4000, 24576);
-  Harness h(builder);
+  Song song = Module(kLinear, 4);
+  song.lowestPeriod = 4000;
+  Harness h(song);
   EXPECT_EQ(RowPeriods(h, Note(33, 0x01, 0x03)),
             (std::vector<std::int32_t>{4096, 4048, 4000, 4000}));
 }
@@ -446,59 +449,22 @@ TEST(SongControl, SpeedTempoJumpBreakAndDelay) {
     std::int32_t jumpTarget;
     std::uint32_t breakRow;
   };
-  // Order position 3 throughout.
+  // The harness plays order 0 throughout; how the jumps are entered is the sequencer's test.
   const Case cases[] = {
-      {{Effect(0x0D, 0x25)}, 4, 25},
-      {{Effect(0x0D, 0x1F)}, 4, 25},  // 10 x 1 + 15
+      {{Effect(0x0D, 0x25)}, 1, 25},
+      {{Effect(0x0D, 0x1F)}, 1, 25},  // 10 x 1 + 15
       {{Effect(0x0B, 0x07)}, 7, 0},
       {{Effect(0x0B, 0x07, 0), Effect(0x0D, 0x12, 1)}, 7, 12},  // jump first: its order, break row
       {{Effect(0x0D, 0x12, 0), Effect(0x0B, 0x07, 1)}, 7, 0},   // break first: row 0
   };
   for (const Case& c : cases) {
-    h.player.orderPosition = 3;
-    h.player.jumpTarget = kNoJump;
-    h.player.breakRow = 0;
     h.Row(c.row);
+    EXPECT_EQ(h.player.orderPosition, 0u);
     EXPECT_EQ(h.player.jumpTarget, c.jumpTarget);
     EXPECT_EQ(h.player.breakRow, c.breakRow);
   }
   h.Row({Effect(0x32, 0x02)});
   EXPECT_EQ(h.player.patternDelay, 2);
-}
-
-TEST(PatternLoop, PlaysTheLoopRowsParameterPlusOneTimes) {
-  Harness h(Module());
-  Channel& ch = h.channel(0);
-  h.player.orderPosition = 2;
-  h.player.row = 4;
-  h.Row({Effect(0x2A, 0)});
-  EXPECT_EQ(ch.patternLoopRow, 4);
-  for (int pass = 1; pass <= 2; ++pass) {
-    h.player.jumpTarget = kNoJump;
-    h.player.row = 8;
-    h.Row({Effect(0x2A, 2)});
-    EXPECT_EQ(h.player.jumpTarget, 2) << pass;
-    EXPECT_EQ(h.player.breakRow, 4u);
-    EXPECT_EQ(ch.patternLoopCount, pass);
-  }
-  h.player.jumpTarget = kNoJump;
-  h.Row({Effect(0x2A, 2)});
-  EXPECT_EQ(h.player.jumpTarget, kNoJump);
-  EXPECT_EQ(ch.patternLoopCount, 0);
-  EXPECT_EQ(ch.patternLoopRow, 9);
-}
-
-TEST(PatternLoop, LargestCountStillEnds) {
-  Harness h(Module());
-  h.player.row = 0;
-  int jumps = 0;
-  for (int i = 0; i < 300; ++i) {
-    h.player.jumpTarget = kNoJump;
-    h.Row({Effect(0x2A, 255)});
-    if (h.player.jumpTarget == kNoJump) break;
-    ++jumps;
-  }
-  EXPECT_EQ(jumps, 255);
 }
 
 TEST(MultiRetrigger, VolumeCodesChangeTheVolumeAtEachRestart) {
@@ -583,11 +549,11 @@ TEST(TickCommands, RetriggerOnMultiplesOfItsArgument) {
 }
 
 TEST(TickCommands, KeyOffAtTick) {
-  InstrumentSpec withEnvelope = PlainInstrument();
-  withEnvelope.volumeEnvelope = {1, 255, 0, 255, {{10, 64}, {1, 32}}};
-  ModuleBuilder builder = Module(kLinear, 4);
-  builder.addInstrument(withEnvelope);
-  Harness h(builder);
+  Instrument withEnvelope = PlainInstrument();
+  withEnvelope.volumeEnvelope = {{{10, 64}, {1, 32}}};
+  Song song = Module(kLinear, 4);
+  song.instruments.push_back(withEnvelope);
+  Harness h(song);
   h.Row({Note(49, 0x14, 2, 0), Entry{1, 49, 2, -1, 0x14, 2}});
   EXPECT_EQ(h.channel(0).keyHeld, 1);
   h.Tick();
@@ -639,10 +605,9 @@ TEST(TickCommands, GlissandoAndTremoloWaveformControls) {
 }
 
 TEST(NoteDelay, StartsOnItsTickWithTheVolumeAsItStands) {
-  InstrumentSpec second = PlainInstrument(/*volume=*/50, /*pan=*/200);
-  ModuleBuilder builder = Module(kLinear, 6);
-  builder.addInstrument(second);
-  Harness h(builder);
+  Song song = Module(kLinear, 6);
+  song.instruments.push_back(PlainInstrument(/*volume=*/50, /*pan=*/200));
+  Harness h(song);
   h.Row({Note(37)});
   h.channel(0).pendingStart = kNoPendingStart;
   h.Row({Entry{0, 49, 2, 0x14, 0x31, 3}});  // volume column sets 4
@@ -675,12 +640,12 @@ TEST(NoteDelay, ArgumentZeroStartsOnTheRowAndLargeArgumentsNever) {
 }
 
 TEST(SetEnvelopePosition, WalksTheSegments) {
-  InstrumentSpec spec = PlainInstrument();
-  spec.volumeEnvelope = {2, 255, 0, 255, {{15, 64}, {98, 32}, {0, 0}}};
-  spec.panningEnvelope = {1, 255, 0, 255, {{10, 32}, {0, 64}}};
-  ModuleBuilder builder = Module();
-  builder.addInstrument(spec);
-  Harness h(builder);
+  Instrument spec = PlainInstrument();
+  spec.volumeEnvelope = {{{15, 64}, {98, 32}, {0, 0}}};
+  spec.panningEnvelope = {{{10, 32}, {0, 64}}};
+  Song song = Module();
+  song.instruments.push_back(spec);
+  Harness h(song);
   h.Row({Effect(0x15, 20)});  // no instrument yet: nothing happens
   EXPECT_EQ(h.channel(0).volumeEnvelopePoint, 0u);
   h.Row({Entry{0, 49, 2, -1, -1, 0}});

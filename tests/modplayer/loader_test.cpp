@@ -10,34 +10,37 @@
 #include "modplayer/mixer.h"
 #include "modplayer/module_format.h"
 #include "modplayer/sequencer.h"
-#include "tests/modplayer/module_builder.h"
+#include "modwriter/module_writer.h"
 
 namespace brackleton {
 namespace {
 
-using test::Entry;
-using test::InstrumentSpec;
-using test::ModuleBuilder;
-using test::SampleSpec;
+using writer::Entry;
+using writer::Instrument;
+using writer::Pattern;
+using writer::Sample;
+using writer::Song;
 
 void Put32(std::vector<std::uint8_t>& image, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) image[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // Two instruments (8-bit and 16-bit), two patterns.
-ModuleBuilder TwoInstrumentSong(std::uint16_t flags) {
-  ModuleBuilder b;
-  b.flags(flags).channels(8).speed(5).tempo(125).orders({0, 1, 1});
-  b.addInstrument(test::Instrument({SampleSpec{.data = {10, -20, 30, -40}}}));
-  b.addInstrument(test::Instrument({SampleSpec{.data = {1000, -2000, 3000, 300, 200}, .loopStart = 1,
-                                          .flags = kSample16Bit | kForwardLoop}}));
-  b.addPattern(4, {{Entry{.channel = 0, .note = 49, .instrument = 1}}});
-  b.addPattern(2);
-  return b;
+Song TwoInstrumentSong(std::uint16_t flags) {
+  Song song;
+  song.flags = flags;
+  song.orders = {0, 1, 1};
+  song.instruments = {
+      Instrument{.samples = {Sample{.data = {10, -20, 30, -40}}}},
+      Instrument{.samples = {Sample{.data = {1000, -2000, 3000, 300, 200}, .loopStart = 1,
+                                    .flags = kSample16Bit | kForwardLoop}}},
+  };
+  song.patterns = {{.rowCount = 4, .rows = {{Entry{.channel = 0, .note = 49, .instrument = 1}}}}, {.rowCount = 2}};
+  return song;
 }
 
 TEST(LoadModule, CopiesHeaderAndTurnsOffsetsIntoAddresses) {
-  std::vector<std::uint8_t> image = TwoInstrumentSong(kLinearPeriods).build();
+  std::vector<std::uint8_t> image = writer::Write(TwoInstrumentSong(kLinearPeriods));
   static ModulePlayer player;
   const LoadResult result = LoadModule(player, image.data(), image.size());
   ASSERT_TRUE(result.accepted) << result.reason;
@@ -51,7 +54,7 @@ TEST(LoadModule, CopiesHeaderAndTurnsOffsetsIntoAddresses) {
   EXPECT_EQ(h.orderList[1], 1);
   EXPECT_EQ(h.lowestPeriod, -18432);
   EXPECT_EQ(h.highestPeriod, 24576);
-  // The builder lays the first instrument right after the header.
+  // The writer lays the first instrument right after the header.
   EXPECT_EQ(h.instruments[0], image.data() + kHeaderSize);
   for (int n = 0; n < 2; ++n)
     EXPECT_EQ(h.instruments[n], image.data() + ReadU32(image.data() + header::kInstrumentOffsets + 4 * n));
@@ -70,8 +73,8 @@ TEST(LoadModule, CopiesHeaderAndTurnsOffsetsIntoAddresses) {
 }
 
 TEST(LoadModule, DecodesDeltasOnceAndClearsTheFlagInTheImageOnly) {
-  std::vector<std::uint8_t> image = TwoInstrumentSong(kLinearPeriods | kDeltaCoded).build();
-  const std::vector<std::uint8_t> plain = TwoInstrumentSong(kLinearPeriods).build();
+  std::vector<std::uint8_t> image = writer::Write(TwoInstrumentSong(kLinearPeriods | kDeltaCoded));
+  const std::vector<std::uint8_t> plain = writer::Write(TwoInstrumentSong(kLinearPeriods));
   ASSERT_EQ(image.size(), plain.size());
   static ModulePlayer player;
   ASSERT_TRUE(LoadModule(player, image.data(), image.size()).accepted);
@@ -91,12 +94,12 @@ TEST(LoadModule, DecodesDeltasOnceAndClearsTheFlagInTheImageOnly) {
 }
 
 TEST(LoadModule, DeltaRunningValuesCarryAcrossSamplesAndWrap) {
-  ModuleBuilder b;
-  b.flags(kLinearPeriods | kDeltaCoded);
-  b.addInstrument(test::Instrument({SampleSpec{.data = {127, -128}}, SampleSpec{.data = {-1, 100}},
-                               SampleSpec{.data = {32767, -32768, 5}, .flags = kSample16Bit}}));
-  b.addPattern(1);
-  std::vector<std::uint8_t> image = b.build();
+  Song song;
+  song.flags = kLinearPeriods | kDeltaCoded;
+  song.instruments = {Instrument{.samples = {Sample{.data = {127, -128}}, Sample{.data = {-1, 100}},
+                                             Sample{.data = {32767, -32768, 5}, .flags = kSample16Bit}}}};
+  song.patterns = {{.rowCount = 1}};
+  std::vector<std::uint8_t> image = writer::Write(song);
   const std::size_t data = ReadU32(image.data() + header::kSampleDataOffset);
   // Stored differences: 127, 127 - 128 wraps to 1 ... the running value crosses samples.
   EXPECT_EQ(image[data + 0], 127);
@@ -110,7 +113,7 @@ TEST(LoadModule, DeltaRunningValuesCarryAcrossSamplesAndWrap) {
 }
 
 TEST(LoadModule, RefusesBadMagicAndStaysSilent) {
-  std::vector<std::uint8_t> image = TwoInstrumentSong(kLinearPeriods).build();
+  std::vector<std::uint8_t> image = writer::Write(TwoInstrumentSong(kLinearPeriods));
   const char* magics[] = {"MXM\1", "XM\0\0", "mxm\0"};
   for (const char* magic : magics) {
     std::memcpy(image.data(), magic, 4);
@@ -134,7 +137,7 @@ TEST(LoadModule, RefusesBadMagicAndStaysSilent) {
 }
 
 TEST(LoadModule, SecondModuleClearsTheFirstOnesState) {
-  std::vector<std::uint8_t> first = TwoInstrumentSong(kLinearPeriods).build();
+  std::vector<std::uint8_t> first = writer::Write(TwoInstrumentSong(kLinearPeriods));
   static ModulePlayer player;
   ASSERT_TRUE(LoadModule(player, first.data(), first.size()).accepted);
   StartPlayback(player, 0);
@@ -142,9 +145,10 @@ TEST(LoadModule, SecondModuleClearsTheFirstOnesState) {
   std::vector<std::int32_t> out(2 * 2000);
   RenderFrames(player, 2000, out.data());
   EXPECT_EQ(player.channels[0].instrumentNumber, 1);
-  ModuleBuilder b;
-  b.channels(2).addPattern(1);
-  std::vector<std::uint8_t> second = b.build();
+  Song small;
+  small.channelCount = 2;
+  small.patterns = {{.rowCount = 1}};
+  std::vector<std::uint8_t> second = writer::Write(small);
   ASSERT_TRUE(LoadModule(player, second.data(), second.size()).accepted);
   EXPECT_EQ(player.masterVolume, 64);
   EXPECT_EQ(player.playing, 0);
@@ -155,11 +159,11 @@ TEST(LoadModule, SecondModuleClearsTheFirstOnesState) {
 }
 
 TEST(LoadModule, AbsentInstrumentBelowTheCountStartsNoNote) {
-  ModuleBuilder b;
-  b.addInstrument(test::Instrument({SampleSpec{.data = {50, 50, 50, 50}}}));
-  b.addInstrument(test::Instrument({SampleSpec{.data = {50, 50, 50, 50}}}));
-  b.addPattern(2, {{Entry{.channel = 0, .note = 49, .instrument = 2}}});
-  std::vector<std::uint8_t> image = b.build();
+  Song song;
+  song.instruments = {Instrument{.samples = {Sample{.data = {50, 50, 50, 50}}}},
+                      Instrument{.samples = {Sample{.data = {50, 50, 50, 50}}}}};
+  song.patterns = {{.rowCount = 2, .rows = {{Entry{.channel = 0, .note = 49, .instrument = 2}}}}};
+  std::vector<std::uint8_t> image = writer::Write(song);
   Put32(image, header::kInstrumentOffsets + 4, 0);  // instrument 2 absent
   static ModulePlayer player;
   ASSERT_TRUE(LoadModule(player, image.data(), image.size()).accepted);
@@ -172,7 +176,7 @@ TEST(LoadModule, AbsentInstrumentBelowTheCountStartsNoNote) {
 }
 
 TEST(LoadModule, EntriesNothingPlaysMayHoldAnyOffset) {
-  std::vector<std::uint8_t> image = TwoInstrumentSong(kLinearPeriods).build();
+  std::vector<std::uint8_t> image = writer::Write(TwoInstrumentSong(kLinearPeriods));
   Put32(image, header::kPatternOffsets + 4 * 9, 0xFFFFFFF0u);      // no order names pattern 9
   Put32(image, header::kInstrumentOffsets + 4 * 5, 0x7FFFFFFFu);   // above the instrument count
   Put32(image, header::kSampleDataOffsets + 4 * 100, 0xFFFFFFFFu); // no sample uses item 100
@@ -248,12 +252,12 @@ TEST(LoadModule, RefusesHostileModulesWithAReason) {
        }},
   };
   for (const Case& c : cases) {
-    ModuleBuilder b;
-    b.orders({0, 1, 0});
-    b.addInstrument(test::Instrument({SampleSpec{.data = {1, 2, 3, 4}}}));
-    b.addPattern(2, {{Entry{.channel = 1, .note = 49, .instrument = 1}}});
-    b.addPattern(1);
-    std::vector<std::uint8_t> image = b.build();
+    Song song;
+    song.flags = kLinearPeriods;
+    song.orders = {0, 1, 0};
+    song.instruments = {Instrument{.samples = {Sample{.data = {1, 2, 3, 4}}}}};
+    song.patterns = {{.rowCount = 2, .rows = {{Entry{.channel = 1, .note = 49, .instrument = 1}}}}, {.rowCount = 1}};
+    std::vector<std::uint8_t> image = writer::Write(song);
     static ModulePlayer player;
     ASSERT_TRUE(LoadModule(player, image.data(), image.size()).accepted) << "the sound module, for " << c.name;
     c.spoil(image);

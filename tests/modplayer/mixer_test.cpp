@@ -9,14 +9,15 @@
 
 #include "modplayer/loader.h"
 #include "modplayer/sequencer.h"
-#include "tests/modplayer/module_builder.h"
+#include "modwriter/module_writer.h"
 
 namespace brackleton {
 namespace {
 
-using test::Entry;
-using test::ModuleBuilder;
-using test::SampleSpec;
+using writer::Entry;
+using writer::Instrument;
+using writer::Sample;
+using writer::Song;
 
 constexpr std::int64_t kOne = std::int64_t{1} << kPositionFractionBits;
 
@@ -399,12 +400,13 @@ TEST(ClipToPcm16, ClampsToPlusMinus32500) {
 class Render : public ::testing::Test {
  protected:
   void load(std::uint8_t tempo, std::uint8_t speed = 1) {
-    ModuleBuilder b;
-    b.tempo(tempo).speed(speed);
-    b.addInstrument(test::Instrument({SampleSpec{.data = std::vector<int>(64, 100), .flags = kForwardLoop}}));
+    Song song;
+    song.tempo = tempo;
+    song.speed = speed;
+    song.instruments = {Instrument{.samples = {Sample{.data = std::vector<int>(64, 100), .flags = kForwardLoop}}}};
     // The note starts on the second tick.
-    b.addPattern(64, {{}, {Entry{.channel = 0, .note = 49, .instrument = 1}}});
-    image_ = b.build();
+    song.patterns = {{.rowCount = 64, .rows = {{}, {Entry{.channel = 0, .note = 49, .instrument = 1}}}}};
+    image_ = writer::Write(song);
     ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
     StartPlayback(player_, 0);
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "modplayer/module_format.h"
+#include "modplayer/note_trigger.h"
 #include "tests/modplayer/replayer_harness.h"
 
 namespace brackleton::test {
@@ -10,30 +11,27 @@ namespace {
 // Instrument 1: one looped sample, volume 40, pan 30. Instrument 2: two samples (notes from
 // 61 up play the second, relative pitch +2 semitones), volume 50, pan 220, a sustained volume
 // envelope. Instrument 3: a sample map that points past its one sample for note 60.
-ModuleBuilder Module(std::uint16_t flags = 0x0001) {
-  ModuleBuilder builder;
-  builder.flags(flags).speed(6).channels(2);
+Song Module(std::uint16_t flags = 0x0001) {
+  Song song;
+  song.flags = flags;
+  song.speed = 6;
+  song.channelCount = 2;
 
-  InstrumentSpec first = PlainInstrument(40, 30);
+  Instrument first = PlainInstrument(40, 30);
   first.samples[0].loopStart = 8;
-  builder.addInstrument(first);
+  song.instruments.push_back(first);
 
-  InstrumentSpec second = PlainInstrument(50, 220);
-  SampleSpec high;
-  high.data = std::vector<int>(32, 1);
-  high.volume = 60;
-  high.pan = 10;
-  high.relativePitch = 512;
-  second.samples.push_back(high);
+  Instrument second = PlainInstrument(50, 220);
+  second.samples.push_back(Sample{.data = std::vector<int>(32, 1), .volume = 60, .pan = 10, .relativePitch = 512});
   for (int n = 60; n < 96; ++n) second.noteToSample[n] = 1;
-  second.volumeEnvelope = {2, 1, 0, 255, {{4, 64}, {4, 32}, {0, 0}}};
+  second.volumeEnvelope = {{{4, 64}, {4, 32}, {0, 0}}, 1};
   second.fadeout = 1000;
-  builder.addInstrument(second);
+  song.instruments.push_back(second);
 
-  InstrumentSpec third = PlainInstrument(20, 128);
+  Instrument third = PlainInstrument(20, 128);
   third.noteToSample[59] = 1;  // note 60
-  builder.addInstrument(third);
-  return builder;
+  song.instruments.push_back(third);
+  return song;
 }
 
 struct Trigger {
@@ -55,7 +53,7 @@ void Play(Harness& h, const Trigger& t, int c = 0) {
   TriggerNote(p, h.channel(c));
 }
 
-const std::uint8_t* Instrument(Harness& h, int n) {
+const std::uint8_t* RecordOf(Harness& h, int n) {
   return h.player.header.instruments[n - 1];
 }
 
@@ -72,12 +70,12 @@ TEST(NoteTrigger, NoteWithInstrumentOnAFreshChannel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
-    ModuleBuilder builder = Module(c.flags);
-    builder.pan(0, 77);
-    Harness h(builder);
+    Song song = Module(c.flags);
+    song.pans[0] = 77;
+    Harness h(song);
     Channel& ch = h.channel(0);
     Play(h, {49, 1});
-    const std::uint8_t* sampleHeader = Instrument(h, 1) + instrument::kSampleHeaders;
+    const std::uint8_t* sampleHeader = RecordOf(h, 1) + instrument::kSampleHeaders;
     EXPECT_EQ(ch.active, 1);
     EXPECT_EQ(ch.pendingStart, 0u);
     EXPECT_EQ(ch.sampleData,
@@ -99,7 +97,7 @@ TEST(NoteTrigger, NoteWithInstrumentOnAFreshChannel) {
     EXPECT_EQ(ch.keyHeld, 1);
     EXPECT_EQ(ch.lastNote, 49);
     EXPECT_EQ(ch.instrumentNumber, 1);
-    EXPECT_EQ(ch.instrument, Instrument(h, 1));
+    EXPECT_EQ(ch.instrument, RecordOf(h, 1));
   }
 }
 
@@ -186,7 +184,7 @@ TEST(NoteTrigger, TonePortamentoNoteWithInstrumentResetsFromTheChannelsSample) {
   Play(h, {37, 2, 0x03, 0});
   EXPECT_EQ(ch.tonePortamentoTarget, 3072);
   EXPECT_EQ(ch.instrumentNumber, 2);
-  EXPECT_EQ(ch.instrument, Instrument(h, 1));  // the old sample keeps sounding
+  EXPECT_EQ(ch.instrument, RecordOf(h, 1));  // the old sample keeps sounding
   EXPECT_EQ(ch.end, 64u);
   EXPECT_EQ(ch.volume, 40);  // instrument 1's sample, the last started with an instrument
   EXPECT_EQ(ch.pan, 30);
@@ -295,7 +293,7 @@ TEST(NoteTrigger, NoteWithoutInstrumentKeepsVolumePanFadeAndEnvelopes) {
   Play(h, {61, 0});
   EXPECT_EQ(ch.end, 32u);  // instrument 2's second sample
   EXPECT_EQ(ch.relativePitch, 512);
-  EXPECT_EQ(ch.instrument, Instrument(h, 1));
+  EXPECT_EQ(ch.instrument, RecordOf(h, 1));
   EXPECT_EQ(ch.sampleVolume, 40);
   EXPECT_EQ(ch.volume, 9);
   EXPECT_EQ(ch.pan, 200);
@@ -324,7 +322,7 @@ TEST(NoteTrigger, SilentCases) {
   ch.pendingStart = kNoPendingStart;
   Play(h, {60, 3});
   EXPECT_EQ(ch.instrumentNumber, 3);
-  EXPECT_EQ(ch.instrument, Instrument(h, 1));
+  EXPECT_EQ(ch.instrument, RecordOf(h, 1));
   EXPECT_EQ(ch.period, 0);
   EXPECT_EQ(ch.pendingStart, kNoPendingStart);
   EXPECT_EQ(ch.volume, 9);
@@ -337,7 +335,7 @@ TEST(NoteTrigger, SilentCases) {
   Play(h, {49, 200});
   EXPECT_EQ(ch.instrumentNumber, 3);
   EXPECT_EQ(ch.keyHeld, 1);
-  EXPECT_EQ(ch.instrument, Instrument(h, 3));
+  EXPECT_EQ(ch.instrument, RecordOf(h, 3));
   EXPECT_EQ(ch.volume, 20);
   EXPECT_EQ(ch.fadeLevel, kFullFade);
 }
@@ -357,11 +355,10 @@ TEST(NoteTrigger, NoteDelayHoldsTheNoteBack) {
 
 // Entries no valid module has must not reach outside the instrument records.
 TEST(NoteTrigger, HostileEntriesAndRecordsStaySafe) {
-  ModuleBuilder builder = Module();
-  InstrumentSpec loud = PlainInstrument(200, 128);
-  loud.samples[0].flags = kForwardLoop | kBackwards;
-  builder.addInstrument(loud);  // instrument 4
-  Harness h(builder);
+  Song song = Module();
+  song.instruments.push_back(PlainInstrument(200, 128));  // instrument 4
+  Harness h(song);
+  h.instrumentRecord(4)[instrument::kSampleHeaders + sample::kFlags] |= kBackwards;
   Channel& ch = h.channel(0);
 
   Play(h, {49, 4});
@@ -380,7 +377,7 @@ TEST(NoteTrigger, HostileEntriesAndRecordsStaySafe) {
   h.player.header.instrumentCount = 10;
   Play(h, {49, 7});
   EXPECT_EQ(ch.instrumentNumber, 7);
-  EXPECT_EQ(ch.instrument, Instrument(h, 4));
+  EXPECT_EQ(ch.instrument, RecordOf(h, 4));
   EXPECT_EQ(ch.volume, 64);
 }
 

@@ -9,22 +9,23 @@
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
-#include "tests/modplayer/module_builder.h"
+#include "modwriter/module_writer.h"
 
 namespace brackleton {
 namespace {
 
-using test::Entry;
-using test::ModuleBuilder;
-using test::SampleSpec;
+using writer::Entry;
+using writer::Instrument;
+using writer::Sample;
+using writer::Song;
 
 TEST(PlaybackThreads, StartPublishesTheSongToTheRenderingThread) {
-  ModuleBuilder b;
-  b.speed(1).orders({0, 1});
-  b.addInstrument(test::Instrument({SampleSpec{.data = std::vector<int>(32, 90), .flags = kForwardLoop}}));
-  b.addPattern(8, {{Entry{.channel = 0, .note = 49, .instrument = 1}}});
-  b.addPattern(8);
-  std::vector<std::uint8_t> image = b.build();
+  Song song;
+  song.speed = 1;
+  song.orders = {0, 1};
+  song.instruments = {Instrument{.samples = {Sample{.data = std::vector<int>(32, 90), .flags = kForwardLoop}}}};
+  song.patterns = {{.rowCount = 8, .rows = {{Entry{.channel = 0, .note = 49, .instrument = 1}}}}, {.rowCount = 8}};
+  std::vector<std::uint8_t> image = writer::Write(song);
   static ModulePlayer player;
   ASSERT_TRUE(LoadModule(player, image.data(), image.size()).accepted);
 

@@ -1,111 +1,81 @@
 #pragma once
-// Drives the note trigger, the command table and the voice update one tick at a time over a
-// module made by ModuleBuilder, the way the row reader and ProcessTick call them, so tests
-// can compare channel state tick by tick. Rows are handed in as entries rather than read from
-// patterns; the sequencer's own order and row handling is tested through ProcessTick.
+// Drives the real replayer one tick at a time over a song whose rows the test hands in as it
+// goes. The song is written with a single pattern of one row and loaded by LoadModule;
+// playback starts with StartPlayback, and every tick is ProcessTick. Row() writes its entries
+// into that one row just before the tick that reads it, so rows are read, notes triggered and
+// commands run exactly as in any song, and tests compare channel state tick by tick.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
-#include "modplayer/commands.h"
 #include "modplayer/loader.h"
 #include "modplayer/module_format.h"
 #include "modplayer/module_player.h"
-#include "modplayer/note_trigger.h"
-#include "modplayer/voice_update.h"
-#include "tests/modplayer/module_builder.h"
+#include "modplayer/sequencer.h"
+#include "modwriter/module_writer.h"
 
 namespace brackleton::test {
 
+using writer::Entry;
+using writer::Envelope;
+using writer::EnvelopePoint;
+using writer::Instrument;
+using writer::Row;
+using writer::Sample;
+using writer::Song;
+
 class Harness {
  public:
-  explicit Harness(const ModuleBuilder& builder)
-      : image_(builder.build()), owner_(std::make_unique<ModulePlayer>()), player(*owner_) {
-    Attach();
-    for (int c = 0; c < kChannelCount; ++c) player.channels[c].pan = player.header.channelPans[c];
-    player.globalVolume = 64;
-    player.speed = player.header.initialSpeed;
-    player.tempo = player.header.initialTempo;
-    player.jumpTarget = kNoJump;
+  // Plays `song` with its patterns and order list replaced by the one-row pattern.
+  explicit Harness(Song song) : owner_(std::make_unique<ModulePlayer>()), player(*owner_) {
+    song.orders = {0};
+    song.restartPosition = 0;
+    writer::Pattern slot;
+    slot.rowCount = 1;
+    slot.packedRows.assign(kRowRoom, 0);  // an empty row, then room for the longest one
+    song.patterns = {slot};
+    image_ = writer::Write(song);
+    rowAt_ = ReadU32(image_.data() + header::kPatternOffsets) + pattern::kRows;
+    const LoadResult result = LoadModule(player, image_.data(), image_.size());
+    EXPECT_TRUE(result.accepted) << (result.reason ? result.reason : "");
+    StartPlayback(player, 0);
   }
 
   Channel& channel(int c) { return player.channels[c]; }
 
-  // A row tick with these entries; channels without an entry get no commands. `beforeUpdate`
-  // runs after the row actions, before the voice update, to set up a case by hand.
-  void Row(const std::vector<Entry>& entries, const std::function<void()>& beforeUpdate = {}) {
-    player.newRow = 1;
-    player.tickCounter = 0;
-    RefreshWorkingValues();
-    const std::uint32_t count = player.header.channelCount;
-    for (std::uint32_t c = 0; c < count; ++c) {
-      Channel& ch = player.channels[c];
-      player.entryNote = player.entryInstrument = player.entryVolume = 0;
-      player.entryEffect = player.entryParameter = 0;
-      ch.effectNumber = kNoEffect;
-      const Entry* entry = Find(entries, static_cast<int>(c));
-      if (entry == nullptr) {
-        ch.volumeCommand = 0;
-        continue;
-      }
-      if (entry->note >= 0) player.entryNote = static_cast<std::uint8_t>(entry->note);
-      if (entry->instrument >= 0)
-        player.entryInstrument = static_cast<std::uint8_t>(entry->instrument);
-      if (entry->volume >= 0) player.entryVolume = static_cast<std::uint8_t>(entry->volume);
-      if (entry->effect >= 0) {
-        player.entryEffect = static_cast<std::uint8_t>(entry->effect);
-        player.entryParameter = static_cast<std::uint8_t>(entry->parameter);
-      }
-      player.delayedTrigger = 0;
-      TriggerNote(player, ch);
-      ch.volumeCommand = player.entryVolume >> 4;
-      player.entryVolume &= 15;
-      DispatchCommand(player, ch, kVolumeRowAction + ch.volumeCommand);
-      if (player.entryEffect < kEffectCount) {
-        ch.effectNumber = player.entryEffect;
-        DispatchCommand(player, ch, kEffectRowAction + player.entryEffect);
-      }
+  // Runs the rest of the current row's ticks, then the row tick that reads these entries
+  // (any order; a channel without one has no entry). Ticks after it read empty rows.
+  void Row(std::vector<Entry> entries) {
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.channel < b.channel; });
+    const std::vector<std::uint8_t> packed = writer::PackRow(entries);
+    ASSERT_LE(packed.size(), kRowRoom);
+    std::copy(packed.begin(), packed.end(), image_.begin() + static_cast<std::ptrdiff_t>(rowAt_));
+    // A row lasts at most 255 ticks, 256 times over with a pattern delay.
+    for (int ticks = 0;; ++ticks) {
+      ASSERT_LT(ticks, 256 * 256) << "no row was read";
+      ProcessTick(player);
+      if (player.newRow) break;
     }
-    if (beforeUpdate) beforeUpdate();
-    UpdateVoices(player);
+    image_[rowAt_] = 0;
   }
 
-  // One tick that reads no row.
-  void Tick() {
-    player.newRow = 0;
-    ++player.tickCounter;
-    RefreshWorkingValues();
-    UpdateVoices(player);
-  }
+  // One more tick.
+  void Tick() { ProcessTick(player); }
 
-  std::vector<std::uint8_t>& image() { return image_; }
+  // The record of instrument n (1-based) in the loaded image, for changes no valid song has.
+  std::uint8_t* instrumentRecord(int n) {
+    return image_.data() + ReadU32(image_.data() + header::kInstrumentOffsets + 4 * (n - 1));
+  }
 
  private:
-  static const Entry* Find(const std::vector<Entry>& entries, int c) {
-    for (const Entry& e : entries) {
-      if (e.channel == c) return &e;
-    }
-    return nullptr;
-  }
-
-  void RefreshWorkingValues() {
-    for (std::uint32_t c = 0; c < player.header.channelCount; ++c) {
-      Channel& ch = player.channels[c];
-      ch.workingVolume = ch.volume;
-      ch.workingPan = ch.pan;
-      ch.workingPeriod = ch.period;
-    }
-  }
-
-  // The header fields and addresses the handlers read, as the loader prepares them.
-  void Attach() {
-    CopyModuleHeader(player.header, image_.data(), image_.size());
-    player.masterVolume = 64;
-    BuildWaveTables(player);
-  }
+  static constexpr std::size_t kRowRoom = 32 * 6 + 1;  // 32 entries of every field, the end
 
   std::vector<std::uint8_t> image_;
+  std::size_t rowAt_ = 0;
   std::unique_ptr<ModulePlayer> owner_;
 
  public:
@@ -113,17 +83,15 @@ class Harness {
 };
 
 // An instrument of one looped 8-bit sample at the given default volume and pan.
-inline InstrumentSpec PlainInstrument(std::uint8_t volume = 64, std::uint8_t pan = 128,
-                                      std::int16_t relativePitch = 0) {
-  InstrumentSpec spec;
-  SampleSpec sample;
-  sample.data = std::vector<int>(64, 0);
-  sample.flags = kForwardLoop;
-  sample.volume = volume;
-  sample.pan = pan;
-  sample.relativePitch = relativePitch;
-  spec.samples.push_back(sample);
-  return spec;
+inline Instrument PlainInstrument(std::uint8_t volume = 64, std::uint8_t pan = 128,
+                                  std::int16_t relativePitch = 0) {
+  Instrument instrument;
+  instrument.samples.push_back(Sample{.data = std::vector<int>(64, 0),
+                                      .flags = kForwardLoop,
+                                      .volume = volume,
+                                      .pan = pan,
+                                      .relativePitch = relativePitch});
+  return instrument;
 }
 
 }  // namespace brackleton::test

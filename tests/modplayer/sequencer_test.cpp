@@ -5,20 +5,22 @@
 #include <utility>
 #include <vector>
 
+#include "modplayer/effect_numbers.h"
 #include "modplayer/loader.h"
-#include "tests/modplayer/module_builder.h"
+#include "modwriter/module_writer.h"
 
 namespace brackleton {
 namespace {
 
-using test::Entry;
-using test::ModuleBuilder;
-using test::Row;
+using writer::Entry;
+using writer::Pattern;
+using writer::Row;
+using writer::Song;
 
-constexpr int kPositionJump = 0x0B;
-constexpr int kPatternBreak = 0x0D;
-constexpr int kSetSpeed = 0x0F;
-constexpr int kPatternDelay = 0x32;
+constexpr int kPositionJump = effect::kPositionJump;
+constexpr int kPatternBreak = effect::kPatternBreak;
+constexpr int kSetSpeed = effect::kSetSpeedOrTempo;
+constexpr int kPatternDelay = effect::kPatternDelay;
 
 struct Position {
   std::uint32_t order;
@@ -32,8 +34,8 @@ std::ostream& operator<<(std::ostream& os, const Position& p) {
 
 class Sequencer : public ::testing::Test {
  protected:
-  void load(const ModuleBuilder& builder, std::uint32_t order = 0) {
-    image_ = builder.build();
+  void load(const Song& song, std::uint32_t order = 0) {
+    image_ = writer::Write(song);
     const LoadResult result = LoadModule(player_, image_.data(), image_.size());
     ASSERT_TRUE(result.accepted) << result.reason;
     StartPlayback(player_, order);
@@ -62,9 +64,10 @@ class Sequencer : public ::testing::Test {
 ModulePlayer Sequencer::player_;
 
 TEST_F(Sequencer, RowsComeEverySpeedTicksFromTheFirstTick) {
-  ModuleBuilder b;
-  b.speed(5).addPattern(4);
-  load(b);
+  Song song;
+  song.speed = 5;
+  song.patterns = {Pattern{.rowCount = 4}};
+  load(song);
   EXPECT_EQ(player_.tickCounter, 4);
   const auto rows = run(20);
   ASSERT_EQ(rows.size(), 4u);
@@ -76,11 +79,13 @@ TEST_F(Sequencer, RowsComeEverySpeedTicksFromTheFirstTick) {
 
 TEST_F(Sequencer, WalksTheOrderListWithARepeatedPatternAndRestarts) {
   for (std::uint32_t restart : {0u, 2u}) {
-    ModuleBuilder b;
-    b.speed(1).orders({0, 1, 2, 2, 3, 4}).restart(restart);
+    Song song;
+    song.speed = 1;
+    song.orders = {0, 1, 2, 2, 3, 4};
+    song.restartPosition = restart;
     const std::uint32_t rowCounts[] = {2, 3, 1, 2, 1};
-    for (std::uint32_t n : rowCounts) b.addPattern(n);
-    load(b);
+    for (std::uint32_t n : rowCounts) song.patterns.push_back({.rowCount = n});
+    load(song);
     std::vector<Position> expected;
     const std::uint8_t orders[] = {0, 1, 2, 2, 3, 4};
     for (std::uint32_t o = 0; o < 6; ++o)
@@ -93,9 +98,10 @@ TEST_F(Sequencer, WalksTheOrderListWithARepeatedPatternAndRestarts) {
 }
 
 TEST_F(Sequencer, PatternDelayRepeatsTheRowWithoutReadingIt) {
-  ModuleBuilder b;
-  b.speed(6).addPattern(3, {{}, {Entry{.channel = 0, .effect = kPatternDelay, .parameter = 2}}});
-  load(b);
+  Song song;
+  song.speed = 6;
+  song.patterns = {{.rowCount = 3, .rows = {{}, {Entry{.channel = 0, .effect = kPatternDelay, .parameter = 2}}}}};
+  load(song);
   const auto rows = run(6 + 18 + 6);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1].first, 6);
@@ -105,9 +111,10 @@ TEST_F(Sequencer, PatternDelayRepeatsTheRowWithoutReadingIt) {
 }
 
 TEST_F(Sequencer, SpeedSetOnARowTickTakesEffectAtOnce) {
-  ModuleBuilder b;
-  b.speed(6).addPattern(3, {{Entry{.channel = 2, .effect = kSetSpeed, .parameter = 3}}});
-  load(b);
+  Song song;
+  song.speed = 6;
+  song.patterns = {{.rowCount = 3, .rows = {{Entry{.channel = 2, .effect = kSetSpeed, .parameter = 3}}}}};
+  load(song);
   const auto rows = run(7);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1].first, 3);
@@ -138,30 +145,33 @@ TEST_F(Sequencer, JumpsAndBreaksThroughTheOrderList) {
        {{0, 0}, {0, 1}, {2, 0}, {2, 1}}},
   };
   for (const Case& c : cases) {
-    ModuleBuilder b;
-    b.speed(1).orders({0, 1, 1}).restart(1);
-    b.addPattern(3, {{}, c.row});
-    b.addPattern(4);
-    load(b);
+    Song song;
+    song.speed = 1;
+    song.orders = {0, 1, 1};
+    song.restartPosition = 1;
+    song.patterns = {{.rowCount = 3, .rows = {{}, c.row}}, {.rowCount = 4}};
+    load(song);
     EXPECT_EQ(positions(static_cast<int>(c.expected.size())), c.expected) << c.name;
   }
 }
 
 TEST_F(Sequencer, BreakInTheLastOrderContinuesAtTheRestartAtTheBreakRow) {
-  ModuleBuilder b;
-  b.speed(1).orders({0, 1}).restart(1);
-  b.addPattern(1);
-  b.addPattern(4, {{Entry{.channel = 1, .effect = kPatternBreak, .parameter = 3}}});
-  load(b);
+  Song song;
+  song.speed = 1;
+  song.orders = {0, 1};
+  song.restartPosition = 1;
+  song.patterns = {{.rowCount = 1}, {.rowCount = 4, .rows = {{Entry{.channel = 1, .effect = kPatternBreak, .parameter = 3}}}}};
+  load(song);
   EXPECT_EQ(positions(4), (std::vector<Position>{{0, 0}, {1, 0}, {1, 3}, {1, 0}}));
 }
 
 TEST_F(Sequencer, EnteringAnotherOrderClearsPatternLoopsButAJumpToTheSameOrderDoesNot) {
-  ModuleBuilder b;
-  b.speed(1).channels(4).orders({0, 1});
-  b.addPattern(2, {{}, {Entry{.channel = 0, .effect = kPositionJump, .parameter = 0}}});
-  b.addPattern(1);
-  load(b);
+  Song song;
+  song.speed = 1;
+  song.channelCount = 4;
+  song.orders = {0, 1};
+  song.patterns = {{.rowCount = 2, .rows = {{}, {Entry{.channel = 0, .effect = kPositionJump, .parameter = 0}}}}, {.rowCount = 1}};
+  load(song);
   run(2);  // rows 0 and 1 of order 0; row 1 jumps to order 0
   for (int c = 0; c < kChannelCount; ++c) {
     player_.channels[c].patternLoopCount = 2;
@@ -184,16 +194,17 @@ TEST_F(Sequencer, EnteringAnotherOrderClearsPatternLoopsButAJumpToTheSameOrderDo
 }
 
 TEST_F(Sequencer, ReadsEntriesIntoTheChannelsAndForgetsVolumeCommands) {
-  ModuleBuilder b;
-  b.speed(1).channels(4);
-  b.addRawPattern(3, {
+  Song song;
+  song.speed = 1;
+  song.channelCount = 4;
+  song.patterns.push_back({.rowCount = 3, .packedRows = {
                          // row 0: channel 1 volume slide 0x65 and effect 0x0A; channel 3 flag byte alone
                          0x41 | 0x80, 0x65, 0x0A, 0x00, 0x03, 0x00,
                          // row 1: nothing
                          0x00,
                          // row 2: channel 2 effect 0x34 (ignored number)
-                         0x82, 0x34, 0x11, 0x00});
-  load(b);
+                         0x82, 0x34, 0x11, 0x00}});
+  load(song);
   run(1);
   EXPECT_EQ(player_.channels[1].volumeCommand, 6);
   EXPECT_EQ(player_.channels[1].effectNumber, 0x0A);
@@ -225,13 +236,14 @@ TEST_F(Sequencer, EntriesOutOfOrderOrAboveTheChannelCountEndTheirRow) {
       {"a channel twice", {0x80, 0x0A, 1, 0x80, 0x0A, 2, 0x81, 0x0A, 3, 0}, 0x0A, kNoEffect},
   };
   for (const Case& c : cases) {
-    ModuleBuilder b;
-    b.speed(1).channels(2);
+    Song song;
+    song.speed = 1;
+    song.channelCount = 2;
     std::vector<std::uint8_t> rows = c.row0;
     const std::vector<std::uint8_t> row1 = {0x81, 0x0B, 0x00, 0};  // channel 1 position jump to 0
     rows.insert(rows.end(), row1.begin(), row1.end());
-    b.addRawPattern(2, rows);
-    load(b);
+    song.patterns.push_back({.rowCount = 2, .packedRows = rows});
+    load(song);
     run(1);
     EXPECT_EQ(player_.channels[0].effectNumber, c.channel0Effect) << c.name;
     EXPECT_EQ(player_.channels[1].effectNumber, c.channel1Effect) << c.name;
@@ -245,10 +257,13 @@ TEST_F(Sequencer, EntriesOutOfOrderOrAboveTheChannelCountEndTheirRow) {
 }
 
 TEST_F(Sequencer, StartAndStop) {
-  ModuleBuilder b;
-  b.speed(3).pan(0, 10).pan(31, 200).orders({0, 0, 0});
-  b.addPattern(2);
-  load(b);
+  Song song;
+  song.speed = 3;
+  song.pans[0] = 10;
+  song.pans[31] = 200;
+  song.orders = {0, 0, 0};
+  song.patterns = {{.rowCount = 2}};
+  load(song);
   EXPECT_EQ(player_.playing, 1);
   EXPECT_EQ(player_.channels[0].pan, 10);
   EXPECT_EQ(player_.channels[31].pan, 200);
@@ -268,9 +283,10 @@ TEST_F(Sequencer, StartAndStop) {
 }
 
 TEST_F(Sequencer, StartClearsAPatternDelayLeftFromTheLastSong) {
-  ModuleBuilder b;
-  b.speed(2).addPattern(2, {{Entry{.channel = 0, .effect = kPatternDelay, .parameter = 5}}});
-  load(b);
+  Song song;
+  song.speed = 2;
+  song.patterns = {{.rowCount = 2, .rows = {{Entry{.channel = 0, .effect = kPatternDelay, .parameter = 5}}}}};
+  load(song);
   run(1);
   EXPECT_EQ(player_.patternDelay, 5);
   StopPlayback(player_);

@@ -1,5 +1,5 @@
 // Commands whose behaviour depends on the sequencer: pattern loop, pattern delay, note delay
-// in a real row, and the row-driving harness checked against ProcessTick itself.
+// in a real row, and the harness's one rewritten row checked against a song of many rows.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,10 +11,11 @@
 namespace brackleton::test {
 namespace {
 
-class Song {
+// A song written once and played from order 0.
+class Playing {
  public:
-  explicit Song(const ModuleBuilder& builder)
-      : image_(builder.build()), owner_(std::make_unique<ModulePlayer>()), player(*owner_) {
+  explicit Playing(const Song& song)
+      : image_(writer::Write(song)), owner_(std::make_unique<ModulePlayer>()), player(*owner_) {
     const LoadResult result = LoadModule(player, image_.data(), image_.size());
     EXPECT_TRUE(result.accepted) << (result.reason ? result.reason : "");
     StartPlayback(player, 0);
@@ -42,14 +43,19 @@ Entry Effect(int channel, int effect, int parameter) {
   return Entry{channel, -1, -1, -1, effect, parameter};
 }
 
+Song OnePattern(std::uint8_t speed, std::uint32_t channels, std::uint32_t rowCount, std::vector<Row> rows) {
+  Song song;
+  song.speed = speed;
+  song.channelCount = channels;
+  song.patterns.push_back({.rowCount = rowCount, .rows = std::move(rows)});
+  return song;
+}
+
 TEST(SongCommands, PatternLoopPlaysItsRowsThreeTimes) {
-  ModuleBuilder builder;
-  builder.speed(1).channels(2);
   std::vector<Row> rows(12);
   rows[4] = {Effect(1, 0x2A, 0)};
   rows[8] = {Effect(1, 0x2A, 2)};
-  builder.addPattern(12, rows);
-  Song song(builder);
+  Playing song(OnePattern(1, 2, 12, rows));
   const std::vector<std::uint32_t> expected = {0, 1,  2, 3, 4, 5, 6, 7, 8,  //
                                                4, 5,  6, 7, 8,              //
                                                4, 5,  6, 7, 8,              //
@@ -60,21 +66,25 @@ TEST(SongCommands, PatternLoopPlaysItsRowsThreeTimes) {
 }
 
 TEST(SongCommands, PatternLoopWithoutAStartRowLoopsFromTheTop) {
-  ModuleBuilder builder;
-  builder.speed(1).channels(1).orders({0, 0});
-  builder.addPattern(3, {{}, {Effect(0, 0x2A, 1)}});
-  Song song(builder);
+  Song written = OnePattern(1, 1, 3, {{}, {Effect(0, 0x2A, 1)}});
+  written.orders = {0, 0};
+  Playing song(written);
   // Rows 0..1 twice, then row 2; the second order plays the same pattern, and since entering
   // another order position clears the loop, it loops again from row 0.
   EXPECT_EQ(song.Rows(10), (std::vector<std::uint32_t>{0, 1, 0, 1, 2, 0, 1, 0, 1, 2}));
 }
 
+TEST(SongCommands, LargestLoopCountStillEnds) {
+  Playing song(OnePattern(1, 1, 2, {{Effect(0, 0x2A, 255)}}));
+  std::vector<std::uint32_t> expected(256, 0);
+  expected.push_back(1);
+  EXPECT_EQ(song.Rows(257), expected);
+}
+
 TEST(SongCommands, RepeatedRowsOfAPatternDelayAreOrdinaryTicks) {
-  ModuleBuilder builder;
-  builder.speed(3).channels(2);
-  builder.addInstrument(PlainInstrument());
-  builder.addPattern(4, {{Entry{0, 33, 1, -1, 0x01, 0x01}, Effect(1, 0x32, 1)}});
-  Song song(builder);
+  Song written = OnePattern(3, 2, 4, {{Entry{0, 33, 1, -1, 0x01, 0x01}, Effect(1, 0x32, 1)}});
+  written.instruments.push_back(PlainInstrument());
+  Playing song(written);
   std::vector<std::int32_t> periods;
   std::vector<int> newRows;
   for (int t = 0; t < 7; ++t) {
@@ -88,12 +98,9 @@ TEST(SongCommands, RepeatedRowsOfAPatternDelayAreOrdinaryTicks) {
 }
 
 TEST(SongCommands, NoteDelayStartsWithTheRowsVolumeCommandApplied) {
-  ModuleBuilder builder;
-  builder.speed(6).channels(1);
-  builder.addInstrument(PlainInstrument(40));
-  builder.addInstrument(PlainInstrument(50, 200));
-  builder.addPattern(2, {{Entry{0, 37, 1, -1, -1, 0}}, {Entry{0, 49, 2, 0x14, 0x31, 3}}});
-  Song song(builder);
+  Song written = OnePattern(6, 1, 2, {{Entry{0, 37, 1, -1, -1, 0}}, {Entry{0, 49, 2, 0x14, 0x31, 3}}});
+  written.instruments = {PlainInstrument(40), PlainInstrument(50, 200)};
+  Playing song(written);
   const Channel& ch = song.player.channels[0];
   std::vector<std::int32_t> periods;
   std::vector<int> volumes;
@@ -109,20 +116,20 @@ TEST(SongCommands, NoteDelayStartsWithTheRowsVolumeCommandApplied) {
   EXPECT_EQ(ch.pan, 128);
 }
 
-// The harness the other command tests use must call the note trigger and the command table
-// exactly as the row reader does: the same rows through both, compared tick by tick.
-TEST(SongCommands, HarnessMatchesTheSequencerTickByTick) {
-  ModuleBuilder builder;
-  builder.speed(4).channels(3);
-  InstrumentSpec enveloped = PlainInstrument(48, 90);
-  enveloped.volumeEnvelope = {3, 1, 0, 2, {{3, 64}, {4, 40}, {5, 60}, {0, 20}}};
-  enveloped.panningEnvelope = {1, 255, 0, 255, {{6, 10}, {0, 50}}};
+// The harness the other command tests use rewrites one row of a one-row pattern before each
+// row tick: the same rows played from a pattern of many rows must give the same channels.
+TEST(SongCommands, HarnessMatchesASongOfManyRowsTickByTick) {
+  Song written;
+  written.speed = 4;
+  written.channelCount = 3;
+  Instrument enveloped = PlainInstrument(48, 90);
+  enveloped.volumeEnvelope = {{{3, 64}, {4, 40}, {5, 60}, {0, 20}}, 1, 0, 2};
+  enveloped.panningEnvelope = {{{6, 10}, {0, 50}}};
   enveloped.fadeout = 900;
   enveloped.autoVibratoDepth = 6;
   enveloped.autoVibratoRate = 40;
   enveloped.autoVibratoSweep = 3;
-  builder.addInstrument(enveloped);
-  builder.addInstrument(PlainInstrument(30, 20, -37));
+  written.instruments = {enveloped, PlainInstrument(30, 20, -37)};
   const std::vector<Row> rows = {
       {Entry{0, 49, 1, 0x38, 0x00, 0x47}, Entry{1, 25, 2, -1, 0x04, 0x36},
        Entry{2, 61, 1, 0xC3, 0x1D, 0x12}},
@@ -138,9 +145,9 @@ TEST(SongCommands, HarnessMatchesTheSequencerTickByTick) {
       {Entry{0, 49, 1, -1, 0x14, 0x02}, Entry{1, -1, -1, -1, 0x21, 0x15},
        Entry{2, -1, -1, 0x9F, 0x1D, 0x00}},
   };
-  builder.addPattern(static_cast<std::uint32_t>(rows.size()), rows);
-  Song song(builder);
-  Harness harness(builder);
+  written.patterns.push_back({.rowCount = static_cast<std::uint32_t>(rows.size()), .rows = rows});
+  Playing song(written);
+  Harness harness(written);
 
   for (std::size_t r = 0; r < rows.size(); ++r) {
     for (int t = 0; t < 4; ++t) {

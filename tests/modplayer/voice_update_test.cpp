@@ -13,15 +13,16 @@ namespace {
 
 constexpr std::uint8_t kLongRows = 255;  // ticks per row, so tests run ticks without new rows
 
-ModuleBuilder WithInstrument(const InstrumentSpec& spec) {
-  ModuleBuilder builder;
-  builder.speed(kLongRows).channels(2);
-  builder.addInstrument(spec);
-  return builder;
+Song WithInstrument(const Instrument& instrument) {
+  Song song;
+  song.speed = kLongRows;
+  song.channelCount = 2;
+  song.instruments.push_back(instrument);
+  return song;
 }
 
-InstrumentSpec WithVolumeEnvelope(EnvelopeSpec envelope) {
-  InstrumentSpec spec = PlainInstrument();
+Instrument WithVolumeEnvelope(Envelope envelope) {
+  Instrument spec = PlainInstrument();
   spec.volumeEnvelope = std::move(envelope);
   return spec;
 }
@@ -67,12 +68,14 @@ TEST(VolumeScaling, MasterGlobalAndFadeScaleTheWorkingVolume) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.final);
-    InstrumentSpec spec = PlainInstrument(static_cast<std::uint8_t>(c.volume));
+    Instrument spec = PlainInstrument(static_cast<std::uint8_t>(c.volume));
     spec.volumeEnvelope.points = {{1, static_cast<std::uint16_t>(c.envelope)}};
     Harness h(WithInstrument(spec));
     h.player.masterVolume = static_cast<std::uint8_t>(c.master);
     h.player.globalVolume = static_cast<std::uint8_t>(c.global);
-    h.Row({NoteOn()}, [&] { h.channel(0).fadeLevel = c.fade; });
+    h.Row({NoteOn()});
+    h.channel(0).fadeLevel = c.fade;
+    h.Tick();
     EXPECT_EQ(h.channel(0).finalVolume, c.final);
   }
 }
@@ -100,8 +103,8 @@ TEST(VoiceFields, StepFollowsTheWorkingPeriod) {
 }
 
 TEST(FadeOut, FallsByTheFadeoutEveryTickAfterKeyOff) {
-  InstrumentSpec spec = PlainInstrument();
-  spec.volumeEnvelope = {1, 255, 0, 255, {{1, 64}, {0, 64}}};  // a real envelope, flat
+  Instrument spec = PlainInstrument();
+  spec.volumeEnvelope = {{{1, 64}, {0, 64}}, 255, 0, 255};  // a real envelope, flat
   spec.fadeout = 128;
   Harness h(WithInstrument(spec));
   h.Row({NoteOn()});
@@ -122,8 +125,8 @@ TEST(FadeOut, FallsByTheFadeoutEveryTickAfterKeyOff) {
 }
 
 TEST(FadeOut, LargestFadeoutSilencesOnTheTickAfterKeyOff) {
-  InstrumentSpec spec = PlainInstrument();
-  spec.volumeEnvelope = {1, 255, 0, 255, {{1, 64}, {0, 64}}};
+  Instrument spec = PlainInstrument();
+  spec.volumeEnvelope = {{{1, 64}, {0, 64}}, 255, 0, 255};
   spec.fadeout = 65535;
   Harness h(WithInstrument(spec));
   h.Row({NoteOn()});
@@ -136,7 +139,7 @@ TEST(FadeOut, LargestFadeoutSilencesOnTheTickAfterKeyOff) {
 
 TEST(VolumeEnvelope, SustainThenKeyOffSequence) {
   Harness h(WithInstrument(
-      WithVolumeEnvelope({5, 1, 0, 255, {{2, 64}, {2, 64}, {7, 13}, {23, 6}, {9, 0}, {0, 0}}})));
+      WithVolumeEnvelope({{{2, 64}, {2, 64}, {7, 13}, {23, 6}, {9, 0}, {0, 0}}, 1, 0, 255})));
   h.Row({NoteOn()});
   EXPECT_EQ(Heard(h), 64);
   EXPECT_EQ(Ticks(h, 10), std::vector<int>(10, 64));
@@ -156,7 +159,7 @@ TEST(VolumeEnvelope, SustainThenKeyOffSequence) {
 }
 
 TEST(VolumeEnvelope, FifteenTickRamp) {
-  Harness h(WithInstrument(WithVolumeEnvelope({1, 255, 0, 255, {{15, 64}, {0, 0}}})));
+  Harness h(WithInstrument(WithVolumeEnvelope({{{15, 64}, {0, 0}}, 255, 0, 255})));
   h.Row({NoteOn()});
   std::vector<int> heard{Heard(h)};
   for (int v : Ticks(h, 16)) heard.push_back(v);
@@ -167,7 +170,7 @@ TEST(VolumeEnvelope, FifteenTickRamp) {
 TEST(VolumeEnvelope, LoopPassLastsFromLoopStartToLoopEnd) {
   // Loop from point 1 to point 2: the loop end shows for one tick, then tick 1 of point 1.
   Harness h(
-      WithInstrument(WithVolumeEnvelope({3, 255, 1, 2, {{2, 0}, {2, 64}, {2, 32}, {0, 16}}})));
+      WithInstrument(WithVolumeEnvelope({{{2, 0}, {2, 64}, {2, 32}, {0, 16}}, 255, 1, 2})));
   h.Row({NoteOn()});
   std::vector<int> heard{Heard(h)};
   for (int v : Ticks(h, 8)) heard.push_back(v);
@@ -176,12 +179,12 @@ TEST(VolumeEnvelope, LoopPassLastsFromLoopStartToLoopEnd) {
 
 TEST(VolumeEnvelope, LoopEndAtTheLastPointOrWithOneTickNeverRepeats) {
   struct Case {
-    EnvelopeSpec envelope;
+    Envelope envelope;
     std::vector<int> heard;
   };
   const Case cases[] = {
-      {{2, 255, 0, 2, {{2, 64}, {2, 32}, {0, 0}}}, {64, 48, 32, 16, 0, 0, 0}},
-      {{2, 255, 0, 1, {{2, 64}, {1, 32}, {0, 0}}}, {64, 48, 32, 0, 0, 0, 0}},
+      {{{{2, 64}, {2, 32}, {0, 0}}, 255, 0, 2}, {64, 48, 32, 16, 0, 0, 0}},
+      {{{{2, 64}, {1, 32}, {0, 0}}, 255, 0, 1}, {64, 48, 32, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     Harness h(WithInstrument(WithVolumeEnvelope(c.envelope)));
@@ -193,7 +196,7 @@ TEST(VolumeEnvelope, LoopEndAtTheLastPointOrWithOneTickNeverRepeats) {
 }
 
 TEST(VolumeEnvelope, SustainInsideALoopHoldsUntilKeyOff) {
-  Harness h(WithInstrument(WithVolumeEnvelope({3, 1, 0, 2, {{2, 64}, {2, 0}, {2, 32}, {0, 32}}})));
+  Harness h(WithInstrument(WithVolumeEnvelope({{{2, 64}, {2, 0}, {2, 32}, {0, 32}}, 1, 0, 2})));
   h.Row({NoteOn()});
   EXPECT_EQ(Ticks(h, 4), (std::vector<int>{32, 0, 0, 0}));
   h.Row({KeyOff()});
@@ -204,40 +207,51 @@ TEST(VolumeEnvelope, SustainInsideALoopHoldsUntilKeyOff) {
 }
 
 // Envelopes a valid module never has: they must neither divide by zero nor read past the
-// twelve points.
+// twelve points. The loader refuses some of them, so those are changed in the record after
+// loading.
 TEST(VolumeEnvelope, MalformedEnvelopesStayInsideTheRecord) {
+  constexpr int kKeep = -1;
   struct Case {
     const char* what;
-    EnvelopeSpec envelope;
+    Envelope envelope;
+    int lastPoint;  // written over the record's after loading, unless kKeep
+    int loopStart;
     std::vector<int> heard;
   };
   std::vector<EnvelopePoint> twelve;
   for (std::uint16_t i = 0; i < 12; ++i) twelve.push_back({1, static_cast<std::uint16_t>(5 * i)});
   const Case cases[] = {
       {"0-tick point before the last passes in one tick",
-       {3, 255, 0, 255, {{2, 64}, {0, 0}, {2, 32}, {0, 32}}},
+       {{{2, 64}, {0, 0}, {2, 32}, {0, 32}}}, kKeep, kKeep,
        {64, 32, 0, 32, 32, 32}},
       {"loop back into a 1-tick segment moves on",
-       {3, 255, 0, 2, {{1, 10}, {1, 20}, {2, 30}, {0, 0}}},
+       {{{1, 10}, {1, 20}, {2, 30}, {0, 0}}, 255, 0, 2}, kKeep, kKeep,
        {10, 20, 30, 20, 20, 30}},
       {"loop start beyond the last point holds the last value",
-       {1, 255, 9, 0, {{2, 64}, {0, 16}}},
+       {{{2, 64}, {0, 16}}, 255, 0, 0}, kKeep, 9,
        {64, 16, 16, 16, 16, 16}},
-      {"no loop start at all", {1, 255, 255, 0, {{2, 64}, {0, 16}}}, {64, 16, 16, 16, 16, 16}},
+      {"no loop start at all", {{{2, 64}, {0, 16}}, 255, 0, 0}, kKeep, 255, {64, 16, 16, 16, 16, 16}},
       {"last point beyond the twelve points stops at the twelfth",
-       {255, 255, 0, 255, twelve},
+       {twelve}, 255, kKeep,
        {0, 5, 10, 15, 20, 25}},
+  };
+  const auto patch = [](Harness& h, int lastPoint, int loopStart) {
+    std::uint8_t* envelope = h.instrumentRecord(1) + instrument::kVolumeEnvelope;
+    if (lastPoint != kKeep) envelope[envelope::kLastPoint] = static_cast<std::uint8_t>(lastPoint);
+    if (loopStart != kKeep) envelope[envelope::kLoopStart] = static_cast<std::uint8_t>(loopStart);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Harness h(WithInstrument(WithVolumeEnvelope(c.envelope)));
+    patch(h, c.lastPoint, c.loopStart);
     h.Row({NoteOn()});
     std::vector<int> heard{Heard(h)};
     for (int v : Ticks(h, 5)) heard.push_back(v);
     EXPECT_EQ(heard, c.heard);
   }
 
-  Harness h(WithInstrument(WithVolumeEnvelope({255, 255, 0, 255, twelve})));
+  Harness h(WithInstrument(WithVolumeEnvelope({twelve})));
+  patch(h, 255, kKeep);
   h.Row({NoteOn()});
   for (int t = 0; t < 20; ++t) h.Tick();
   EXPECT_EQ(Heard(h), 55);
@@ -248,7 +262,7 @@ TEST(VolumeEnvelope, MalformedEnvelopesStayInsideTheRecord) {
 
 TEST(VolumeEnvelope, OutOfRangeValuesWrapLikeAnyEightBitVolume) {
   // 65,535 x 128 >> 6 = 131,070, of which the low byte (254) is kept; no overflow on the way.
-  Harness h(WithInstrument(WithVolumeEnvelope({1, 255, 0, 255, {{65535, 65535}, {0, 0}}})));
+  Harness h(WithInstrument(WithVolumeEnvelope({{{65535, 65535}, {0, 0}}, 255, 0, 255})));
   h.Row({NoteOn()});
   EXPECT_EQ(h.channel(0).finalVolume, 254);
   for (int t = 0; t < 3; ++t) h.Tick();
@@ -273,7 +287,7 @@ TEST(PanningEnvelope, MovesThePanTowardsTheNearerEdge) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.final);
-    InstrumentSpec spec = PlainInstrument(64, c.pan);
+    Instrument spec = PlainInstrument(64, c.pan);
     spec.panningEnvelope.points = {{1, c.value}};
     Harness h(WithInstrument(spec));
     h.Row({NoteOn()});
@@ -283,8 +297,8 @@ TEST(PanningEnvelope, MovesThePanTowardsTheNearerEdge) {
 }
 
 TEST(PanningEnvelope, FollowsItsOwnPointsAndSustain) {
-  InstrumentSpec spec = PlainInstrument(64, 128);
-  spec.panningEnvelope = {2, 1, 0, 255, {{2, 32}, {2, 64}, {0, 0}}};
+  Instrument spec = PlainInstrument(64, 128);
+  spec.panningEnvelope = {{{2, 32}, {2, 64}, {0, 0}}, 1, 0, 255};
   Harness h(WithInstrument(spec));
   std::vector<int> pans;
   h.Row({NoteOn()});
@@ -332,15 +346,18 @@ TEST(AutoVibrato, WaveformDepthRateAndSweep) {
   for (const AutoVibratoCase& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << int{c.waveform} << " " << int{c.sweep} << " " << int{c.depth});
-    InstrumentSpec spec = PlainInstrument();
-    spec.autoVibratoWaveform = c.waveform;
+    Instrument spec = PlainInstrument();
     spec.autoVibratoSweep = c.sweep;
     spec.autoVibratoDepth = c.depth;
     spec.autoVibratoRate = c.rate;
     Harness h(WithInstrument(spec));
+    // Set in the loaded record: the loader refuses waveforms above 3.
+    h.instrumentRecord(1)[instrument::kAutoVibratoWaveform] = c.waveform;
     std::vector<std::int32_t> periods;
-    h.Row({NoteOn()}, [&] { h.channel(0).autoVibratoPosition = c.startPosition; });
-    periods.push_back(h.channel(0).workingPeriod);
+    // The note starts the vibrato at position 0; the cases start it elsewhere.
+    h.Row({NoteOn()});
+    h.channel(0).autoVibratoPosition = c.startPosition;
+    h.channel(0).autoVibratoSweepCounter = 0;
     while (periods.size() < c.periods.size()) {
       h.Tick();
       periods.push_back(h.channel(0).workingPeriod);
@@ -351,9 +368,10 @@ TEST(AutoVibrato, WaveformDepthRateAndSweep) {
 }
 
 TEST(AutoVibrato, ClampsEveryTickEvenWithoutDepth) {
-  ModuleBuilder builder = WithInstrument(PlainInstrument());
-  builder.periods(-1000, 10000);
-  Harness h(builder);
+  Song song = WithInstrument(PlainInstrument());
+  song.lowestPeriod = -1000;
+  song.highestPeriod = 10000;
+  Harness h(song);
   h.Row({Entry{0, 1, 1, -1, -1, 0}});  // note 1: period 12,288, not clamped by the trigger
   EXPECT_EQ(h.channel(0).period, 12288);
   EXPECT_EQ(h.channel(0).workingPeriod, 10000);
@@ -361,7 +379,7 @@ TEST(AutoVibrato, ClampsEveryTickEvenWithoutDepth) {
 }
 
 TEST(AutoVibrato, InstrumentResetRestartsPositionAndSweep) {
-  InstrumentSpec spec = PlainInstrument();
+  Instrument spec = PlainInstrument();
   spec.autoVibratoSweep = 2;
   spec.autoVibratoDepth = 15;
   spec.autoVibratoRate = 64;
@@ -379,11 +397,11 @@ TEST(AutoVibrato, InstrumentResetRestartsPositionAndSweep) {
 TEST(UpdateOrder, TickActionsRunBeforeScalingAndEnvelopes) {
   // Tremor silences the working volume before scaling; the panning envelope then moves the
   // pan a pan slide has set on the same tick.
-  InstrumentSpec spec = PlainInstrument(64, 100);
+  Instrument spec = PlainInstrument(64, 100);
   spec.panningEnvelope.points = {{1, 64}};
-  ModuleBuilder builder = WithInstrument(spec);
-  builder.speed(3);
-  Harness h(builder);
+  Song song = WithInstrument(spec);
+  song.speed = 3;
+  Harness h(song);
   h.Row({Entry{0, 49, 1, -1, 0x1D, 0x00}});  // on-time 0: silent from the first tick
   EXPECT_EQ(h.channel(0).finalVolume, 0);
   h.Row({Entry{0, -1, -1, 0xE4, -1, 0}});
@@ -394,9 +412,9 @@ TEST(UpdateOrder, TickActionsRunBeforeScalingAndEnvelopes) {
 }
 
 TEST(UpdateVoices, CoversOnlyTheModulesChannels) {
-  ModuleBuilder builder = WithInstrument(PlainInstrument());
-  builder.channels(1);
-  Harness h(builder);
+  Song song = WithInstrument(PlainInstrument());
+  song.channelCount = 1;
+  Harness h(song);
   h.channel(1).volume = h.channel(1).workingVolume = 33;
   h.Row({NoteOn()});
   EXPECT_EQ(h.channel(0).finalVolume, 128);

@@ -15,14 +15,14 @@
 #include "modplayer/mixer.h"
 #include "modplayer/module_format.h"
 #include "modplayer/sequencer.h"
-#include "tests/modplayer/module_builder.h"
+#include "modwriter/module_writer.h"
 
 namespace brackleton {
 namespace {
 
-using test::Entry;
-using test::ModuleBuilder;
-using test::SampleSpec;
+using writer::Entry;
+using writer::Instrument;
+using writer::Sample;
 
 struct Outcome {
   int status;
@@ -61,15 +61,22 @@ class Mxm : public ::testing::Test {
 
 // Two orders of a 4-row pattern at speed 2, tempo 125: 16 ticks of 882 frames, then the
 // order list runs out.
-ModuleBuilder Song() {
-  ModuleBuilder b;
-  b.speed(2).tempo(125).channels(2).orders({0, 0}).flags(kLinearPeriods | kDeltaCoded);
-  b.addInstrument(test::Instrument({SampleSpec{.data = {0, 40, 80, 120, 80, 40, 0, -40, -80, -120, -80, -40}, .flags = kForwardLoop}}));
-  b.addInstrument(test::Instrument({SampleSpec{.data = {3000, -3000, 20000, -20000}, .loopStart = 1, .flags = kSample16Bit | kPingPongLoop, .pan = 30}}));
-  b.addPattern(4, {{Entry{.channel = 0, .note = 61, .instrument = 1}, Entry{.channel = 1, .note = 40, .instrument = 2}},
-                   {},
-                   {Entry{.channel = 0, .note = 49, .instrument = 1}}});
-  return b;
+std::vector<std::uint8_t> Song() {
+  writer::Song song;
+  song.speed = 2;
+  song.tempo = 125;
+  song.channelCount = 2;
+  song.orders = {0, 0};
+  song.flags = kLinearPeriods | kDeltaCoded;
+  song.instruments = {
+      Instrument{.samples = {Sample{.data = {0, 40, 80, 120, 80, 40, 0, -40, -80, -120, -80, -40}, .flags = kForwardLoop}}},
+      Instrument{.samples = {Sample{.data = {3000, -3000, 20000, -20000}, .loopStart = 1, .flags = kSample16Bit | kPingPongLoop, .pan = 30}}},
+  };
+  song.patterns = {{.rowCount = 4,
+                    .rows = {{Entry{.channel = 0, .note = 61, .instrument = 1}, Entry{.channel = 1, .note = 40, .instrument = 2}},
+                             {},
+                             {Entry{.channel = 0, .note = 49, .instrument = 1}}}}};
+  return writer::Write(song);
 }
 
 // The player's own output for `frames` frames, clipped as the tool writes it.
@@ -102,7 +109,7 @@ std::vector<std::int16_t> WavSamples(const std::string& wav, std::uint32_t& rate
 }
 
 TEST_F(Mxm, RenderWritesThePlayersExactOutput) {
-  const std::vector<std::uint8_t> image = Song().build();
+  const std::vector<std::uint8_t> image = Song();
   const std::string module = write("song.mxm", image);
   for (const char* seconds : {"0.25", "1", "0"}) {
     const Outcome r = run("render '" + module + "' -o '" + dir_ + "/out.wav' --seconds " + seconds);
@@ -121,7 +128,7 @@ TEST_F(Mxm, RenderWritesThePlayersExactOutput) {
 }
 
 TEST_F(Mxm, RenderDefaultsToOnePassThroughTheOrderList) {
-  const std::vector<std::uint8_t> image = Song().build();
+  const std::vector<std::uint8_t> image = Song();
   const Outcome r = run("render '" + write("song.mxm", image) + "' -o '" + dir_ + "/out.wav'");
   ASSERT_EQ(r.status, 0) << r.err;
   std::uint32_t rate;
@@ -132,7 +139,7 @@ TEST_F(Mxm, RenderDefaultsToOnePassThroughTheOrderList) {
 }
 
 TEST_F(Mxm, InfoPrintsTheModule) {
-  const Outcome r = run("info '" + write("song.mxm", Song().build()) + "'");
+  const Outcome r = run("info '" + write("song.mxm", Song()) + "'");
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* text : {"Song length 2, restart position 0, 2 channels, 1 patterns, 2 instruments",
                            "Speed 2, tempo 125, flags 0x0005 (linear periods, delta-coded sample data)",
@@ -144,9 +151,9 @@ TEST_F(Mxm, InfoPrintsTheModule) {
 }
 
 TEST_F(Mxm, BadFilesGiveAOneLineErrorAndFail) {
-  std::vector<std::uint8_t> badMagic = Song().build();
+  std::vector<std::uint8_t> badMagic = Song();
   badMagic[3] = 1;
-  std::vector<std::uint8_t> truncated = Song().build();
+  std::vector<std::uint8_t> truncated = Song();
   truncated.resize(truncated.size() - 3);
   const struct {
     std::string arguments;
@@ -157,7 +164,7 @@ TEST_F(Mxm, BadFilesGiveAOneLineErrorAndFail) {
       {"info '" + dir_ + "/missing.mxm'", "No such file"},
       {"info '" + dir_ + "'", dir_ + ": "},
       {"render '" + write("empty.mxm", {}) + "' -o '" + dir_ + "/x.wav'", "magic"},
-      {"render '" + write("song.mxm", Song().build()) + "' -o '" + dir_ + "/no/such/dir/x.wav'", "No such file"},
+      {"render '" + write("song.mxm", Song()) + "' -o '" + dir_ + "/no/such/dir/x.wav'", "No such file"},
   };
   for (const auto& c : cases) {
     const Outcome r = run(c.arguments);

@@ -20,12 +20,12 @@
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
-#include "tests/modplayer/module_builder.h"
+#include "modwriter/module_writer.h"
 
 namespace {
 
 using brackleton::ModulePlayer;
-using namespace brackleton::test;
+using namespace brackleton::writer;
 
 constexpr std::uint32_t kRefillFrames = 1102;  // about 25 ms, as the output thread asks
 constexpr std::uint32_t kRate = 44100;
@@ -37,9 +37,11 @@ std::int32_t gMix[2 * kRefillFrames];
 
 // A song of `channels` channels: one note on every channel on row 0, each a different pitch
 // of a looping sample (8-bit and 16-bit, forward and ping-pong loops), then 63 empty rows.
-std::vector<std::uint8_t> Song(int channels) {
-  ModuleBuilder b;
-  b.channels(static_cast<std::uint32_t>(channels)).speed(6).tempo(125);
+std::vector<std::uint8_t> PlainSong(int channels) {
+  Song song;
+  song.channelCount = static_cast<std::uint32_t>(channels);
+  song.speed = 6;
+  song.flags = brackleton::kLinearPeriods;
   std::vector<int> wave8, wave16;
   for (int i = 0; i < 2000; ++i) {
     wave8.push_back((i * 37) % 255 - 127);
@@ -48,30 +50,32 @@ std::vector<std::uint8_t> Song(int channels) {
   const std::uint8_t loops[] = {0x08, 0x10, 0x04 | 0x08, 0x04 | 0x10};
   for (int n = 0; n < 4; ++n) {
     const bool wide = loops[n] & 0x04;
-    b.addInstrument(Instrument({SampleSpec{.data = wide ? wave16 : wave8, .loopStart = 500, .flags = loops[n]}}));
+    song.instruments.push_back(Instrument{.samples = {Sample{.data = wide ? wave16 : wave8, .loopStart = 500, .flags = loops[n]}}});
   }
   Row row;
   for (int c = 0; c < channels; ++c) row.push_back(Entry{.channel = c, .note = 40 + (c * 7) % 48, .instrument = 1 + c % 4});
-  b.addPattern(64, {row});
-  return b.build();
+  song.patterns = {{.rowCount = 64, .rows = {row}}};
+  return Write(song);
 }
 
 // The same voices with something on every row of every channel: effects and volume-column
 // commands in turn, notes and key-offs, and instruments with envelopes and auto-vibrato.
 std::vector<std::uint8_t> EffectSong(int channels) {
-  ModuleBuilder b;
-  b.channels(static_cast<std::uint32_t>(channels)).speed(6).tempo(125);
+  Song song;
+  song.channelCount = static_cast<std::uint32_t>(channels);
+  song.speed = 6;
+  song.flags = brackleton::kLinearPeriods;
   std::vector<int> wave8;
   for (int i = 0; i < 2000; ++i) wave8.push_back((i * 37) % 255 - 127);
   for (int n = 0; n < 4; ++n) {
-    InstrumentSpec spec = Instrument({SampleSpec{.data = wave8, .loopStart = 500, .flags = 0x08}});
-    spec.volumeEnvelope = {4, 2, 1, 3, {{6, 64}, {10, 40}, {8, 56}, {12, 30}, {0, 20}}};
-    spec.panningEnvelope = {3, 255, 0, 2, {{9, 20}, {7, 44}, {5, 32}, {0, 32}}};
+    Instrument spec{.samples = {Sample{.data = wave8, .loopStart = 500, .flags = 0x08}}};
+    spec.volumeEnvelope = {{{6, 64}, {10, 40}, {8, 56}, {12, 30}, {0, 20}}, 2, 1, 3};
+    spec.panningEnvelope = {{{9, 20}, {7, 44}, {5, 32}, {0, 32}}, 255, 0, 2};
     spec.fadeout = 300;
     spec.autoVibratoDepth = 9;
     spec.autoVibratoRate = 30;
     spec.autoVibratoSweep = 12;
-    b.addInstrument(spec);
+    song.instruments.push_back(spec);
   }
   // Effect, parameter, volume byte (-1 none).
   const int commands[][3] = {{0x04, 0x46, 0x64}, {0x0A, 0x03, -1},  {0x00, 0x37, 0xB3},
@@ -92,8 +96,8 @@ std::vector<std::uint8_t> EffectSong(int channels) {
       rows[static_cast<std::size_t>(r)].push_back(e);
     }
   }
-  b.addPattern(64, rows);
-  return b.build();
+  song.patterns = {{.rowCount = 64, .rows = rows}};
+  return Write(song);
 }
 
 double CpuSeconds() {
@@ -149,7 +153,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--callgrind") == 0) {
     const int channels = std::atoi(argv[2]);
-    std::vector<std::uint8_t> image = argc == 4 ? EffectSong(channels) : Song(channels);
+    std::vector<std::uint8_t> image = argc == 4 ? EffectSong(channels) : PlainSong(channels);
     Render(image, kCallgrindFrames, true);
     return 0;
   }
@@ -159,7 +163,7 @@ int main(int argc, char** argv) {
   for (int variant = 0; variant < 4; ++variant) {
     const int channels = kChannelCounts[variant % 2];
     const bool effects = variant >= 2;
-    std::vector<std::uint8_t> image = effects ? EffectSong(channels) : Song(channels);
+    std::vector<std::uint8_t> image = effects ? EffectSong(channels) : PlainSong(channels);
     const std::uint64_t before = gAllocations;
     const double cpu = Render(image, kSpeedFrames, false);
     const std::uint64_t allocations = gAllocations - before;
