@@ -1,6 +1,7 @@
 // mxm: inspect and render MXM modules.
 //   mxm info FILE
 //   mxm render FILE -o OUT.wav [--seconds S]
+//   mxm --version
 #include <cstdio>
 #include <exception>
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv) {
   CLI::App app{"mxm: inspect and render MXM modules"};
+  app.set_version_flag("--version", "mxm " BRACKLETON_VERSION);
   app.require_subcommand(1);
   brackleton::mxm::AddInfoCommand(app);
   brackleton::mxm::AddRenderCommand(app);
