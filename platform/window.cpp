@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/frame_pacing.h"
 #include "platform/letterbox.h"
 #include "platform/messages.h"
 #include "platform/sprite_batch.h"
@@ -163,6 +164,8 @@ bool createRenderer() {
     renderer = nullptr;
     return false;
   }
+  SDL_DisplayMode mode{};
+  startPacing(SDL_GetWindowDisplayMode(window, &mode) == 0 ? mode.refresh_rate : 0);
   return true;
 }
 
@@ -194,6 +197,7 @@ void endFrame() {
   const SDL_Rect place = pictureRect(width, height);
   SDL_RenderCopy(renderer, picture, nullptr, &place);
   SDL_RenderPresent(renderer);
+  paceAfterPresent();
 }
 
 const std::uint32_t* readLastFrame() {

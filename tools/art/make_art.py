@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Draws every picture of the game into assets/pictures/, checks their formats, draws the icons
 for desktop menus and the Windows executable into assets/icons/ and writes the contact sheet
-and the playing-screen mock-up into docs/.
+into docs/.
 
 Needs only Debian packages: python3-pil, fonts-kaushanscript, fonts-roboto-slab and
 fonts-dejavu-core. Run it with the system Python: /usr/bin/python3 tools/art/make_art.py
@@ -72,8 +72,7 @@ def main():
                                                                                         "background", "credits"])
     pics = {name: Image.open(PICTURES / f"{name}.png").convert("RGBA") for name in order}
     review.contact_sheet([(name, pics[name]) for name in order], DOCS / "contact_sheet.png")
-    review.mockup(pics, DOCS / "mockup.png")
-    print(f"{len(order)} pictures written to {PICTURES.relative_to(ROOT)}, review sheets to {DOCS.relative_to(ROOT)}")
+    print(f"{len(order)} pictures written to {PICTURES.relative_to(ROOT)}, the contact sheet to {DOCS.relative_to(ROOT)}")
     return 0
 
 
