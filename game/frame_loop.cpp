@@ -5,6 +5,7 @@
 #include "game/window_proc.h"
 #include "graphics/screens.h"
 #include "graphics/sprite.h"
+#include "modplayer/player_interface.h"
 #include "platform/audio.h"
 #include "platform/messages.h"
 #include "platform/window.h"
@@ -59,7 +60,8 @@ bool startGame(FullScreenAnswer answer, bool headless) {
   if (headless) preferSilentAudio();
   soundBank.create();
   // The actors are placed here; frameTime is still 0.
-  // The music starts here.
+  // Without an audio output the game plays on in silence.
+  StartMusic(asset_music_night_ride_mxm.data, asset_music_night_ride_mxm.size);
   return true;
 }
 

@@ -23,10 +23,15 @@ struct MusicOutput {
   ModulePlayer player;
   std::int32_t mix[2 * kMixFrames];
   std::vector<std::uint8_t> image;  // replaced only while the music is unhooked
-  // Written by the audio thread, read by the main thread.
+  std::uint32_t channels;           // set while unhooked
+  // Written by the audio thread after each refill, read by the main thread.
+  std::atomic<std::uint64_t> frames;
   std::atomic<std::uint64_t> refills;
   std::atomic<std::uint64_t> longestNanoseconds;
   std::atomic<std::uint32_t> longestFrames;
+  std::atomic<std::uint8_t> speed;
+  std::atomic<std::uint8_t> tempo;
+  std::atomic<std::uint8_t> levels[kChannelCount];
 };
 
 MusicOutput output;
@@ -45,7 +50,17 @@ void RenderMusic(void*, std::int16_t* frames, int frameCount) {
   const auto spent = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
           .count());
+  output.frames.fetch_add(static_cast<std::uint64_t>(std::max(frameCount, 0)),
+                          std::memory_order_relaxed);
   output.refills.fetch_add(1, std::memory_order_relaxed);
+  output.speed.store(output.player.speed, std::memory_order_relaxed);
+  output.tempo.store(static_cast<std::uint8_t>(output.player.tempo), std::memory_order_relaxed);
+  for (int c = 0; c < kChannelCount; ++c) {
+    const Channel& channel = output.player.channels[c];
+    const auto level = static_cast<std::uint8_t>(
+        channel.active ? std::min<std::uint16_t>(channel.finalVolume, 128) : 0);
+    output.levels[c].store(level, std::memory_order_relaxed);
+  }
   if (spent > output.longestNanoseconds.load(std::memory_order_relaxed)) {
     output.longestNanoseconds.store(spent, std::memory_order_relaxed);
     output.longestFrames.store(static_cast<std::uint32_t>(frameCount), std::memory_order_relaxed);
@@ -90,10 +105,18 @@ std::uint16_t GetPlayPosition() {
   return static_cast<std::uint16_t>((order & 0xFF) << 8 | (row & 0xFF));
 }
 
-MusicRefillTimes GetMusicRefillTimes() {
-  return {output.refills.load(std::memory_order_relaxed),
-          output.longestNanoseconds.load(std::memory_order_relaxed),
-          output.longestFrames.load(std::memory_order_relaxed)};
+MusicStatus GetMusicStatus() {
+  MusicStatus status{};
+  status.frames = output.frames.load(std::memory_order_relaxed);
+  status.refills = output.refills.load(std::memory_order_relaxed);
+  status.longestNanoseconds = output.longestNanoseconds.load(std::memory_order_relaxed);
+  status.longestFrames = output.longestFrames.load(std::memory_order_relaxed);
+  status.channels = output.channels;
+  status.speed = output.speed.load(std::memory_order_relaxed);
+  status.tempo = output.tempo.load(std::memory_order_relaxed);
+  for (int c = 0; c < kChannelCount; ++c)
+    status.levels[c] = output.levels[c].load(std::memory_order_relaxed);
+  return status;
 }
 
 }  // namespace brackleton

@@ -32,13 +32,17 @@ std::uint8_t GetSyncValue();
 // one row with the row of the next. Main thread.
 std::uint16_t GetPlayPosition();
 
-// How long the music has taken inside the audio thread's refills since StartMusic: refills
-// seen and the longest one, for measurements. Main thread.
-struct MusicRefillTimes {
-  std::uint64_t refills;
-  std::uint64_t longestNanoseconds;
-  std::uint32_t longestFrames;  // frames asked for in that refill
+// What the audio thread published after its latest refill, for players and measurements.
+struct MusicStatus {
+  std::uint64_t frames;              // rendered since StartMusic
+  std::uint64_t refills;             // refills since StartMusic
+  std::uint64_t longestNanoseconds;  // the longest refill's render time
+  std::uint32_t longestFrames;       // frames asked for in that refill
+  std::uint32_t channels;            // channels the song uses
+  std::uint8_t speed;                // ticks per row
+  std::uint8_t tempo;                // beats per minute
+  std::uint8_t levels[32];           // each channel's final volume 0..128; 0 when not sounding
 };
-MusicRefillTimes GetMusicRefillTimes();
+MusicStatus GetMusicStatus();
 
 }  // namespace brackleton

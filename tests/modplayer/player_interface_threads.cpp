@@ -94,7 +94,7 @@ TEST_F(PlayerInterface, WithoutAnOpenOutputStartMusicReturnsZeroAndHooksNothing)
   ASSERT_TRUE(WaitFor([&] { return seen_.refills.load() >= 10; }))
       << "the device renders no refills";
   EXPECT_EQ(seen_.loudest.load(), 0);
-  EXPECT_EQ(GetMusicRefillTimes().refills, 0u);
+  EXPECT_EQ(GetMusicStatus().refills, 0u);
   // Once it is open, the same call starts the music.
   EXPECT_EQ(StartMusic(song_.data(), song_.size()), kMusicStarted);
   ASSERT_TRUE(WaitFor([&] { return seen_.loudest.load() > 0; })) << "no music reached the device";
@@ -133,8 +133,8 @@ TEST_F(PlayerInterface, StartStopAndRestartWhileTheDeviceRenders) {
     SCOPED_TRACE(round);
     ASSERT_EQ(StartMusic(song_.data(), song_.size()), kMusicStarted);
     SetMasterVolume(static_cast<std::uint8_t>(round % 65));
-    const std::uint64_t start = GetMusicRefillTimes().refills;
-    ASSERT_TRUE(WaitFor([&] { return GetMusicRefillTimes().refills >= start + 3; }))
+    const std::uint64_t start = GetMusicStatus().refills;
+    ASSERT_TRUE(WaitFor([&] { return GetMusicStatus().refills >= start + 3; }))
         << "no refills after a start";
     const std::uint16_t position = GetPlayPosition();
     EXPECT_TRUE(position >> 8 <= 2 && (position & 0xFF) < 64) << std::hex << position;
@@ -142,9 +142,9 @@ TEST_F(PlayerInterface, StartStopAndRestartWhileTheDeviceRenders) {
     if (round % 3 == 0) {
       StopMusic();
       // Unhooked means unhooked: not one more refill enters the music.
-      const std::uint64_t stopped = GetMusicRefillTimes().refills;
+      const std::uint64_t stopped = GetMusicStatus().refills;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      EXPECT_EQ(GetMusicRefillTimes().refills, stopped);
+      EXPECT_EQ(GetMusicStatus().refills, stopped);
     }
   }
 }

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <set>
 #include <string>
 
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
 #include "tools/mxm/commands.h"
 #include "tools/mxm/module_file.h"
+#include "tools/mxm/one_pass.h"
 #include "tools/mxm/wav_writer.h"
 
 namespace brackleton::mxm {
@@ -19,37 +19,10 @@ namespace {
 
 constexpr double kRate = 44100.0;
 constexpr std::uint32_t kChunkFrames = 4096;
-constexpr std::uint32_t kTickLengthNumerator = 28224000;  // as the render driver: 1/256 sample
-// A song that never leaves its order list (a jump to the order playing) still ends somewhere.
-constexpr std::uint64_t kLongestPass = 3600 * 44100;
 
 ModulePlayer gPlayer;
-ModulePlayer gPassFinder;
 std::int32_t gMix[2 * kChunkFrames];
 std::int16_t gPcm[2 * kChunkFrames];
-
-// Frames of one pass through the order list: up to the tick that enters an order already
-// played (the restart, or a jump back), ticking the song without mixing it.
-std::uint64_t OnePassFrames(const std::string& path, bool& capped) {
-  const ModuleFile copy = LoadModuleFile(path, gPassFinder);  // a fresh player on a second copy
-  StartPlayback(gPassFinder, 0);
-  std::set<std::uint32_t> played;
-  std::uint64_t units = 0;  // 1/256 sample
-  for (;;) {
-    const std::uint32_t order = gPassFinder.orderPosition;
-    const bool wasPlaying = !played.empty();
-    ProcessTick(gPassFinder);
-    if (gPassFinder.newRow && (!wasPlaying || gPassFinder.orderPosition != order)) {
-      if (!played.insert(gPassFinder.orderPosition).second) break;
-    }
-    units += kTickLengthNumerator / (gPassFinder.tempo == 0 ? 1 : gPassFinder.tempo);
-    if (units / 256 >= kLongestPass) {
-      capped = true;
-      return kLongestPass;
-    }
-  }
-  return units / 256;
-}
 
 void Progress(std::uint64_t done, std::uint64_t total) {
   constexpr int kWidth = 40;
