@@ -1,7 +1,9 @@
 #pragma once
-// The module player's front door: the game's music streamed through the effects' audio device.
-// The audio thread runs the whole replayer inside the device's refills, 512 frames (11.6 ms)
-// at a time, converting the mix with ClipToPcm16; everything else runs on the main thread.
+// The module player's front door: the game's music streamed through the effects' audio device
+// (SDL_mixer's music hook, mixed before the effects). SDL's audio thread runs the whole
+// replayer inside the device's refills of 512 frames (11.6 ms, chosen for the effects'
+// latency, where a thread of our own would wake every 25 ms), converting the mix with
+// ClipToPcm16; everything else runs on the main thread.
 #include <cstddef>
 #include <cstdint>
 
@@ -34,14 +36,15 @@ std::uint16_t GetPlayPosition();
 
 // What the audio thread published after its latest refill, for players and measurements.
 struct MusicStatus {
-  std::uint64_t frames;              // rendered since StartMusic
-  std::uint64_t refills;             // refills since StartMusic
-  std::uint64_t longestNanoseconds;  // the longest refill's render time
-  std::uint32_t longestFrames;       // frames asked for in that refill
-  std::uint32_t channels;            // channels the song uses
-  std::uint8_t speed;                // ticks per row
-  std::uint8_t tempo;                // beats per minute
-  std::uint8_t levels[32];           // each channel's final volume 0..128; 0 when not sounding
+  std::uint64_t frames;                 // rendered since StartMusic
+  std::uint64_t refills;                // refills since StartMusic
+  std::uint64_t longestNanoseconds;     // the longest refill's render, on the clock
+  std::uint32_t longestFrames;          // frames asked for in that refill
+  std::uint64_t longestCpuNanoseconds;  // the most processor time one refill took
+  std::uint32_t channels;               // channels the song uses
+  std::uint8_t speed;                   // ticks per row
+  std::uint8_t tempo;                   // beats per minute
+  std::uint8_t levels[32];              // each channel's final volume 0..128; 0 when not sounding
 };
 MusicStatus GetMusicStatus();
 

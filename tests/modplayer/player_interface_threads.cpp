@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -19,8 +18,9 @@ namespace {
 
 using writer::Entry;
 
-// Order 0 and 1 are one row each, order 2 a pattern of 64 rows; a square wave plays from
-// the first row, and sync effects mark orders 1 and 2 (at row 17).
+// Orders 0 and 1 are one row each, order 2 a pattern of 64 rows; a square wave plays from
+// the first row, and sync effects mark order 1 and row 17 of order 2. Order 0's row is held
+// for a second and row 17 for five, so the main thread, however late, sees them.
 std::vector<std::uint8_t> TestSong() {
   writer::Song song;
   song.speed = 1;
@@ -31,13 +31,17 @@ std::vector<std::uint8_t> TestSong() {
   song.instruments = {
       writer::Instrument{.samples = {writer::Sample{.data = square, .flags = kForwardLoop}}}};
   song.patterns = {
-      {.rowCount = 1, .rows = {{Entry{.channel = 0, .note = 49, .instrument = 1}}}},
+      {.rowCount = 1,
+       .rows = {{Entry{.channel = 0, .note = 49, .instrument = 1},
+                 Entry{.channel = 1, .effect = effect::kPatternDelay, .parameter = 50}}}},
       {.rowCount = 1,
        .rows = {{Entry{.channel = 1, .effect = effect::kSetSyncValue, .parameter = 9}}}},
       {.rowCount = 64},
   };
   song.patterns[2].rows.resize(18);
-  song.patterns[2].rows[17] = {Entry{.channel = 1, .effect = 0x20, .parameter = 0x11}};
+  song.patterns[2].rows[17] = {
+      Entry{.channel = 0, .effect = 0x20, .parameter = 0x11},
+      Entry{.channel = 1, .effect = effect::kPatternDelay, .parameter = 255}};
   return writer::Write(song);
 }
 
@@ -104,26 +108,27 @@ TEST_F(PlayerInterface, PositionAndSyncValueFollowTheSong) {
   Open("dummy");
   ASSERT_EQ(StartMusic(song_.data(), song_.size()), kMusicStarted);
   EXPECT_EQ(GetSyncValue(), 0);
-  // Speed 1 at tempo 125 is a row every 20 ms, longer than a refill: every row can be seen.
-  const std::set<std::uint16_t> valid = [] {
-    std::set<std::uint16_t> positions = {0x0000, 0x0100};
-    for (std::uint16_t row = 0; row < 64; ++row)
-      positions.insert(static_cast<std::uint16_t>(0x0200 | row));
-    return positions;
-  }();
-  std::set<std::uint16_t> seen;
+  EXPECT_EQ(GetPlayPosition(), 0x0000);
+  // Every position read is order 0, 1 or 2 in the high byte and a row in the low one, and
+  // they only move on.
+  std::vector<std::uint16_t> seen;
   ASSERT_TRUE(WaitFor([&] {
     const std::uint16_t position = GetPlayPosition();
-    seen.insert(position);
-    return position >= 0x0211;
+    if (seen.empty() || seen.back() != position) seen.push_back(position);
+    return position == 0x0211;
   })) << "order 2, row 17 never came";
-  for (std::uint16_t position : seen) EXPECT_EQ(valid.count(position), 1u) << std::hex << position;
-  EXPECT_EQ(seen.count(0x0211), 1u);
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    const std::uint16_t p = seen[i];
+    EXPECT_TRUE(p == 0x0000 || p == 0x0100 || (p >> 8 == 2 && (p & 0xFF) < 64)) << std::hex << p;
+    if (i > 0) {
+      EXPECT_GT(p, seen[i - 1]) << std::hex << p;
+    }
+  }
   ASSERT_TRUE(WaitFor([] { return GetSyncValue() == 0x11; }));
   // A restart starts the song from its top and clears the sync value.
   ASSERT_EQ(StartMusic(song_.data(), song_.size()), kMusicStarted);
   EXPECT_EQ(GetSyncValue(), 0);
-  EXPECT_LT(GetPlayPosition(), 0x0200);
+  EXPECT_EQ(GetPlayPosition(), 0x0000);
 }
 
 TEST_F(PlayerInterface, StartStopAndRestartWhileTheDeviceRenders) {

@@ -15,6 +15,7 @@
 #include "game/frame_loop.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
+#include "modplayer/player_interface.h"
 #include "modplayer/sequencer.h"
 #include "platform/audio.h"
 #include "sound/sound_bank.h"
@@ -67,11 +68,20 @@ TEST(GameCapture, TheSongPlaysFromStartUpAndTheEffectsMixOverIt) {
   setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
   ASSERT_TRUE(startGame(FullScreenAnswer::No, true));
   ASSERT_STREQ(audioDriverName(), "disk");
-  // A throw a little after start-up, as the game plays it; the disk driver keeps real time.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // A throw once the song has been playing a while, as the game plays it; then the throw's
+  // sound to its end. The disk driver keeps real time.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (GetMusicStatus().frames < 8192) {
+    ASSERT_LT(std::chrono::steady_clock::now(), until) << "the song does not play";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   soundBank.play(kThrowSoundSlot);
   const AudioClip& clip = *soundBank.slots[kThrowSoundSlot];
-  std::this_thread::sleep_for(std::chrono::milliseconds(300 + clip.frames * 1000 / kAudioRate));
+  while (audioVoicesPlaying() > 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), until) << "the throw's sound does not end";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const std::vector<std::int16_t> effect(audioClipSamples(clip),
                                          audioClipSamples(clip) + 2 * clip.frames);
   closeAudio();

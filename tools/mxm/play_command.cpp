@@ -94,10 +94,14 @@ void Play(const std::string& path, bool loop) {
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
   status = GetMusicStatus();
-  std::printf("%splayed %s; longest refill %.3f ms for %u frames (%.1f ms of sound)\n",
-              live ? "\n" : "", Clock(status.frames).c_str(),
-              static_cast<double>(status.longestNanoseconds) / 1e6, status.longestFrames,
-              status.longestFrames * 1000.0 / kRate);
+  // On the clock, a refill also counts the time the audio thread waited for a processor.
+  std::printf(
+      "%splayed %s; longest refill %.3f ms on the clock, %.3f ms of processor, for %u frames (%.1f "
+      "ms of sound)\n",
+      live ? "\n" : "", Clock(status.frames).c_str(),
+      static_cast<double>(status.longestNanoseconds) / 1e6,
+      static_cast<double>(status.longestCpuNanoseconds) / 1e6, status.longestFrames,
+      status.longestFrames * 1000.0 / kRate);
 }
 
 }  // namespace
