@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "modplayer/loader.h"
@@ -29,6 +30,7 @@ struct MusicOutput {
   std::atomic<std::uint64_t> refills;
   std::atomic<std::uint64_t> longestNanoseconds;
   std::atomic<std::uint32_t> longestFrames;
+  std::atomic<std::uint64_t> longestCpuNanoseconds;
   std::atomic<std::uint8_t> speed;
   std::atomic<std::uint8_t> tempo;
   std::atomic<std::uint8_t> levels[kChannelCount];
@@ -36,9 +38,26 @@ struct MusicOutput {
 
 MusicOutput output;
 
+// The audio thread's own processor time: a refill's cost without the time the thread waited
+// for a processor.
+std::uint64_t ThreadCpuNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
+         static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+// Only the audio thread writes these maxima, so a load and a store are enough.
+bool Raise(std::atomic<std::uint64_t>& most, std::uint64_t value) {
+  if (value <= most.load(std::memory_order_relaxed)) return false;
+  most.store(value, std::memory_order_relaxed);
+  return true;
+}
+
 // The music source, on the audio thread: the next frames of the song, from silence.
 void RenderMusic(void*, std::int16_t* frames, int frameCount) {
   const auto start = std::chrono::steady_clock::now();
+  const std::uint64_t startCpu = ThreadCpuNanoseconds();
   auto left = static_cast<std::uint32_t>(std::max(frameCount, 0));
   for (std::int16_t* out = frames; left > 0;) {
     const std::uint32_t k = std::min(left, kMixFrames);
@@ -47,6 +66,7 @@ void RenderMusic(void*, std::int16_t* frames, int frameCount) {
     out += 2 * static_cast<std::size_t>(k);
     left -= k;
   }
+  const std::uint64_t cpu = ThreadCpuNanoseconds() - startCpu;
   const auto spent = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
           .count());
@@ -61,10 +81,9 @@ void RenderMusic(void*, std::int16_t* frames, int frameCount) {
         channel.active ? std::min<std::uint16_t>(channel.finalVolume, 128) : 0);
     output.levels[c].store(level, std::memory_order_relaxed);
   }
-  if (spent > output.longestNanoseconds.load(std::memory_order_relaxed)) {
-    output.longestNanoseconds.store(spent, std::memory_order_relaxed);
+  if (Raise(output.longestNanoseconds, spent))
     output.longestFrames.store(static_cast<std::uint32_t>(frameCount), std::memory_order_relaxed);
-  }
+  Raise(output.longestCpuNanoseconds, cpu);
 }
 
 }  // namespace
@@ -76,6 +95,7 @@ std::uint32_t StartMusic(const std::uint8_t* module, std::size_t size) {
   output.refills.store(0, std::memory_order_relaxed);
   output.longestNanoseconds.store(0, std::memory_order_relaxed);
   output.longestFrames.store(0, std::memory_order_relaxed);
+  output.longestCpuNanoseconds.store(0, std::memory_order_relaxed);
   output.image.assign(module, module + size);
   // A refused module leaves the player cleared and not playing: the hook renders silence.
   if (LoadModule(output.player, output.image.data(), output.image.size()).accepted)
@@ -111,6 +131,7 @@ MusicStatus GetMusicStatus() {
   status.refills = output.refills.load(std::memory_order_relaxed);
   status.longestNanoseconds = output.longestNanoseconds.load(std::memory_order_relaxed);
   status.longestFrames = output.longestFrames.load(std::memory_order_relaxed);
+  status.longestCpuNanoseconds = output.longestCpuNanoseconds.load(std::memory_order_relaxed);
   status.channels = output.channels;
   status.speed = output.speed.load(std::memory_order_relaxed);
   status.tempo = output.tempo.load(std::memory_order_relaxed);
