@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <vector>
 
 #include "modplayer/loader.h"
@@ -86,20 +87,28 @@ void RenderMusic(void*, std::int16_t* frames, int frameCount) {
   Raise(output.longestCpuNanoseconds, cpu);
 }
 
+void ClearStatus() {
+  for (std::atomic<std::uint64_t>* count :
+       {&output.frames, &output.refills, &output.longestNanoseconds, &output.longestCpuNanoseconds})
+    count->store(0, std::memory_order_relaxed);
+  output.longestFrames.store(0, std::memory_order_relaxed);
+  output.speed.store(0, std::memory_order_relaxed);
+  output.tempo.store(0, std::memory_order_relaxed);
+  for (std::atomic<std::uint8_t>& level : output.levels) level.store(0, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 std::uint32_t StartMusic(const std::uint8_t* module, std::size_t size) {
   // Unhooked first: the audio thread is then outside the player while it is rewritten.
   if (!setMusicSource(nullptr, nullptr)) return 0;
   std::memset(output.mix, 0, sizeof output.mix);
-  output.refills.store(0, std::memory_order_relaxed);
-  output.longestNanoseconds.store(0, std::memory_order_relaxed);
-  output.longestFrames.store(0, std::memory_order_relaxed);
-  output.longestCpuNanoseconds.store(0, std::memory_order_relaxed);
+  ClearStatus();
   output.image.assign(module, module + size);
   // A refused module leaves the player cleared and not playing: the hook renders silence.
   if (LoadModule(output.player, output.image.data(), output.image.size()).accepted)
     StartPlayback(output.player, 0);
+  output.channels = output.player.header.channelCount;
   setMusicSource(RenderMusic, nullptr);
   return kMusicStarted;
 }

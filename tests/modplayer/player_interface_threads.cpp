@@ -125,10 +125,19 @@ TEST_F(PlayerInterface, PositionAndSyncValueFollowTheSong) {
     }
   }
   ASSERT_TRUE(WaitFor([] { return GetSyncValue() == 0x11; }));
-  // A restart starts the song from its top and clears the sync value.
+  // What the audio thread publishes for players: the song's channels and their levels.
+  const MusicStatus status = GetMusicStatus();
+  EXPECT_EQ(status.channels, 2u);
+  EXPECT_EQ(status.speed, 1);
+  EXPECT_EQ(status.tempo, 125);
+  EXPECT_GT(status.levels[0], 0);
+  EXPECT_EQ(status.levels[1], 0);
+  EXPECT_GT(status.frames, 0u);
+  // A restart starts the song from its top and clears the sync value and the counts.
   ASSERT_EQ(StartMusic(song_.data(), song_.size()), kMusicStarted);
   EXPECT_EQ(GetSyncValue(), 0);
   EXPECT_EQ(GetPlayPosition(), 0x0000);
+  EXPECT_LT(GetMusicStatus().frames, status.frames);
 }
 
 TEST_F(PlayerInterface, StartStopAndRestartWhileTheDeviceRenders) {
