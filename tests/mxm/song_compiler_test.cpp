@@ -315,6 +315,7 @@ TEST_F(SongCompiler, ErrorsNameTheLineAndTheReason) {
        11, "loop starts at or past the sample's end"},
       {"sample t\n  wave sine\ninstrument j\n  plays t\npattern p\n", 8,
        "the sample needs a length"},
+      {"sample t\n  length 5000000\n", 9, "'5000000' is not 1..4194304"},
       {"sample t\n  file missing.wav\ninstrument j\n  plays t\npattern p\n", 8,
        "missing.wav: No such file"},
       {"sample t\n  file x.wav\n  cycle 8\n", 10, "comes from a file"},

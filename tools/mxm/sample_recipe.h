@@ -1,6 +1,6 @@
 #pragma once
 // Sample data made from a recipe: an oscillator, optional noise, filters and a volume shape.
-// Only + - x / and square roots go into the values, so every machine computes the same bytes.
+// Only + - x / go into the values, so every machine computes the same bytes.
 #include <cstdint>
 #include <vector>
 

@@ -16,7 +16,10 @@ namespace brackleton::mxm {
 namespace {
 
 constexpr std::uint32_t kMostRows = 256;
-constexpr std::uint32_t kLongestSample = 1u << 24;
+// Bounds on the work and memory a source can ask for.
+constexpr std::uint32_t kLongestSample = 1u << 22;
+constexpr std::size_t kMostValues = 1u << 24;  // in all the song's samples
+constexpr std::size_t kMostHarmonics = 16;
 constexpr std::size_t kMostInstruments = 128;
 constexpr std::size_t kMostSamples = 2048;
 constexpr std::size_t kMostPatterns = 256;
@@ -36,6 +39,15 @@ std::size_t CommentStart(const std::string& line) {
       return i;
   }
   return std::string::npos;
+}
+
+// A range's bound as a person writes it: 4194304, not 4.1943e+06.
+std::string Bound(double value) {
+  if (value == std::floor(value) && std::fabs(value) < 1e15)
+    return std::to_string(static_cast<long long>(value));
+  std::ostringstream text;
+  text << value;
+  return text.str();
 }
 
 Tokens Split(const std::string& text) {
@@ -93,7 +105,7 @@ struct OrderRef {
 
 class Compiler {
  public:
-  Compiler(const std::string& path) : path_(path) {
+  explicit Compiler(const std::string& path) : path_(path) {
     const std::size_t slash = path.rfind('/');
     folder_ = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   }
@@ -143,9 +155,7 @@ class Compiler {
       fail(Quote(text) + " is not a number");
     if (!fractional && value != std::floor(value)) fail(Quote(text) + " is not a whole number");
     if (value < low || value > high) {
-      std::ostringstream range;
-      range << Quote(text) << " is not " << low << ".." << high;
-      fail(range.str());
+      fail(Quote(text) + " is not " + Bound(low) + ".." + Bound(high));
     }
     return value;
   }
@@ -324,7 +334,8 @@ class Compiler {
     } else if (key == "duty") {
       r.duty = number(one("duty 0..1"), 0, 1, true);
     } else if (key == "harmonics") {
-      if (t.size() < 2 || t.size() > 33) fail("expected: harmonics A1 A2 ... (1 to 32 amplitudes)");
+      if (t.size() < 2 || t.size() > kMostHarmonics + 1)
+        fail("expected: harmonics A1 A2 ... (1 to 16 amplitudes)");
       r.harmonics.clear();
       for (std::size_t i = 1; i < t.size(); ++i) r.harmonics.push_back(number(t[i], -1, 1, true));
     } else if (key == "damping") {
@@ -545,7 +556,7 @@ class Compiler {
       if (def.haveLength && values.size() > def.recipe.length) values.resize(def.recipe.length);
       if (values.empty()) failAt(def.line, def.file + " holds no sound");
       if (values.size() > kLongestSample)
-        failAt(def.line, def.file + " is longer than 16,777,216 values");
+        failAt(def.line, def.file + " is longer than 4,194,304 values");
     }
     if ((def.header.flags & (kForwardLoop | kPingPongLoop)) &&
         def.header.loopStart >= values.size())
@@ -560,6 +571,9 @@ class Compiler {
     const SampleDef& def = found->second;
     auto made = made_.find(name);
     if (made == made_.end()) made = made_.emplace(name, sampleValues(def)).first;
+    // Each instrument that plays a sample carries its own copy.
+    values_ += made->second.size();
+    if (values_ > kMostValues) failAt(line, "the samples hold more than 16,777,216 values in all");
     writer::Sample s = def.header;
     s.data = made->second;
     if (def.recipe.wide) s.flags |= kSample16Bit;
@@ -643,6 +657,7 @@ class Compiler {
   std::map<std::string, SampleDef> samples_;
   std::string currentSample_;
   std::map<std::string, std::vector<int>> made_;
+  std::size_t values_ = 0;  // in all the instruments' samples
   std::vector<InstrumentDef> instruments_;
   std::vector<PatternDef> patterns_;
   std::vector<InstrumentRef> instrumentRefs_;
