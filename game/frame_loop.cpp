@@ -1,8 +1,9 @@
 #include "game/frame_loop.h"
 
 #include "embedded_assets.h"
-#include "game/game_state.h"
 #include "game/window_proc.h"
+#include "gameplay/actors.h"
+#include "graphics/hud.h"
 #include "graphics/screens.h"
 #include "graphics/sprite.h"
 #include "modplayer/player_interface.h"
@@ -16,19 +17,13 @@ namespace brackleton {
 namespace {
 
 SpriteBatch batch;
-std::uint32_t previousTime = 0;
 
 // Shown once while the other pictures load, exactly where the title overlay will continue it.
 void drawTitleFrame() {
   beginFrame();
   batch.clear();
   batch.begin(false);
-  Sprite& title = screenPictures[0];
-  title.position = Vector3{320.0f, 240.0f, 0.0f};
-  title.scale = Vector3{2.0f, 2.0f, 0.0f};
-  title.colour = 0xFFFFFFFFu;
-  title.rotation = 0.0f;
-  title.draw(batch);
+  screenPictures[0].draw(batch, Vector3{320.0f, 240.0f, 0.0f}, 2.0f, 0.0f, 0xFFFFFFFFu);
   batch.end();
   endFrame();
 }
@@ -39,13 +34,13 @@ SpriteBatch& frameBatch() {
   return batch;
 }
 
-bool startGame(FullScreenAnswer answer, bool headless) {
+bool startGame(Game& game, FullScreenAnswer answer, bool headless) {
   if (!openWindow("Brackleton", asset_pictures_icon_png, headless)) return false;
   const bool fullScreen =
       answer == FullScreenAnswer::Yes ||
       (answer == FullScreenAnswer::Ask && askYesNo("Brackleton", "Fullscreen fun?"));
   if (fullScreen) {
-    windowed = false;
+    game.windowed = false;
     showCursor(false);
     setFullScreen(true);
   }
@@ -59,44 +54,48 @@ bool startGame(FullScreenAnswer answer, bool headless) {
   // Nobody hears a headless run: no need to look for a sound card.
   if (headless) preferSilentAudio();
   soundBank.create();
-  // The actors are placed here; frameTime is still 0.
+  game.sounds = &soundBank;
+  // frameTime is still 0 here.
+  setUpActors(game);
   // Without an audio output the game plays on in silence.
   StartMusic(asset_music_night_ride_mxm.data, asset_music_night_ride_mxm.size);
   return true;
 }
 
-void startFrameClock(std::uint32_t now) {
-  previousTime = now;
+void startFrameClock(Game& game, std::uint32_t now) {
+  game.previousTime = now;
 }
 
-void advanceFrameClock(std::uint32_t now) {
+void advanceFrameClock(Game& game, std::uint32_t now) {
   // Unsigned, so that the difference is right across the clock's wrap.
-  const std::uint32_t delta = now - previousTime;
-  frameTime = now;
-  stateTimer = gameState != GameState::Playing
-                   ? static_cast<std::int32_t>(static_cast<std::uint32_t>(stateTimer) + delta)
-                   : 0;
-  frameDelta =
-      gameState == GameState::Playing && windowActive ? static_cast<std::int32_t>(delta) : 0;
-  previousTime = now;
+  const std::uint32_t delta = now - game.previousTime;
+  const bool playing = game.gameState == GameState::Playing;
+  game.frameTime = now;
+  game.stateTimer =
+      playing ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(game.stateTimer) + delta);
+  game.frameDelta = playing && game.windowActive ? static_cast<std::int32_t>(delta) : 0;
+  game.previousTime = now;
 }
 
-bool runFrame(std::uint32_t now) {
-  advanceFrameClock(now);
+bool runFrame(Game& game, std::uint32_t now) {
+  advanceFrameClock(game, now);
   Message message;
-  if (takeMessage(&message) && !windowProc(message)) return false;
+  if (takeMessage(&message) && !windowProc(game, message)) return false;
 
   beginFrame();
   batch.clear();
   batch.begin(true);
-  if (gameState == GameState::Playing) {
+  game.playerFrameDrawn = -1;
+  // Decided once: the frame that loses the last life still draws its HUD.
+  if (game.gameState == GameState::Playing) {
     drawBackground(batch);
-    // The actors are updated and drawn here: enemies, the player, thrown items.
-    // The HUD is drawn here, after the actors.
+    updateActors(game, batch);
+    drawHud(batch, game.killedCount, game.missedCount, game.score, game.lives,
+            game.player.hitPoints);
   }
   batch.end();
   batch.begin(false);
-  drawScreenOverlay(batch);
+  drawScreenOverlay(batch, game.gameState, game.stateTimer);
   batch.end();
   endFrame();
   return true;
@@ -107,9 +106,10 @@ void leaveGame() {
 }
 
 int gameMain() {
-  if (!startGame(FullScreenAnswer::Ask, false)) return 1;
-  startFrameClock(clockMilliseconds());
-  while (runFrame(clockMilliseconds())) {
+  static Game game;
+  if (!startGame(game, FullScreenAnswer::Ask, false)) return 1;
+  startFrameClock(game, clockMilliseconds());
+  while (runFrame(game, clockMilliseconds())) {
   }
   leaveGame();
   return 0;

@@ -17,12 +17,7 @@ void drawNumber(SpriteBatch& batch, std::int32_t value, float x, float y, float 
   if (value <= 0) return;
   const float step = 24.0f * scale;
   while (value > 0) {
-    Sprite& digit = digitPictures[value % 10];
-    digit.position = Vector3{cursor, y, 0.0f};
-    digit.scale = Vector3{scale, scale, scale};
-    digit.colour = 0xFFFFFFFFu;
-    digit.rotation = 0.0f;
-    digit.draw(batch);
+    digitPictures[value % 10].draw(batch, Vector3{cursor, y, 0.0f}, scale, 0.0f, 0xFFFFFFFFu);
     value /= 10;
     cursor -= step;
   }

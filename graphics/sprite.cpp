@@ -20,7 +20,6 @@ void Sprite::load(const unsigned char* png, std::size_t length, std::uint32_t co
   int height = 0;
   texture = loadTexture(png, length, colourKey, &width, &height);
   size = Vector3{static_cast<float>(width), static_cast<float>(height), 0.0f};
-  position = Vector3{0.0f, 0.0f, 0.0f};
 }
 
 Affine affineTransformation(float scaling, float roll, const Vector3& translation) {
@@ -33,9 +32,10 @@ Affine affineTransformation(float scaling, float roll, const Vector3& translatio
   return Affine{scaling * c, scaling * s, scaling * -s, scaling * c, translation.x, translation.y};
 }
 
-void Sprite::draw(SpriteBatch& batch) {
+void Sprite::draw(SpriteBatch& batch, const Vector3& position, float scale, float rotation,
+                  std::uint32_t colour) const {
   const Affine saved = batch.getTransform();
-  batch.setTransform(affineTransformation(scale.x, rotation, position));
+  batch.setTransform(affineTransformation(scale, rotation, position));
   if (texture != kNoTexture) batch.draw(texture, size.x * 0.5f, size.y * 0.5f, colour);
   batch.setTransform(saved);
 }

@@ -10,22 +10,21 @@ struct Vector3 {
   float x, y, z;
 };
 
-// One picture and the placement of its next draw. Many actors share a sprite, so whoever draws
-// it writes position, scale, rotation and colour just before; only texture and size last.
+// One picture. Many actors share a sprite, so it keeps only what lasts; every draw says where.
 struct Sprite {
   TextureId texture = kNoTexture;
-  Vector3 size{0.0f, 0.0f, 0.0f};      // the picture's own width and height in pixels
-  Vector3 position{0.0f, 0.0f, 0.0f};  // where the picture's centre goes, screen pixels
-  Vector3 scale{1.0f, 1.0f, 1.0f};     // x scales both directions; y and z are unused
-  std::uint32_t colour = 0;            // 0xAARRGGBB, multiplies every texel
-  float rotation = 0.0f;               // radians, clockwise on screen
+  Vector3 size{0.0f, 0.0f, 0.0f};  // the picture's own width and height in pixels
 
   // Makes the texture from PNG bytes; pixels equal to colourKey become transparent.
   // Start-up only. A picture that cannot be made leaves no texture and size (0, 0, 0).
   void load(const unsigned char* png, std::size_t length, std::uint32_t colourKey);
 
-  // Draws inside a begun batch; the batch's transform is the same afterwards.
-  void draw(SpriteBatch& batch);
+  // Draws inside a begun batch with the picture's centre at position (screen pixels), scaled by
+  // scale in both directions, turned by rotation radians clockwise about its centre, every texel
+  // multiplied by colour (0xAARRGGBB). The batch's transform is the same afterwards. Without a
+  // texture nothing is drawn.
+  void draw(SpriteBatch& batch, const Vector3& position, float scale, float rotation,
+            std::uint32_t colour) const;
 };
 
 // Scales by scaling, turns by roll radians about the origin, then moves by translation.

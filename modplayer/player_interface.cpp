@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <ctime>
 #include <initializer_list>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "modplayer/module_player.h"
 #include "modplayer/sequencer.h"
 #include "platform/audio.h"
+#include "platform/thread_time.h"
 
 namespace brackleton {
 namespace {
@@ -39,15 +39,6 @@ struct MusicOutput {
 
 MusicOutput output;
 
-// The audio thread's own processor time: a refill's cost without the time the thread waited
-// for a processor.
-std::uint64_t ThreadCpuNanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
-         static_cast<std::uint64_t>(now.tv_nsec);
-}
-
 // Only the audio thread writes these maxima, so a load and a store are enough.
 bool Raise(std::atomic<std::uint64_t>& most, std::uint64_t value) {
   if (value <= most.load(std::memory_order_relaxed)) return false;
@@ -58,7 +49,7 @@ bool Raise(std::atomic<std::uint64_t>& most, std::uint64_t value) {
 // The music source, on the audio thread: the next frames of the song, from silence.
 void RenderMusic(void*, std::int16_t* frames, int frameCount) {
   const auto start = std::chrono::steady_clock::now();
-  const std::uint64_t startCpu = ThreadCpuNanoseconds();
+  const std::uint64_t startCpu = threadProcessorNanoseconds();
   auto left = static_cast<std::uint32_t>(std::max(frameCount, 0));
   for (std::int16_t* out = frames; left > 0;) {
     const std::uint32_t k = std::min(left, kMixFrames);
@@ -67,7 +58,7 @@ void RenderMusic(void*, std::int16_t* frames, int frameCount) {
     out += 2 * static_cast<std::size_t>(k);
     left -= k;
   }
-  const std::uint64_t cpu = ThreadCpuNanoseconds() - startCpu;
+  const std::uint64_t cpu = threadProcessorNanoseconds() - startCpu;
   const auto spent = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
           .count());

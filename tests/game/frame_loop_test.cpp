@@ -4,10 +4,11 @@
 
 #include <cstdint>
 
-#include "game/game_state.h"
 #include "game/window_proc.h"
+#include "gameplay/actors.h"
 #include "graphics/sprite.h"
 #include "platform/messages.h"
+#include "tests/gameplay/stand_in_pictures.h"
 
 namespace brackleton {
 namespace {
@@ -16,21 +17,14 @@ namespace {
 class FrameLoop : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetGameState();
     clearMessages();
-    throwDecisions = 0;
-    for (int i = 0; i < 3; ++i) {
-      screenPictures[i].texture = static_cast<TextureId>(100 + i);
-      screenPictures[i].size = Vector3{200.0f, 200.0f, 0.0f};
-    }
-    backgroundPicture.texture = 200;
-    backgroundPicture.size = Vector3{640.0f, 480.0f, 0.0f};
-    startFrameClock(0);
+    test::standInPictures();
+    setUpActors(game);
+    startFrameClock(game, 0);
   }
-  void TearDown() override {
-    resetGameState();
-    clearMessages();
-  }
+  void TearDown() override { clearMessages(); }
+
+  Game game;
 };
 
 struct ClockStep {
@@ -52,73 +46,77 @@ TEST_F(FrameLoop, ClockAdvancesTheStateTimerOrTheGameByThePauseRule) {
       {GameState::GameOver, false, 5217, 117, 0},
   };
   for (const ClockStep& s : steps) {
-    gameState = s.state;
-    windowActive = s.active;
-    advanceFrameClock(s.now);
-    EXPECT_EQ(frameTime, s.now);
-    EXPECT_EQ(stateTimer, s.timer) << s.now;
-    EXPECT_EQ(frameDelta, s.delta) << s.now;
+    game.gameState = s.state;
+    game.windowActive = s.active;
+    advanceFrameClock(game, s.now);
+    EXPECT_EQ(game.frameTime, s.now);
+    EXPECT_EQ(game.stateTimer, s.timer) << s.now;
+    EXPECT_EQ(game.frameDelta, s.delta) << s.now;
   }
 }
 
 TEST_F(FrameLoop, ClockWrapGivesTheTrueSmallDelta) {
-  startFrameClock(0xFFFFFFF0u);
-  gameState = GameState::Playing;
-  advanceFrameClock(0x10u);
-  EXPECT_EQ(frameDelta, 0x20);
-  EXPECT_EQ(frameTime, 0x10u);
-  gameState = GameState::Title;
-  stateTimer = 0;
-  advanceFrameClock(0xFFFFFFFFu);  // backwards by 17: read as 2^32 - 17
-  advanceFrameClock(0x5u);
-  EXPECT_EQ(stateTimer, static_cast<std::int32_t>(0xFFFFFFEFu + 6u));
+  startFrameClock(game, 0xFFFFFFF0u);
+  game.gameState = GameState::Playing;
+  advanceFrameClock(game, 0x10u);
+  EXPECT_EQ(game.frameDelta, 0x20);
+  EXPECT_EQ(game.frameTime, 0x10u);
+  game.gameState = GameState::Title;
+  game.stateTimer = 0;
+  advanceFrameClock(game, 0xFFFFFFFFu);  // backwards by 17: read as 2^32 - 17
+  advanceFrameClock(game, 0x5u);
+  EXPECT_EQ(game.stateTimer, static_cast<std::int32_t>(0xFFFFFFEFu + 6u));
 }
 
 TEST_F(FrameLoop, StateTimerPastItsRangeWrapsWithoutFault) {
-  stateTimer = 0x7FFFFFF0;
-  advanceFrameClock(0x20);
-  EXPECT_EQ(stateTimer, static_cast<std::int32_t>(0x80000010u));
+  game.stateTimer = 0x7FFFFFF0;
+  advanceFrameClock(game, 0x20);
+  EXPECT_EQ(game.stateTimer, static_cast<std::int32_t>(0x80000010u));
 }
 
 TEST_F(FrameLoop, TakesOneMessagePerFrameInOrder) {
   postMessage({MessageKind::KeyDown, Key::Left, false});
   postMessage({MessageKind::KeyDown, Key::Space, false});
   postMessage({MessageKind::KeyDown, Key::Up, false});
-  ASSERT_TRUE(runFrame(10));
-  EXPECT_EQ(horizontalKey, -1);
-  EXPECT_EQ(gameState, GameState::Title);
+  ASSERT_TRUE(runFrame(game, 10));
+  EXPECT_EQ(game.horizontalKey, -1);
+  EXPECT_EQ(game.gameState, GameState::Title);
   EXPECT_EQ(queuedMessageCount(), 2);
-  ASSERT_TRUE(runFrame(20));
-  EXPECT_EQ(gameState, GameState::Playing);
-  EXPECT_EQ(verticalKey, 0);
-  ASSERT_TRUE(runFrame(30));
-  EXPECT_EQ(verticalKey, 1);
+  ASSERT_TRUE(runFrame(game, 20));
+  EXPECT_EQ(game.gameState, GameState::Playing);
+  EXPECT_EQ(game.verticalKey, 0);
+  ASSERT_TRUE(runFrame(game, 30));
+  EXPECT_EQ(game.verticalKey, 1);
   EXPECT_EQ(queuedMessageCount(), 0);
 }
 
 TEST_F(FrameLoop, MessageActsAfterTheClockOfItsFrame) {
   // Space starts play in this frame, but the clock was read in Title: no game time yet.
   postMessage({MessageKind::KeyDown, Key::Space, false});
-  ASSERT_TRUE(runFrame(40));
-  EXPECT_EQ(gameState, GameState::Playing);
-  EXPECT_EQ(frameDelta, 0);
-  EXPECT_EQ(stateTimer, 1064);
-  ASSERT_TRUE(runFrame(56));
-  EXPECT_EQ(frameDelta, 16);
-  EXPECT_EQ(stateTimer, 0);
+  ASSERT_TRUE(runFrame(game, 40));
+  EXPECT_EQ(game.gameState, GameState::Playing);
+  EXPECT_EQ(game.frameDelta, 0);
+  EXPECT_EQ(game.stateTimer, 1064);
+  ASSERT_TRUE(runFrame(game, 56));
+  EXPECT_EQ(game.frameDelta, 16);
+  EXPECT_EQ(game.stateTimer, 0);
 }
 
-TEST_F(FrameLoop, PlayingDrawsBlendedBackgroundAndNoOverlay) {
-  gameState = GameState::Playing;
-  ASSERT_TRUE(runFrame(16));
+TEST_F(FrameLoop, PlayingDrawsBlendedBackgroundFirstAndNoOverlay) {
+  game.gameState = GameState::Playing;
+  ASSERT_TRUE(runFrame(game, 16));
   const SpriteBatch& batch = frameBatch();
-  ASSERT_EQ(batch.drawCount, 1);
-  EXPECT_EQ(batch.draws[0].texture, 200);
-  EXPECT_TRUE(batch.draws[0].blend);
+  ASSERT_GT(batch.drawCount, 1);
+  EXPECT_EQ(batch.draws[0].texture, test::kBackgroundTexture);
+  for (int i = 0; i < batch.drawCount; ++i) {
+    EXPECT_TRUE(batch.draws[i].blend) << i;
+    const TextureId t = batch.draws[i].texture;
+    EXPECT_FALSE(t >= test::kScreenTexture && t <= test::kScreenTexture + 2) << i;
+  }
 }
 
 TEST_F(FrameLoop, TitleDrawsOnlyTheUnblendedOverlay) {
-  ASSERT_TRUE(runFrame(16));
+  ASSERT_TRUE(runFrame(game, 16));
   const SpriteBatch& batch = frameBatch();
   ASSERT_EQ(batch.drawCount, 1);
   EXPECT_EQ(batch.draws[0].texture, 100);
@@ -127,19 +125,19 @@ TEST_F(FrameLoop, TitleDrawsOnlyTheUnblendedOverlay) {
 }
 
 TEST_F(FrameLoop, CloseEndsTheLoopBeforeDrawing) {
-  gameState = GameState::Playing;
+  game.gameState = GameState::Playing;
   frameBatch().clear();
   postMessage({MessageKind::Close, Key::Other, false});
   postMessage({MessageKind::KeyDown, Key::Left, false});
-  EXPECT_FALSE(runFrame(16));
+  EXPECT_FALSE(runFrame(game, 16));
   EXPECT_EQ(frameBatch().drawCount, 0);
   EXPECT_EQ(queuedMessageCount(), 1);
-  EXPECT_EQ(horizontalKey, 0);
+  EXPECT_EQ(game.horizontalKey, 0);
 }
 
 TEST_F(FrameLoop, EscapeOnTheTitleEndsTheLoop) {
   postMessage({MessageKind::KeyDown, Key::Escape, false});
-  EXPECT_FALSE(runFrame(16));
+  EXPECT_FALSE(runFrame(game, 16));
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The real game on a virtual display with a window manager: answer No to the question, see the
-# title, start play with Space, go back with Escape, close the window, expect exit code 0.
-#   smoke_test.sh GAME SHOT_TOOL
+# title, start play with Space, go back with Escape and resume, wait in the bottom left corner
+# until the last life is lost, see the game-over picture, start a new game with Space, go back
+# to the title, close the window, expect exit code 0.
+#   smoke_test.sh GAME SHOT_TOOL GAME_OVER_PNG
 set -euo pipefail
 game=$1
 shot=$2
+game_over=$3
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -42,7 +45,7 @@ openbox >/dev/null 2>&1 &
 pids+=($!)
 poll 50 xdotool getactivewindow >/dev/null 2>&1 || true
 
-timeout -s KILL 90 "$game" 2>"$work/game.log" &
+timeout -s KILL 240 "$game" 2>"$work/game.log" &
 game_pid=$!
 
 game_window=""
@@ -93,6 +96,17 @@ poll 50 screen_differs "$work/title.png" || fail "Space did not start play"
 xdotool key Escape
 poll 50 screen_matches "$work/title.png" || fail "Escape did not bring the title back"
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended on Escape during play"
+xdotool key space
+poll 50 screen_differs "$work/title.png" || fail "Space did not resume play"
+# Into the corner where the boots, lassos and faces pass; about half a minute of real time.
+xdotool keydown Down keydown Left
+sleep 1
+xdotool keyup Down keyup Left
+poll 900 screen_matches "$game_over" || fail "no game-over picture after three minutes of play"
+xdotool key space
+poll 50 screen_differs "$game_over" || fail "Space did not start a new game"
+xdotool key Escape
+poll 50 screen_matches "$work/title.png" || fail "Escape did not leave the new game"
 xdotool key alt+F4
 status=0
 wait "$game_pid" || status=$?

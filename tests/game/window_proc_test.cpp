@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/game_state.h"
-
 namespace brackleton {
 namespace {
 
@@ -17,13 +15,16 @@ Message up(Key key) {
   return {MessageKind::KeyUp, key, false};
 }
 
+// A player who can throw: past the frozen first second, with health.
+Game freshGame() {
+  Game game;
+  game.player.hitPoints = 10;
+  return game;
+}
+
 class WindowProc : public ::testing::Test {
  protected:
-  void SetUp() override {
-    resetGameState();
-    throwDecisions = 0;
-  }
-  void TearDown() override { resetGameState(); }
+  Game game = freshGame();
 };
 
 // One row of the window procedure's table: a starting state, a message, and what follows.
@@ -75,15 +76,14 @@ TEST_F(WindowProc, EveryRowOfTheTable) {
        0},
   };
   for (const Row& row : rows) {
-    resetGameState();
-    throwDecisions = 0;
-    gameState = row.before;
-    EXPECT_EQ(windowProc(row.message), row.keepsRunning) << row.name;
-    EXPECT_EQ(gameState, row.after) << row.name;
-    EXPECT_EQ(horizontalKey, row.horizontal) << row.name;
-    EXPECT_EQ(verticalKey, row.vertical) << row.name;
-    EXPECT_EQ(spaceRepeatCount, row.repeats) << row.name;
-    EXPECT_EQ(throwDecisions, row.throws) << row.name;
+    game = freshGame();
+    game.gameState = row.before;
+    EXPECT_EQ(windowProc(game, row.message), row.keepsRunning) << row.name;
+    EXPECT_EQ(game.gameState, row.after) << row.name;
+    EXPECT_EQ(game.horizontalKey, row.horizontal) << row.name;
+    EXPECT_EQ(game.verticalKey, row.vertical) << row.name;
+    EXPECT_EQ(game.spaceRepeatCount, row.repeats) << row.name;
+    EXPECT_EQ(game.throwCount, row.throws) << row.name;
   }
 }
 
@@ -98,86 +98,86 @@ TEST_F(WindowProc, KeyUpsClearTheirGlobals) {
       {Key::Other, false, false, false},
   };
   for (const auto& row : rows) {
-    gameState = GameState::Playing;
-    horizontalKey = 1;
-    verticalKey = -1;
-    spaceRepeatCount = 5;
-    EXPECT_TRUE(windowProc(up(row.key)));
-    EXPECT_EQ(horizontalKey, row.clearsHorizontal ? 0 : 1);
-    EXPECT_EQ(verticalKey, row.clearsVertical ? 0 : -1);
-    EXPECT_EQ(spaceRepeatCount, row.clearsRepeats ? 0 : 5);
-    EXPECT_EQ(gameState, GameState::Playing);
+    game.gameState = GameState::Playing;
+    game.horizontalKey = 1;
+    game.verticalKey = -1;
+    game.spaceRepeatCount = 5;
+    EXPECT_TRUE(windowProc(game, up(row.key)));
+    EXPECT_EQ(game.horizontalKey, row.clearsHorizontal ? 0 : 1);
+    EXPECT_EQ(game.verticalKey, row.clearsVertical ? 0 : -1);
+    EXPECT_EQ(game.spaceRepeatCount, row.clearsRepeats ? 0 : 5);
+    EXPECT_EQ(game.gameState, GameState::Playing);
   }
 }
 
 TEST_F(WindowProc, HeldSpaceThrowsOnTheFirstAndEverySixteenthKeyDown) {
-  gameState = GameState::Playing;
+  game.gameState = GameState::Playing;
   std::vector<int> throwingCounts;
   for (int i = 1; i <= 50; ++i) {
-    const std::int32_t before = throwDecisions;
-    windowProc(down(Key::Space));
-    EXPECT_EQ(spaceRepeatCount, i);
-    if (throwDecisions != before) throwingCounts.push_back(i);
+    const std::int32_t before = game.throwCount;
+    windowProc(game, down(Key::Space));
+    EXPECT_EQ(game.spaceRepeatCount, i);
+    if (game.throwCount != before) throwingCounts.push_back(i);
   }
   EXPECT_EQ(throwingCounts, (std::vector<int>{1, 17, 33, 49}));
   // Letting go starts the count again: the next press throws at once.
-  windowProc(up(Key::Space));
-  EXPECT_EQ(spaceRepeatCount, 0);
-  windowProc(down(Key::Space));
-  EXPECT_EQ(throwDecisions, 5);
-  EXPECT_EQ(spaceRepeatCount, 1);
+  windowProc(game, up(Key::Space));
+  EXPECT_EQ(game.spaceRepeatCount, 0);
+  windowProc(game, down(Key::Space));
+  EXPECT_EQ(game.throwCount, 5);
+  EXPECT_EQ(game.spaceRepeatCount, 1);
 }
 
 TEST_F(WindowProc, SpaceThatStartsPlayDoesNotThrowButItsFirstRepeatDoes) {
-  gameState = GameState::GameOver;
-  windowProc(down(Key::Space));
-  EXPECT_EQ(gameState, GameState::Playing);
-  EXPECT_EQ(spaceRepeatCount, 0);
-  EXPECT_EQ(throwDecisions, 0);
-  windowProc(down(Key::Space));  // the auto-repeat of the same press
-  EXPECT_EQ(spaceRepeatCount, 1);
-  EXPECT_EQ(throwDecisions, 1);
+  game.gameState = GameState::GameOver;
+  windowProc(game, down(Key::Space));
+  EXPECT_EQ(game.gameState, GameState::Playing);
+  EXPECT_EQ(game.spaceRepeatCount, 0);
+  EXPECT_EQ(game.throwCount, 0);
+  windowProc(game, down(Key::Space));  // the auto-repeat of the same press
+  EXPECT_EQ(game.spaceRepeatCount, 1);
+  EXPECT_EQ(game.throwCount, 1);
 }
 
 TEST_F(WindowProc, LastArrowWinsAndEitherReleaseClears) {
-  windowProc(down(Key::Left));
-  windowProc(down(Key::Right));
-  EXPECT_EQ(horizontalKey, 1);
-  windowProc(up(Key::Left));  // Right is still held, yet the value goes to 0
-  EXPECT_EQ(horizontalKey, 0);
-  windowProc(down(Key::Right));  // until Right repeats
-  EXPECT_EQ(horizontalKey, 1);
-  windowProc(down(Key::Down));
-  windowProc(down(Key::Up));
-  EXPECT_EQ(verticalKey, 1);
-  windowProc(up(Key::Down));
-  EXPECT_EQ(verticalKey, 0);
+  windowProc(game, down(Key::Left));
+  windowProc(game, down(Key::Right));
+  EXPECT_EQ(game.horizontalKey, 1);
+  windowProc(game, up(Key::Left));  // Right is still held, yet the value goes to 0
+  EXPECT_EQ(game.horizontalKey, 0);
+  windowProc(game, down(Key::Right));  // until Right repeats
+  EXPECT_EQ(game.horizontalKey, 1);
+  windowProc(game, down(Key::Down));
+  windowProc(game, down(Key::Up));
+  EXPECT_EQ(game.verticalKey, 1);
+  windowProc(game, up(Key::Down));
+  EXPECT_EQ(game.verticalKey, 0);
 }
 
 TEST_F(WindowProc, EscapeLeavesPlayAndSpaceResumesTheSameGame) {
-  gameState = GameState::Playing;
-  windowProc(down(Key::Left));
-  windowProc(down(Key::Space));
-  EXPECT_TRUE(windowProc(down(Key::Escape)));
-  EXPECT_EQ(gameState, GameState::Title);
+  game.gameState = GameState::Playing;
+  windowProc(game, down(Key::Left));
+  windowProc(game, down(Key::Space));
+  EXPECT_TRUE(windowProc(game, down(Key::Escape)));
+  EXPECT_EQ(game.gameState, GameState::Title);
   // Nothing is reset by the change of state.
-  EXPECT_EQ(horizontalKey, -1);
-  EXPECT_EQ(spaceRepeatCount, 1);
-  EXPECT_TRUE(windowProc(down(Key::Space)));
-  EXPECT_EQ(gameState, GameState::Playing);
-  EXPECT_EQ(spaceRepeatCount, 1);
-  EXPECT_TRUE(windowProc(down(Key::Escape)));
-  EXPECT_FALSE(windowProc(down(Key::Escape)));
+  EXPECT_EQ(game.horizontalKey, -1);
+  EXPECT_EQ(game.spaceRepeatCount, 1);
+  EXPECT_TRUE(windowProc(game, down(Key::Space)));
+  EXPECT_EQ(game.gameState, GameState::Playing);
+  EXPECT_EQ(game.spaceRepeatCount, 1);
+  EXPECT_TRUE(windowProc(game, down(Key::Escape)));
+  EXPECT_FALSE(windowProc(game, down(Key::Escape)));
 }
 
 TEST_F(WindowProc, ActivationFollowsTheFocusInEveryState) {
   for (GameState state : {GameState::Title, GameState::Playing, GameState::GameOver}) {
-    gameState = state;
-    EXPECT_TRUE(windowProc({MessageKind::Activate, Key::Other, false}));
-    EXPECT_FALSE(windowActive);
-    EXPECT_TRUE(windowProc({MessageKind::Activate, Key::Other, true}));
-    EXPECT_TRUE(windowActive);
-    EXPECT_EQ(gameState, state);
+    game.gameState = state;
+    EXPECT_TRUE(windowProc(game, {MessageKind::Activate, Key::Other, false}));
+    EXPECT_FALSE(game.windowActive);
+    EXPECT_TRUE(windowProc(game, {MessageKind::Activate, Key::Other, true}));
+    EXPECT_TRUE(game.windowActive);
+    EXPECT_EQ(game.gameState, state);
   }
 }
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "game/game_state.h"
 #include "tests/graphics/graphics_fixture.h"
 
 namespace brackleton {
@@ -43,11 +42,9 @@ TEST_F(Screens, OverlayAlternatesAndFadesOnItsCycle) {
       {GameState::GameOver, -8192 + 1000, 1, 1.0f, 250},
   };
   for (const OverlayCase& c : cases) {
-    gameState = c.state;
-    stateTimer = c.timer;
     batch.clear();
     batch.begin(false);
-    drawScreenOverlay(batch);
+    drawScreenOverlay(batch, c.state, c.timer);
     batch.end();
     if (c.picture < 0) {
       EXPECT_EQ(batch.drawCount, 0);
@@ -62,7 +59,6 @@ TEST_F(Screens, OverlayAlternatesAndFadesOnItsCycle) {
     EXPECT_EQ(d.colour, c.level * 0x01010101u) << c.timer;
     EXPECT_FALSE(d.blend);
   }
-  resetGameState();
 }
 
 TEST_F(Screens, BackgroundFillsTheScreenUntinted) {

@@ -20,7 +20,7 @@ Sprite pictureOf(float w, float h) {
 }
 
 struct PlaceCase {
-  float scaleX, scaleY, rotation;
+  float scale, rotation;
   float u, v;  // a texture pixel
   float x, y;  // where it must land, with the sprite at (300, 200)
 };
@@ -28,26 +28,22 @@ struct PlaceCase {
 TEST_F(SpriteDraw, CentresScalesByXAndTurnsClockwiseAboutTheCentre) {
   const float quarter = std::numbers::pi_v<float> / 2.0f;
   const PlaceCase cases[] = {
-      {1.0f, 1.0f, 0.0f, 20.0f, 10.0f, 300.0f, 200.0f},  // the centre
-      {1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 280.0f, 190.0f},    // top left corner
-      {2.0f, 2.0f, 0.0f, 40.0f, 20.0f, 340.0f, 220.0f},  // bottom right at twice the size
-      {2.0f, 0.0f, 0.0f, 0.0f, 20.0f, 260.0f, 220.0f},   // the y factor is not used
-      {0.5f, 7.0f, 0.0f, 40.0f, 0.0f, 310.0f, 195.0f},
-      {1.0f, 1.0f, quarter, 20.0f, 10.0f, 300.0f, 200.0f},  // the centre stays
-      {1.0f, 1.0f, quarter, 40.0f, 10.0f, 300.0f, 220.0f},  // right edge turns downwards
-      {1.0f, 1.0f, quarter, 20.0f, 0.0f, 310.0f, 200.0f},   // top edge turns to the right
-      {2.0f, 1.0f, -quarter, 40.0f, 10.0f, 300.0f, 160.0f},
-      {1.0f, 1.0f, std::numbers::pi_v<float>, 0.0f, 0.0f, 320.0f, 210.0f},
+      {1.0f, 0.0f, 20.0f, 10.0f, 300.0f, 200.0f},  // the centre
+      {1.0f, 0.0f, 0.0f, 0.0f, 280.0f, 190.0f},    // top left corner
+      {2.0f, 0.0f, 40.0f, 20.0f, 340.0f, 220.0f},  // bottom right at twice the size
+      {2.0f, 0.0f, 0.0f, 20.0f, 260.0f, 220.0f},   // one factor for both directions
+      {0.5f, 0.0f, 40.0f, 0.0f, 310.0f, 195.0f},
+      {1.0f, quarter, 20.0f, 10.0f, 300.0f, 200.0f},  // the centre stays
+      {1.0f, quarter, 40.0f, 10.0f, 300.0f, 220.0f},  // right edge turns downwards
+      {1.0f, quarter, 20.0f, 0.0f, 310.0f, 200.0f},   // top edge turns to the right
+      {2.0f, -quarter, 40.0f, 10.0f, 300.0f, 160.0f},
+      {1.0f, std::numbers::pi_v<float>, 0.0f, 0.0f, 320.0f, 210.0f},
   };
   for (const PlaceCase& c : cases) {
-    Sprite s = pictureOf(40.0f, 20.0f);
-    s.position = Vector3{300.0f, 200.0f, 0.0f};
-    s.scale = Vector3{c.scaleX, c.scaleY, 0.0f};
-    s.rotation = c.rotation;
-    s.colour = 0xC0FF8040u;
+    const Sprite s = pictureOf(40.0f, 20.0f);
     batch.clear();
     batch.begin(true);
-    s.draw(batch);
+    s.draw(batch, Vector3{300.0f, 200.0f, 0.0f}, c.scale, c.rotation, 0xC0FF8040u);
     batch.end();
     ASSERT_EQ(batch.drawCount, 1);
     const DrawCommand& d = batch.draws[0];
@@ -58,8 +54,8 @@ TEST_F(SpriteDraw, CentresScalesByXAndTurnsClockwiseAboutTheCentre) {
     float x = 0.0f;
     float y = 0.0f;
     test::place(d, c.u, c.v, &x, &y);
-    EXPECT_NEAR(x, c.x, 1e-4f) << "scale " << c.scaleX << " rotation " << c.rotation;
-    EXPECT_NEAR(y, c.y, 1e-4f) << "scale " << c.scaleX << " rotation " << c.rotation;
+    EXPECT_NEAR(x, c.x, 1e-4f) << "scale " << c.scale << " rotation " << c.rotation;
+    EXPECT_NEAR(y, c.y, 1e-4f) << "scale " << c.scale << " rotation " << c.rotation;
   }
 }
 
@@ -67,13 +63,10 @@ TEST_F(SpriteDraw, RestoresTheBatchTransform) {
   const Affine before{0.5f, 0.25f, -0.25f, 0.5f, 7.0f, 9.0f};
   batch.setTransform(before);
   batch.begin(true);
-  Sprite s = pictureOf(10.0f, 10.0f);
-  s.position = Vector3{50.0f, 60.0f, 0.0f};
-  s.rotation = 1.0f;
-  s.draw(batch);
-  Sprite none;  // no texture: draws nothing, still restores
-  none.position = Vector3{1.0f, 2.0f, 0.0f};
-  none.draw(batch);
+  const Sprite s = pictureOf(10.0f, 10.0f);
+  s.draw(batch, Vector3{50.0f, 60.0f, 0.0f}, 1.0f, 1.0f, 0xFFFFFFFFu);
+  const Sprite none;  // no texture: draws nothing, still restores
+  none.draw(batch, Vector3{1.0f, 2.0f, 0.0f}, 1.0f, 0.0f, 0xFFFFFFFFu);
   batch.end();
   EXPECT_EQ(batch.drawCount, 1);
   const Affine after = batch.getTransform();
@@ -88,29 +81,22 @@ TEST_F(SpriteDraw, RestoresTheBatchTransform) {
   EXPECT_FLOAT_EQ(batch.draws[0].transform.m42, 60.0f);
 }
 
-TEST(SpriteRecord, StartsEmptyWithUnitScale) {
+TEST(SpriteRecord, StartsEmpty) {
   const Sprite s;
   EXPECT_EQ(s.texture, kNoTexture);
   EXPECT_EQ(s.size.x, 0.0f);
-  EXPECT_EQ(s.position.y, 0.0f);
-  EXPECT_EQ(s.scale.x, 1.0f);
-  EXPECT_EQ(s.scale.z, 1.0f);
-  EXPECT_EQ(s.colour, 0u);
-  EXPECT_EQ(s.rotation, 0.0f);
+  EXPECT_EQ(s.size.y, 0.0f);
 }
 
 TEST(SpriteRecord, LoadThatFailsLeavesNoTextureAndZeroSize) {
   Sprite s;
+  s.texture = 9;
   s.size = Vector3{5.0f, 5.0f, 5.0f};
-  s.position = Vector3{3.0f, 4.0f, 0.0f};
-  s.scale = Vector3{2.0f, 2.0f, 2.0f};
   const unsigned char junk[] = {0, 1, 2};
   s.load(junk, sizeof junk, kColourKey);  // no renderer, no picture
   EXPECT_EQ(s.texture, kNoTexture);
   EXPECT_EQ(s.size.x, 0.0f);
   EXPECT_EQ(s.size.y, 0.0f);
-  EXPECT_EQ(s.position.x, 0.0f);
-  EXPECT_EQ(s.scale.x, 2.0f);  // load leaves the scale alone
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ TEST(GameCapture, TheSongPlaysFromStartUpAndTheEffectsMixOverIt) {
       testing::TempDir() + "brackleton_game_" + std::to_string(getpid()) + ".raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-  ASSERT_TRUE(startGame(FullScreenAnswer::No, true));
+  static Game game;
+  ASSERT_TRUE(startGame(game, FullScreenAnswer::No, true));
   ASSERT_STREQ(audioDriverName(), "disk");
   // A throw once the song has been playing a while, as the game plays it; then the throw's
   // sound to its end. The disk driver keeps real time.

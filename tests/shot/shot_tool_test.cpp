@@ -85,13 +85,20 @@ TEST_F(ShotTool, StateFileFollowsTheScriptedClockAndKeys) {
       "state " +
       file("playing.txt") + "\n";
   ASSERT_EQ(run(script), 0) << errors;
+  // Start-up placed the two enemies of level 0 with the clock at 0.
   EXPECT_EQ(read(file("title.txt")),
             "gameState 1\nstateTimer 1184\nframeTime 160\nframeDelta 0\nhorizontalKey 0\n"
-            "verticalKey 0\nspaceRepeatCount 0\nsounds\n");
-  // 176: Space starts play; 192: Left; 200: the second Space counts 1; 210: inactive.
+            "verticalKey 0\nspaceRepeatCount 0\nthrowCount 0\nkilledCount 0\nmissedCount 0\n"
+            "score 0\nlives 1\ndifficulty 100\nnextLifeScore 50\nplayer 0.000 0.000 10 3000 0 -1\n"
+            "enemy 20 751.979 305.000 1 0\nenemy 57 1026.846 160.000 2 1\nsounds\n");
+  // 176: Space starts play; 192: Left; 200: the second Space counts 1 and throws a banana
+  // backwards; 210: inactive, so 220 stands still. The player blinks hidden at 220.
   EXPECT_EQ(read(file("playing.txt")),
             "gameState 0\nstateTimer 0\nframeTime 220\nframeDelta 0\nhorizontalKey -1\n"
-            "verticalKey 0\nspaceRepeatCount 1\nsounds\n");
+            "verticalKey 0\nspaceRepeatCount 1\nthrowCount 1\nkilledCount 0\nmissedCount 0\n"
+            "score 0\nlives 1\ndifficulty 100\nnextLifeScore 50\n"
+            "player 40.000 232.000 10 2966 200 -1\nenemy 20 743.479 305.000 1 0\n"
+            "enemy 57 1018.346 160.000 2 1\nitem 1 23.812 220.474 -1.000 -0.245 3\nsounds 10\n");
 }
 
 TEST_F(ShotTool, RunStopsAtTheLastReadingNotPastIt) {

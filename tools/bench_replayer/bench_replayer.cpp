@@ -142,15 +142,19 @@ constexpr std::uint64_t kCallgrindFrames = 5 * kRate;   // five seconds under ca
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+// The array forms are replaced too, so every allocation and release pairs malloc with free;
+// with only the plain forms replaced, GCC's sanitizer builds report a mismatch.
+static void* countedAllocate(std::size_t size) {
   ++gAllocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-// Not inlined: where a delete meets the malloc of its new, GCC's sanitizer builds would call
-// the pair mismatched.
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t size) { return countedAllocate(size); }
+void* operator new[](std::size_t size) { return countedAllocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--callgrind") == 0) {

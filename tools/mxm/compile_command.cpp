@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -42,10 +43,12 @@ void WriteModule(const std::string& path, const std::vector<std::uint8_t>& image
     target = path + ".XXXXXX";
     const int fd = mkstemp(target.data());
     if (fd < 0) throw CommandError{path + ": " + std::strerror(errno)};
+#ifndef _WIN32
     // mkstemp makes the file private; the module gets the usual permissions.
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
+#endif
     close(fd);
   }
   std::FILE* file = std::fopen(target.c_str(), "wb");
@@ -53,10 +56,14 @@ void WriteModule(const std::string& path, const std::vector<std::uint8_t>& image
       file != nullptr && std::fwrite(image.data(), 1, image.size(), file) == image.size();
   const int error = errno;
   if (file != nullptr && std::fclose(file) != 0) written = false;
-  if (written && regular && std::rename(target.c_str(), path.c_str()) != 0) written = false;
+  // std::filesystem::rename replaces an existing file on Windows too.
+  std::error_code renamed;
+  if (written && regular) std::filesystem::rename(target, path, renamed);
+  if (renamed) written = false;
   if (!written) {
     if (regular) std::remove(target.c_str());
-    throw CommandError{path + ": " + std::strerror(error != 0 ? error : EIO)};
+    throw CommandError{path + ": " +
+                       (renamed ? renamed.message() : std::strerror(error != 0 ? error : EIO))};
   }
 }
 

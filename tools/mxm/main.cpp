@@ -3,6 +3,7 @@
 //   mxm render FILE -o OUT.wav [--seconds S]
 //   mxm play FILE [--loop]
 //   mxm compile SONG -o FILE.mxm
+//   mxm --version
 #include <cstdio>
 #include <exception>
 
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv) {
   CLI::App app{"mxm: inspect, render, play and compile MXM modules"};
+  app.set_version_flag("--version", "mxm " BRACKLETON_VERSION);
   app.require_subcommand(1);
   brackleton::mxm::AddInfoCommand(app);
   brackleton::mxm::AddRenderCommand(app);

@@ -13,6 +13,7 @@
 namespace brackleton {
 namespace {
 
+Game game;
 bool started = false;
 FullScreenAnswer answer = FullScreenAnswer::No;
 
@@ -20,9 +21,9 @@ FullScreenAnswer answer = FullScreenAnswer::No;
 bool ensureStarted() {
   if (started) return true;
   setScriptedEvents(true);
-  if (!startGame(answer, true)) return false;
+  if (!startGame(game, answer, true)) return false;
   // The clock reads 0 until the first frame line.
-  startFrameClock(0);
+  startFrameClock(game, 0);
   started = true;
   return true;
 }
@@ -49,11 +50,11 @@ Outcome run(const Command& command, std::string* error) {
     case CommandKind::Answer:
       break;
     case CommandKind::Frame:
-      if (!runFrame(command.first)) return Outcome::GameEnded;
+      if (!runFrame(game, command.first)) return Outcome::GameEnded;
       break;
     case CommandKind::Run:
       for (std::uint64_t t = command.first; t <= command.last; t += command.step) {
-        if (!runFrame(static_cast<std::uint32_t>(t))) return Outcome::GameEnded;
+        if (!runFrame(game, static_cast<std::uint32_t>(t))) return Outcome::GameEnded;
       }
       break;
     case CommandKind::Down:
@@ -81,7 +82,7 @@ Outcome run(const Command& command, std::string* error) {
       break;
     }
     case CommandKind::State:
-      if (!writeStateFile(command.file.c_str())) {
+      if (!writeStateFile(game, command.file.c_str())) {
         *error = "cannot write the state file " + command.file;
         return Outcome::Failed;
       }

@@ -1,9 +1,10 @@
 #pragma once
+#include "gameplay/game.h"
 
 namespace brackleton {
 
-// Writes the game's state, one "name value" a line, for comparing runs. False when the file
-// cannot be written.
-bool writeStateFile(const char* path);
+// Writes the game's state, one "name value" a line, for comparing runs, and empties the log of
+// the sounds it lists. False when the file cannot be written.
+bool writeStateFile(Game& game, const char* path);
 
 }  // namespace brackleton

@@ -1,0 +1,34 @@
+#include "gameplay/actor.h"
+
+#include <algorithm>
+
+#include "gameplay/time_arithmetic.h"
+
+namespace brackleton {
+
+void Actor::reset(const Sprite* picture, std::int32_t now) {
+  sprite = picture;
+  hitPoints = 1;
+  velocity = Vector3{0.0f, 0.0f, 0.0f};
+  position = Vector3{0.0f, 0.0f, 0.0f};
+  scale = Vector3{1.0f, 1.0f, 1.0f};
+  rotation = 0.0f;
+  speed = 0.0f;
+  flashUntil = wrappingSubtract(now, 1000);
+}
+
+bool Actor::move(std::int32_t now, std::int32_t delta) {
+  const float d = static_cast<float>(delta);
+  position.x = position.x + d * velocity.x * speed;
+  position.y = position.y + d * velocity.y * speed;
+  return hitPoints > 0 || now < flashUntil;
+}
+
+void Actor::draw(SpriteBatch& batch, std::int32_t now) const {
+  if (sprite == nullptr) return;
+  const std::int32_t d = std::max(wrappingSubtract(flashUntil, now), 0);
+  const std::uint32_t c = 255u - (static_cast<std::uint32_t>(d) & 255u);
+  sprite->draw(batch, position, scale.x, rotation, 0xFFFF0000u | c << 8 | c);
+}
+
+}  // namespace brackleton

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+
+#include "gameplay/enemy.h"
+#include "gameplay/player.h"
+#include "gameplay/thrown_item.h"
+#include "graphics/game_mode.h"
+
+namespace brackleton {
+
+struct SoundBank;
+
+// The whole state of one game: the shell's mode, clock and keys, the counters, and every actor.
+// Owned by whoever runs the game (the program's entry, brackleton-shot, a test) and passed by
+// reference to what reads or writes it. Main thread only. A fresh record is the state before
+// start-up; setUpActors places the actors.
+struct Game {
+  // The shell: mode and clock.
+  GameState gameState = GameState::Title;
+  // ms in the present non-playing state, 0 while playing. Starting past the overlay's fade-in
+  // keeps the title at the full brightness of the title frame drawn during loading.
+  std::int32_t stateTimer = 1024;
+  bool windowActive = true;        // the game window has the focus
+  std::uint32_t frameTime = 0;     // the clock at the top of this frame; 0 during start-up
+  std::int32_t frameDelta = 0;     // ms the game advances in this frame
+  std::uint32_t previousTime = 0;  // the clock at the top of the previous frame
+  bool windowed = true;            // false after the full-screen question was answered Yes
+
+  // Keys, written by the window procedure.
+  std::int32_t horizontalKey = 0;     // -1 Left, +1 Right, 0 none
+  std::int32_t verticalKey = 0;       // +1 Up, -1 Down, 0 none
+  std::int32_t spaceRepeatCount = 0;  // Space key-downs while playing since Space went up
+
+  // Counters. throwCount is never reset; a lost game resets the six below it.
+  std::int32_t throwCount = 0;
+  std::int32_t killedCount = 0;
+  std::int32_t missedCount = 0;
+  std::int32_t score = 0;
+  std::int32_t lives = 1;
+  std::int32_t difficulty = 100;    // difficulty / 200 is the level that admits enemies
+  std::int32_t nextLifeScore = 50;  // a score above this buys a life
+
+  Enemy enemies[kEnemyCount];
+  ThrownItem thrownItems[kThrownItemCount];
+  Player player;
+  int playerFrameDrawn = -1;  // the playerFrames index drawn in the last frame run, -1 none
+
+  SoundBank* sounds = nullptr;  // where the game's sounds go; none stays silent
+
+  // The frame's clock as gameplay reads it: signed ms.
+  std::int32_t now() const { return static_cast<std::int32_t>(frameTime); }
+};
+
+// Starts the slot's sound on the game's bank.
+void playSound(Game& game, int slot);
+
+inline bool takesPart(const Game& game, int index) {
+  return difficultyLevel(game.difficulty) >= enemyGate(index);
+}
+
+}  // namespace brackleton
