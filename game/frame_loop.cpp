@@ -6,6 +6,7 @@
 #include "graphics/hud.h"
 #include "graphics/screens.h"
 #include "graphics/sprite.h"
+#include "modplayer/player_interface.h"
 #include "platform/audio.h"
 #include "platform/messages.h"
 #include "platform/window.h"
@@ -56,7 +57,8 @@ bool startGame(Game& game, FullScreenAnswer answer, bool headless) {
   game.sounds = &soundBank;
   // frameTime is still 0 here.
   setUpActors(game);
-  // The music starts here.
+  // Without an audio output the game plays on in silence.
+  StartMusic(asset_music_night_ride_mxm.data, asset_music_night_ride_mxm.size);
   return true;
 }
 

@@ -21,6 +21,8 @@ struct AudioDevice {
   bool forcedDummy;   // we told SDL to use its silent "dummy" driver
   AudioOutputObserver observer;
   void* observerUser;
+  MusicSource music;
+  void* musicUser;
   LoadedClip clips[kMaxAudioClips];
   int clipCount;
   char error[256];
@@ -52,6 +54,13 @@ void observeOutput(void*, Uint8* stream, int bytes) {
   if (device.observer != nullptr) {
     device.observer(device.observerUser, reinterpret_cast<const std::int16_t*>(stream),
                     bytes / static_cast<int>(2 * sizeof(std::int16_t)));
+  }
+}
+
+void mixMusic(void*, Uint8* stream, int bytes) {
+  if (device.music != nullptr) {
+    device.music(device.musicUser, reinterpret_cast<std::int16_t*>(stream),
+                 bytes / static_cast<int>(2 * sizeof(std::int16_t)));
   }
 }
 
@@ -240,9 +249,20 @@ void setAudioOutputObserver(AudioOutputObserver observer, void* user) {
   if (device.open && observer != nullptr) Mix_SetPostMix(observeOutput, nullptr);
 }
 
+bool setMusicSource(MusicSource source, void* user) {
+  if (!device.open) return false;
+  // Mix_HookMusic takes the device's lock: unhook, change, hook again.
+  Mix_HookMusic(nullptr, nullptr);
+  device.music = source;
+  device.musicUser = user;
+  if (source != nullptr) Mix_HookMusic(mixMusic, nullptr);
+  return true;
+}
+
 void closeAudio() {
   if (device.open) {
     Mix_HaltChannel(-1);
+    Mix_HookMusic(nullptr, nullptr);
     Mix_SetPostMix(nullptr, nullptr);
     for (int i = 0; i < device.clipCount; ++i) {
       Mix_FreeChunk(device.clips[i].chunk);

@@ -14,9 +14,6 @@ inline constexpr int kAudioVoices = 32;
 // Decoded clips the platform can hold at once.
 inline constexpr int kMaxAudioClips = 32;
 
-// The music replayer is meant to join this same device through SDL_mixer's music hook, which
-// the mixer runs before the effects in each refill; it needs openAudio to have succeeded.
-
 // Opens the output device once, on the main thread, before any clip is loaded; later calls
 // return the first call's result. When no device opens it says once on stderr what failed and
 // falls back to SDL's silent "dummy" driver, so the game plays on. False only when even that
@@ -66,6 +63,17 @@ int audioVoicesPlaying();
 // device, on the audio thread. For measurements; null removes it.
 using AudioOutputObserver = void (*)(void* user, const std::int16_t* frames, int frameCount);
 void setAudioOutputObserver(AudioOutputObserver observer, void* user);
+
+// The music: fills `frameCount` interleaved stereo frames at `frames` on the audio thread, at
+// every refill, before the effects are mixed over it (SDL_mixer's music hook). It must not
+// block or allocate.
+using MusicSource = void (*)(void* user, std::int16_t* frames, int frameCount);
+
+// Hooks `source` into the open output in place of any earlier one; null unhooks. The change
+// is made under the device's lock, so when the call returns no refill is inside the earlier
+// source and none will enter it: the caller may then change whatever that source reads.
+// False, and nothing hooked, when the audio is not open. Main thread.
+bool setMusicSource(MusicSource source, void* user);
 
 // Stops every sound, frees the clips and closes the device so it can be opened afresh (tests
 // and tools; the game keeps the device until the process ends). Main thread.

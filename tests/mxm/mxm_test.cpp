@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "modplayer/module_format.h"
 #include "modplayer/sequencer.h"
 #include "modwriter/module_writer.h"
+#include "tools/mxm/song_source.h"
 
 namespace brackleton {
 namespace {
@@ -52,11 +54,12 @@ class Mxm : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  // Runs mxm with `arguments`, after the shell commands `before` (a limit, say).
+  // Runs mxm with `arguments`, after `before`: shell commands (a limit, say) or NAME=VALUE
+  // settings of its environment.
   Outcome run(const std::string& arguments, const std::string& before = "") {
     const std::string out = dir_ + "/stdout", err = dir_ + "/stderr";
     const std::string command =
-        before + std::string(MXM_PATH) + " " + arguments + " >'" + out + "' 2>'" + err + "'";
+        before + " " + MXM_PATH + " " + arguments + " >'" + out + "' 2>'" + err + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
   }
@@ -298,6 +301,50 @@ TEST_F(Mxm, BadFilesGiveAOneLineErrorAndFail) {
   }
   EXPECT_NE(run("render").status, 0);
   EXPECT_NE(run("frobnicate x").status, 0);
+}
+
+TEST_F(Mxm, CompileWritesTheModuleOrSaysFileLineReason) {
+  const std::string song = "song\n  channels 1\nsample s\n  wave saw\n  length 64\n  loop forward 0\n"
+                           "instrument i\n  plays s\npattern p rows 4\n  00 | C-4 i\norder p\n";
+  write("song.txt", std::vector<std::uint8_t>(song.begin(), song.end()));
+  const Outcome r = run("compile '" + dir_ + "/song.txt' -o '" + dir_ + "/song.mxm'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string written = ReadFile(dir_ + "/song.mxm");
+  const std::vector<std::uint8_t> expected = writer::Write(mxm::CompileSongSource(song, dir_ + "/song.txt"));
+  EXPECT_EQ(std::vector<std::uint8_t>(written.begin(), written.end()), expected);
+  EXPECT_EQ(run("info '" + dir_ + "/song.mxm'").status, 0);
+
+  const std::string bad = "song\n  channels 1\n  tempo fast\n";
+  write("bad.txt", std::vector<std::uint8_t>(bad.begin(), bad.end()));
+  const Outcome e = run("compile '" + dir_ + "/bad.txt' -o '" + dir_ + "/bad.mxm'");
+  EXPECT_EQ(e.status, 1);
+  EXPECT_EQ(e.err, dir_ + "/bad.txt:3: 'fast' is not a number\n");
+  EXPECT_EQ(ReadFile(dir_ + "/bad.mxm"), "") << "nothing written";
+  const Outcome missing = run("compile '" + dir_ + "/none.txt' -o '" + dir_ + "/x.mxm'");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("No such file"), std::string::npos) << missing.err;
+}
+
+TEST_F(Mxm, PlaySendsOnePassOfTheSongToTheAudioDevice) {
+  const std::vector<std::uint8_t> image = Song();
+  const std::string module = write("song.mxm", image);
+  const std::string capture = dir_ + "/capture.raw";
+  const Outcome r = run("play '" + module + "'",
+                        "SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE='" + capture + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("longest refill"), std::string::npos) << r.out;
+  const std::string raw = ReadFile(capture);
+  std::vector<std::int16_t> heard(raw.size() / 2);
+  std::memcpy(heard.data(), raw.data(), 2 * heard.size());
+  // One pass is 16 ticks of 882 frames; refills before the music was hooked are silent.
+  const std::vector<std::int16_t> pass = Reference(image, 16 * 882);
+  std::size_t start = 0;
+  while (start + pass.size() <= heard.size() &&
+         !std::equal(pass.begin(), pass.end(), heard.begin() + static_cast<std::ptrdiff_t>(start)))
+    start += 2;
+  ASSERT_LE(start + pass.size(), heard.size()) << "the pass is not in what the device got";
+  for (std::size_t i = 0; i < start; ++i) ASSERT_EQ(heard[i], 0) << i;
+  EXPECT_EQ(run("play '" + dir_ + "/missing.mxm'", "SDL_AUDIODRIVER=dummy").status, 1);
 }
 
 }  // namespace

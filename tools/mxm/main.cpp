@@ -1,22 +1,30 @@
-// mxm: inspect and render MXM modules.
+// mxm: inspect, render, play and compile MXM modules.
 //   mxm info FILE
 //   mxm render FILE -o OUT.wav [--seconds S]
+//   mxm play FILE [--loop]
+//   mxm compile SONG -o FILE.mxm
 //   mxm --version
 #include <cstdio>
 #include <exception>
 
 #include "tools/mxm/commands.h"
+#include "tools/mxm/song_source.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"mxm: inspect and render MXM modules"};
+  CLI::App app{"mxm: inspect, render, play and compile MXM modules"};
   app.set_version_flag("--version", "mxm " BRACKLETON_VERSION);
   app.require_subcommand(1);
   brackleton::mxm::AddInfoCommand(app);
   brackleton::mxm::AddRenderCommand(app);
+  brackleton::mxm::AddPlayCommand(app);
+  brackleton::mxm::AddCompileCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
+  } catch (const brackleton::mxm::SourceError& e) {
+    std::fprintf(stderr, "%s\n", e.what());  // FILE:LINE: reason, as editors read it
+    return 1;
   } catch (const brackleton::mxm::CommandError& e) {
     std::fprintf(stderr, "mxm: %s\n", e.message.c_str());
     return 1;

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bitset>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -12,6 +11,7 @@
 #include "modplayer/sequencer.h"
 #include "tools/mxm/commands.h"
 #include "tools/mxm/module_file.h"
+#include "tools/mxm/one_pass.h"
 #include "tools/mxm/wav_writer.h"
 
 namespace brackleton::mxm {
@@ -19,57 +19,10 @@ namespace {
 
 constexpr double kRate = 44100.0;
 constexpr std::uint32_t kChunkFrames = 4096;
-constexpr std::uint32_t kTickLengthNumerator = 28224000;  // as the render driver: 1/256 sample
-// A song whose pattern loops never end still ends somewhere.
-constexpr std::uint64_t kLongestPass = 3600 * 44100;
 
 ModulePlayer gPlayer;
-ModulePlayer gPassFinder;
 std::int32_t gMix[2 * kChunkFrames];
 std::int16_t gPcm[2 * kChunkFrames];
-
-// Frames of one pass through the order list: up to the tick that enters an order already
-// played (the restart, a jump back, or the order playing entered again by its pattern's end,
-// a jump or a break), ticking the song without mixing it. A pattern loop repeats part of its
-// order a counted number of times, so its jump back does not end the pass.
-std::uint64_t OnePassFrames(const std::string& path, bool& capped) {
-  const ModuleFile copy = LoadModuleFile(path, gPassFinder);  // a fresh player on a second copy
-  ModulePlayer& p = gPassFinder;
-  StartPlayback(p, 0);
-  std::bitset<256> played;
-  bool loopJumpPending = false;
-  std::uint64_t units = 0;  // 1/256 sample
-  for (;;) {
-    const std::uint32_t order = p.orderPosition;
-    // Whether this tick reads a row and enters an order first, decided as ProcessTick does.
-    const bool rowTick =
-        static_cast<std::uint8_t>(p.tickCounter + 1) == p.speed && p.patternDelay == 0;
-    const bool enters = rowTick && (p.jumpTarget != kNoJump || p.row + 1 >= p.rowCount);
-    // Entering another order clears the loop counts before the row is read.
-    const std::int64_t target = p.jumpTarget == kNoJump ? std::int64_t{order} + 1 : p.jumpTarget;
-    std::uint8_t loopCounts[kChannelCount];
-    for (int c = 0; c < kChannelCount; ++c)
-      loopCounts[c] = enters && target != order ? 0 : p.channels[c].patternLoopCount;
-    ProcessTick(p);
-    if (enters && !(loopJumpPending && p.orderPosition == order)) {
-      if (played[p.orderPosition & 0xFF]) break;
-      played.set(p.orderPosition & 0xFF);
-    }
-    // A pattern loop that jumps counts one more repeat on its channel.
-    if (rowTick) {
-      loopJumpPending = false;
-      for (int c = 0; c < kChannelCount; ++c)
-        loopJumpPending |= p.channels[c].patternLoopCount == loopCounts[c] + 1;
-      loopJumpPending &= p.jumpTarget != kNoJump;
-    }
-    units += kTickLengthNumerator / (p.tempo == 0 ? 1 : p.tempo);
-    if (units / 256 >= kLongestPass) {
-      capped = true;
-      return kLongestPass;
-    }
-  }
-  return units / 256;
-}
 
 void Progress(std::uint64_t done, std::uint64_t total) {
   constexpr int kWidth = 40;
