@@ -7,6 +7,8 @@ namespace brackleton::mxm {
 
 void AddInfoCommand(CLI::App& app);
 void AddRenderCommand(CLI::App& app);
+void AddImportCommand(CLI::App& app);
+void AddExportCommand(CLI::App& app);
 
 // Thrown by a command for a clear one-line error; main prints it and exits with 1.
 struct CommandError {

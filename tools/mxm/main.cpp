@@ -1,16 +1,20 @@
 // mxm: inspect and render MXM modules.
 //   mxm info FILE
 //   mxm render FILE -o OUT.wav [--seconds S]
+//   mxm import SONG.xm -o SONG.mxm
+//   mxm export SONG.mxm -o SONG.xm
 #include <cstdio>
 #include <exception>
 
 #include "tools/mxm/commands.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"mxm: inspect and render MXM modules"};
+  CLI::App app{"mxm: inspect, render, import and export MXM modules"};
   app.require_subcommand(1);
   brackleton::mxm::AddInfoCommand(app);
   brackleton::mxm::AddRenderCommand(app);
+  brackleton::mxm::AddImportCommand(app);
+  brackleton::mxm::AddExportCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

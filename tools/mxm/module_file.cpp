@@ -19,7 +19,7 @@ struct FileCloser {
 
 }  // namespace
 
-ModuleFile LoadModuleFile(const std::string& path, ModulePlayer& player) {
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   const auto fail = [&path](const std::string& why) { throw CommandError{path + ": " + why}; };
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) fail(std::strerror(errno));
@@ -28,11 +28,32 @@ ModuleFile LoadModuleFile(const std::string& path, ModulePlayer& player) {
   if (size < 0) fail("cannot tell its size (not a regular file?)");
   if (size > kLargestModule) fail("too large for a module (more than 256 MiB)");
   std::rewind(file.get());
-  ModuleFile module{path, std::vector<std::uint8_t>(static_cast<std::size_t>(size))};
-  if (std::fread(module.image.data(), 1, module.image.size(), file.get()) != module.image.size())
-    fail("read error");
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) fail("read error");
+  return bytes;
+}
+
+void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  // Written beside the target and renamed when complete, so a failed write loses nothing.
+  const std::string temporary = path + ".partial";
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) throw CommandError{path + ": " + std::strerror(errno)};
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (std::fclose(file) != 0 || !written) {
+    std::remove(temporary.c_str());
+    throw CommandError{path + ": write error"};
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    std::remove(temporary.c_str());
+    throw CommandError{path + ": " + why};
+  }
+}
+
+ModuleFile LoadModuleFile(const std::string& path, ModulePlayer& player) {
+  ModuleFile module{path, ReadWholeFile(path)};
   const LoadResult result = LoadModule(player, module.image.data(), module.image.size());
-  if (!result.accepted) fail(std::string("not a valid module: ") + result.reason);
+  if (!result.accepted) throw CommandError{path + ": not a valid module: " + result.reason};
   return module;
 }
 
