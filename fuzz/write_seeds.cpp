@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "modwriter/module_writer.h"
+#include "tools/xm_generator/generated_modules.h"
+#include "xm/xm_import.h"
+#include "xm/xm_writer.h"
 
 namespace {
 
@@ -55,5 +58,12 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir / "loader_render");
   Save(dir / "loader_render" / "effects_linear.mxm", Write(EffectSong(brackleton::kLinearPeriods)));
   Save(dir / "loader_render" / "effects_inverse.mxm", Write(EffectSong(brackleton::kDeltaCoded)));
+  // The generated XM modules, as files for the importer and imported for the loader.
+  std::filesystem::create_directories(dir / "xm_import");
+  for (const auto& g : brackleton::xm::ComparisonModules()) {
+    Save(dir / "xm_import" / (g.name + ".xm"), brackleton::xm::WriteXm(g.module));
+    brackleton::xm::Warnings warnings;
+    Save(dir / "loader_render" / (g.name + ".mxm"), Write(brackleton::xm::ImportXm(g.module, warnings)));
+  }
   return 0;
 }

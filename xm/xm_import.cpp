@@ -147,8 +147,12 @@ writer::Envelope ToEnvelope(const Envelope& xm, const std::string& where, Warnin
           out.points[end].ticks = 2;
           out.points.push_back({0, out.points[end].value});
           if (out.sustainPoint != writer::kNoPoint && out.sustainPoint > end) out.sustainPoint = writer::kNoPoint;
-        } else if (xm.loopStart != xm.loopEnd) {
-          warnings.add(where + " loop ends on the twelfth point: it does not repeat");
+        } else {
+          // No room for the extra point: the last point holds, which a one-point loop does
+          // anyway.
+          if (xm.loopStart != xm.loopEnd) warnings.add(where + " loop ends on the twelfth point: it does not repeat");
+          out.loopStart = 0;
+          out.loopEnd = writer::kNoPoint;
         }
       }
     }

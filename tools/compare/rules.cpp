@@ -81,8 +81,11 @@ const std::vector<Rule>& Rules() {
          before.order = std::max(0, x.d.order - 1);
          before.row = 255;
          const Context previous{x.module, before};
+         Difference here = x.d;
+         here.row = 255;
+         const Context current{x.module, here};
          return previous.any(-1, [](const xm::Cell& c) { return Extended(c, 6); }, 255) ||
-                x.any(-1, [](const xm::Cell& c) { return Extended(c, 6); }, 255);
+                current.any(-1, [](const xm::Cell& c) { return Extended(c, 6); }, 255);
        }},
   };
   return rules;
