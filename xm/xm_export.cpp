@@ -37,8 +37,8 @@ Cell ToCell(const writer::Entry& e, Warnings& warnings) {
   Cell c;
   if (e.note != writer::kAbsent) c.note = static_cast<std::uint8_t>(e.note);
   if (e.instrument != writer::kAbsent) c.instrument = static_cast<std::uint8_t>(e.instrument);
-  // Volume bytes below 0x10 are no command.
-  if (e.volume != writer::kAbsent && e.volume >= 0x10) c.volume = static_cast<std::uint8_t>(e.volume);
+  // Volume bytes below 0x10 are no command; 0x51..0x5F set 64 here but are no command in XM.
+  if (e.volume != writer::kAbsent && e.volume >= 0x10) c.volume = static_cast<std::uint8_t>(e.volume >= 0x50 && e.volume < 0x60 ? 0x50 : e.volume);
   if (e.effect >= kExtendedBase && e.effect <= kExtendedLast) {
     if (e.parameter > 15) warnings.add("extended commands (E) with a parameter above 15: cut to its low four bits");
     c.effect = kExtendedCommand;

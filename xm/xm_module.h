@@ -64,8 +64,8 @@ struct Envelope {
 };
 
 struct Sample {
-  std::string name;
-  std::vector<int> data;  // signed 8- or 16-bit values
+  std::string name{};
+  std::vector<int> data{};  // signed 8- or 16-bit values
   std::uint32_t loopStart = 0;
   std::uint32_t loopLength = 0;
   std::uint8_t volume = 64;  // 0..64
@@ -76,20 +76,20 @@ struct Sample {
 };
 
 struct Instrument {
-  std::string name;
+  std::string name{};
   std::array<std::uint8_t, 96> sampleMap{};  // sample of note n at n - 1
-  Envelope volume;
-  Envelope panning;
+  Envelope volume{};
+  Envelope panning{};
   std::uint8_t vibratoType = 0;  // 0 sine, 1 square, 2 ramp down, 3 ramp up
   std::uint8_t vibratoSweep = 0;
   std::uint8_t vibratoDepth = 0;
   std::uint8_t vibratoRate = 0;
   std::uint16_t fadeout = 0;
-  std::vector<Sample> samples;
+  std::vector<Sample> samples{};
 };
 
 struct Module {
-  std::string name;
+  std::string name{};
   std::string tracker = "Brackleton mxm";
   int channels = 8;
   std::uint16_t restart = 0;
@@ -97,8 +97,8 @@ struct Module {
   std::uint16_t speed = 6;    // ticks per row
   std::uint16_t bpm = 125;
   std::vector<std::uint8_t> orders{0};
-  std::vector<Pattern> patterns;
-  std::vector<Instrument> instruments;  // instrument n is instruments[n - 1]
+  std::vector<Pattern> patterns{};
+  std::vector<Instrument> instruments{};  // instrument n is instruments[n - 1]
 };
 
 }  // namespace brackleton::xm

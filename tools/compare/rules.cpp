@@ -30,6 +30,25 @@ struct Context {
     return false;
   }
   bool here(const std::function<bool(const xm::Cell&)>& test) const { return any(d.channel, test, 0); }
+
+  // Whether the channel's key was released (a key-off after the last note that came with an
+  // instrument) before the row, within its pattern.
+  bool released() const {
+    const xm::Pattern* pattern = patternPlayed();
+    if (pattern == nullptr || d.channel < 0) return false;
+    for (int row = std::min(d.row, pattern->rowCount) - 1; row >= 0; --row) {
+      const xm::Cell& c = pattern->at(row, d.channel, module.channels);
+      if (c.note == xm::kKeyOff || c.effect == 0x14) return true;
+      if (c.note != 0 && c.instrument != 0) return false;
+    }
+    return false;
+  }
+
+  const xm::Pattern* patternPlayed() const {
+    if (d.order < 0 || static_cast<std::size_t>(d.order) >= module.orders.size()) return nullptr;
+    const std::size_t p = module.orders[static_cast<std::size_t>(d.order)];
+    return p < module.patterns.size() ? &module.patterns[p] : nullptr;
+  }
   bool recently(const std::function<bool(const xm::Cell&)>& test) const { return any(d.channel, test); }
 };
 
@@ -65,11 +84,9 @@ const std::vector<Rule>& Rules() {
       {"balance", "set envelope position (Lxx) moves the panning envelope as well as the volume envelope",
        [](const Context& x) { return x.recently([](const xm::Cell& c) { return c.effect == 0x15; }); }},
       {"", "an instrument number without a note after a key-off changes only the instrument: volume, pan, fade and envelopes stay",
-       [](const Context& x) {
-         return x.recently(InstrumentAlone) && x.recently(KeyOff);
-       }},
+       [](const Context& x) { return x.any(x.d.channel, InstrumentAlone, 1) && x.released(); }},
       {"balance", "an instrument number without a note restores the pan of the last sample started with an instrument number",
-       [](const Context& x) { return x.recently(InstrumentAlone); }},
+       [](const Context& x) { return x.any(x.d.channel, InstrumentAlone, 1); }},
       {"balance", "the panning envelope leaves its sustain point at key-off, as the volume envelope does",
        [](const Context& x) { return x.any(x.d.channel, KeyOff, 16); }},
       {"loudness", "a fade level lowered after a key-off applies from the next tick on, a tick after XM players",
