@@ -118,7 +118,7 @@ TEST_F(MxmXm, BadFilesGiveAOneLineErrorAndWriteNothing) {
 
 TEST_F(MxmXm, AnUnwritableTargetIsAnErrorAndLeavesNoPartialFile) {
   const std::string song = write("song.xm", xm::WriteXm(xm::ComparisonModules().front().module));
-  for (const std::string target : {dir_ + "/no/such/dir/out.mxm", dir_ + "/folder"}) {
+  for (const std::string& target : {dir_ + "/no/such/dir/out.mxm", dir_ + "/folder"}) {
     std::system(("mkdir -p '" + dir_ + "/folder/inside'").c_str());
     const Outcome r = run("import '" + song + "' -o '" + target + "'");
     EXPECT_EQ(r.status, 1) << target;
