@@ -1,5 +1,6 @@
 // write_seeds DIR: writes the seed corpora of the fuzz targets into DIR/<target>/, from songs
 // built in code: small, so each input's work stays small.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,21 @@ Song EffectSong(std::uint16_t flags) {
   return song;
 }
 
+// The module with every sample cut to a few values (loops kept inside them), so a seed is a
+// few kilobytes and each run of the target stays quick.
+brackleton::xm::Module Small(brackleton::xm::Module m) {
+  constexpr std::uint32_t kValues = 24;
+  for (auto& instrument : m.instruments) {
+    for (auto& sample : instrument.samples) {
+      if (sample.data.size() <= kValues) continue;
+      sample.data.resize(kValues);
+      sample.loopStart = std::min<std::uint32_t>(sample.loopStart, kValues / 2);
+      sample.loopLength = std::min<std::uint32_t>(sample.loopLength, kValues - sample.loopStart);
+    }
+  }
+  return m;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,9 +77,10 @@ int main(int argc, char** argv) {
   // The generated XM modules, as files for the importer and imported for the loader.
   std::filesystem::create_directories(dir / "xm_import");
   for (const auto& g : brackleton::xm::ComparisonModules()) {
-    Save(dir / "xm_import" / (g.name + ".xm"), brackleton::xm::WriteXm(g.module));
+    const brackleton::xm::Module small = Small(g.module);
+    Save(dir / "xm_import" / (g.name + ".xm"), brackleton::xm::WriteXm(small));
     brackleton::xm::Warnings warnings;
-    Save(dir / "loader_render" / (g.name + ".mxm"), Write(brackleton::xm::ImportXm(g.module, warnings)));
+    Save(dir / "loader_render" / (g.name + ".mxm"), Write(brackleton::xm::ImportXm(small, warnings)));
   }
   return 0;
 }
