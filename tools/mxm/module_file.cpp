@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 
 #include "modplayer/loader.h"
@@ -43,10 +45,12 @@ void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& by
     std::remove(temporary.c_str());
     throw CommandError{path + ": write error"};
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
+  // std::filesystem's rename replaces an existing file on every system, unlike std::rename.
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  if (error) {
     std::remove(temporary.c_str());
-    throw CommandError{path + ": " + why};
+    throw CommandError{path + ": " + error.message()};
   }
 }
 
