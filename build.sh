@@ -3,12 +3,13 @@
 #   ./build.sh play    build and start the game
 #   ./build.sh test    build plainly and with sanitizers, run every test
 #   ./build.sh build   build the plain configuration only
+#   ./build.sh fuzz    fuzz the module loader and mxm import (FUZZ_SECONDS each, default 1800)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
   libgl1-mesa-dri libegl1 libgles2 libgtest-dev libcli11-dev zlib1g-dev xvfb xauth xdotool openbox
-  imagemagick sox valgrind)
+  imagemagick sox valgrind libopenmpt-dev libxmp-dev libfftw3-dev clang-14 libclang-rt-14-dev)
 
 install_missing() {
   local missing=()
@@ -35,6 +36,30 @@ run_tests() {
   ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "$@"
 }
 
+# fuzz_run SECONDS: builds the fuzz targets (clang's libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for SECONDS on its corpus in build/fuzz/corpus,
+# seeded from our test modules and the inputs kept under fuzz/regressions. A crash, hang or
+# sanitizer report fails the run and leaves its input in build/fuzz/crashes.
+fuzz_run() {
+  local seconds=$1
+  cmake -S fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+  cmake --build build/fuzz -j "$(nproc)"
+  build/fuzz/write_seeds build/fuzz/seeds
+  mkdir -p build/fuzz/crashes
+  for target in loader_render xm_import; do
+    mkdir -p "build/fuzz/corpus/$target"
+    echo "Fuzzing $target for $seconds s (log: build/fuzz/$target.log)"
+    if ! build/fuzz/fuzz_$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="build/fuzz/crashes/$target-" "build/fuzz/corpus/$target" "build/fuzz/seeds/$target" \
+      "fuzz/regressions/$target" >"build/fuzz/$target.log" 2>&1; then
+      tail -n 40 "build/fuzz/$target.log"
+      echo "fuzz_$target failed; its input is in build/fuzz/crashes" >&2
+      return 1
+    fi
+    grep -E "^stat::number_of_executed_units" "build/fuzz/$target.log"
+  done
+}
+
 case "${1:-}" in
   play)
     install_missing
@@ -53,9 +78,14 @@ case "${1:-}" in
     run_tests build/asan
     configure_and_build build/tsan -DBRACKLETON_SANITIZE=thread
     run_tests build/tsan -L threads
+    fuzz_run 25
+    ;;
+  fuzz)
+    install_missing
+    fuzz_run "${FUZZ_SECONDS:-1800}"
     ;;
   *)
-    echo "usage: $0 play|test|build" >&2
+    echo "usage: $0 play|test|build|fuzz" >&2
     exit 2
     ;;
 esac
