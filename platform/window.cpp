@@ -25,6 +25,26 @@ bool headlessWindow = false;  // nobody sees it: frames stay in the picture
 bool frameDrawn = false;      // the picture holds a finished frame
 std::uint32_t captured[kScreenWidth * kScreenHeight];
 
+// Says why the game cannot start: one line on stderr. A Windows program started from its icon
+// has no console, so there the line also comes up in a message box.
+void reportStartFailure(const char* what, const char* why) {
+  std::fprintf(stderr, "brackleton: %s%s%s\n", what, why[0] != '\0' ? ": " : "", why);
+#ifdef _WIN32
+  char text[512];
+  std::snprintf(text, sizeof text, "%s%s%s", what, why[0] != '\0' ? ": " : "", why);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Brackleton", text, nullptr);
+#endif
+}
+
+// Where a display is named in the environment (X11, Wayland), its absence says there is none.
+bool displayNamed() {
+#if defined(_WIN32) || defined(__APPLE__)
+  return true;
+#else
+  return SDL_getenv("DISPLAY") != nullptr || SDL_getenv("WAYLAND_DISPLAY") != nullptr;
+#endif
+}
+
 Key keyOf(SDL_Keycode code) {
   switch (code) {
     case SDLK_LEFT:
@@ -73,13 +93,12 @@ bool openWindow(const char* title, const Blob& iconPng, bool headless) {
   if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   // Nowhere to show a window, unless a driver was chosen on purpose: say so before the display
   // libraries print their own complaints.
-  if (!headless && SDL_getenv("SDL_VIDEODRIVER") == nullptr && SDL_getenv("DISPLAY") == nullptr &&
-      SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
-    std::fprintf(stderr, "brackleton: no display to open a window on (is DISPLAY set?)\n");
+  if (!headless && SDL_getenv("SDL_VIDEODRIVER") == nullptr && !displayNamed()) {
+    reportStartFailure("no display to open a window on (is DISPLAY set?)", "");
     return false;
   }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "brackleton: cannot open a display: %s\n", SDL_GetError());
+    reportStartFailure("cannot open a display", SDL_GetError());
     return false;
   }
   // With no display SDL falls back on drivers that show nothing; a game nobody sees would run on
@@ -87,7 +106,7 @@ bool openWindow(const char* title, const Blob& iconPng, bool headless) {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!headless && driver != nullptr &&
       (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
-    std::fprintf(stderr, "brackleton: no display to open a window on (is DISPLAY set?)\n");
+    reportStartFailure("no display to open a window on (is DISPLAY set?)", "");
     SDL_Quit();
     return false;
   }
@@ -96,7 +115,7 @@ bool openWindow(const char* title, const Blob& iconPng, bool headless) {
       SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth,
                        kScreenHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
   if (window == nullptr) {
-    std::fprintf(stderr, "brackleton: cannot open a window: %s\n", SDL_GetError());
+    reportStartFailure("cannot open a window", SDL_GetError());
     SDL_Quit();
     return false;
   }
@@ -143,7 +162,7 @@ bool createRenderer() {
                                 kScreenWidth, kScreenHeight);
   }
   if (renderer == nullptr || picture == nullptr) {
-    std::fprintf(stderr, "brackleton: cannot draw into the window: %s\n", SDL_GetError());
+    reportStartFailure("cannot draw into the window", SDL_GetError());
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     renderer = nullptr;
     return false;

@@ -150,6 +150,12 @@ TEST_F(Mxm, InfoPrintsTheModule) {
   }
 }
 
+TEST_F(Mxm, VersionNeedsNoCommand) {
+  const Outcome r = run("--version");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "mxm " BRACKLETON_VERSION "\n");
+}
+
 TEST_F(Mxm, BadFilesGiveAOneLineErrorAndFail) {
   std::vector<std::uint8_t> badMagic = Song();
   badMagic[3] = 1;

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Draws every picture of the game into assets/pictures/, checks their formats and writes the
-contact sheet and the playing-screen mock-up into docs/.
+"""Draws every picture of the game into assets/pictures/, checks their formats, draws the icons
+for desktop menus and the Windows executable into assets/icons/ and writes the contact sheet
+and the playing-screen mock-up into docs/.
 
 Needs only Debian packages: python3-pil, fonts-kaushanscript, fonts-roboto-slab and
 fonts-dejavu-core. Run it with the system Python: /usr/bin/python3 tools/art/make_art.py
@@ -21,7 +22,19 @@ from artkit import write_keyed, write_opaque_palette, write_rgb  # noqa: E402
 
 ROOT = Path(__file__).resolve().parents[2]
 PICTURES = ROOT / "assets" / "pictures"
+ICONS = ROOT / "assets" / "icons"
 DOCS = ROOT / "docs"
+
+
+def write_icons():
+    """The menu icon at 256 x 256 beside the 32 x 32 window icon, and both (with 48 x 48) in
+    the icon file the Windows executable carries."""
+    ICONS.mkdir(exist_ok=True)
+    drawn = {size: scenes.icon(size) for size in (32, 48, 256)}
+    write_keyed(ICONS / "brackleton_256.png", drawn[256])
+    images = {size: px.to_image() for size, px in drawn.items()}
+    images[256].save(ICONS / "brackleton.ico", format="ICO", sizes=[(16, 16), (32, 32), (48, 48), (256, 256)],
+                     append_images=[images[32], images[48]])
 
 
 def main():
@@ -45,6 +58,8 @@ def main():
     write_opaque_palette(PICTURES / "credits.png", lettering.credits())
     write_opaque_palette(PICTURES / "gameover.png", scenes.gameover())
     write_rgb(PICTURES / "title.png", scenes.title())
+
+    write_icons()
 
     faults = check.check(PICTURES)
     for fault in faults:

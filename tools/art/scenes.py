@@ -304,20 +304,31 @@ def gameover():
 
 # ---------------------------------------------------------------------------------------
 
-def icon():
-    """32 x 32, 16 colours: the hero's silhouette before a red sun on a yellow sky."""
-    c = Canvas(32, 32)
-    c.rect(0, 0, 32, 32, "yellow_light")
-    c.rect(0, 14, 32, 25, "yellow")
-    c.ellipse(16, 18, 12.5, 12.5, "red")
-    c.rect(0, 24.5, 32, 32, "orange")
-    c.rect(0, 27, 32, 32, "leather")
-    c.rect(0, 24.5, 32, 25.5, "red_dark")
+def icon(size=32):
+    """size x size (32 for the window, larger for desktop menus), drawn on a 32-unit grid:
+    the hero's silhouette before a red sun on a yellow sky."""
+    f = size / 32
+    c = Canvas(size, size)
+    c.rect(0, 0, size, size, "yellow_light")
+    c.rect(0, 14 * f, size, 25 * f, "yellow")
+    c.ellipse(16 * f, 18 * f, 12.5 * f, 12.5 * f, "red")
+    c.rect(0, 24.5 * f, size, size, "orange")
+    c.rect(0, 27 * f, size, size, "leather")
+    c.rect(0, 24.5 * f, size, 25.5 * f, "red_dark")
     img = c.img
-    draw_shapes(ImageDraw.Draw(img), silhouette_shapes(16, 29.5, 22, pie=False), INK + (255,), SCALE)
+    draw_shapes(ImageDraw.Draw(img), silhouette_shapes(16 * f, 29.5 * f, 22 * f, pie=False), INK + (255,), SCALE)
     c.used.add(INK)
     px = c.finish()
-    for x, y in ((0, 0), (1, 0), (0, 1)):  # rounded corners, left transparent
-        for cx, cy in ((x, y), (31 - x, y), (x, 31 - y), (31 - x, 31 - y)):
-            px.set(cx, cy, None)
+    if size == 32:
+        for x, y in ((0, 0), (1, 0), (0, 1)):  # rounded corners, left transparent
+            for cx, cy in ((x, y), (31 - x, y), (x, 31 - y), (31 - x, 31 - y)):
+                px.set(cx, cy, None)
+        return px
+    r = 2.5 * f  # the same rounding, as a true quarter circle
+    for y in range(size):
+        for x in range(size):
+            dx = max(r - (x + 0.5), (x + 0.5) - (size - r), 0)
+            dy = max(r - (y + 0.5), (y + 0.5) - (size - r), 0)
+            if dx * dx + dy * dy > r * r:
+                px.set(x, y, None)
     return px

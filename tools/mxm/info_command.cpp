@@ -58,8 +58,14 @@ std::string NoteMap(const std::uint8_t* map) {
     if (note <= 96 && map[note - 1] == map[first - 1]) continue;
     if (!text.empty()) text += ", ";
     text += std::to_string(first);
-    if (note - 1 != first) text += "-" + std::to_string(note - 1);
-    text += " -> " + std::to_string(map[first - 1]);
+    // Appended piece by piece: GCC 12 at -O3 takes "-" + std::to_string(...) for an
+    // overlapping copy (-Wrestrict) and stops the build.
+    if (note - 1 != first) {
+      text += '-';
+      text += std::to_string(note - 1);
+    }
+    text += " -> ";
+    text += std::to_string(map[first - 1]);
     first = note;
   }
   return text;

@@ -1,8 +1,9 @@
-// mxm: inspect and render MXM modules.
+// mxm: inspect, render, import and export MXM modules.
 //   mxm info FILE
 //   mxm render FILE -o OUT.wav [--seconds S]
 //   mxm import SONG.xm -o SONG.mxm
 //   mxm export SONG.mxm -o SONG.xm
+//   mxm --version
 #include <cstdio>
 #include <exception>
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv) {
   CLI::App app{"mxm: inspect, render, import and export MXM modules"};
+  app.set_version_flag("--version", "mxm " BRACKLETON_VERSION);
   app.require_subcommand(1);
   brackleton::mxm::AddInfoCommand(app);
   brackleton::mxm::AddRenderCommand(app);

@@ -1,0 +1,63 @@
+# Where `cmake --install` puts the game: Debian's places on Linux, from which CPack makes the
+# Debian package; one folder on Windows, which tools/release/windows_build.sh zips.
+include(GNUInstallDirs)
+
+if(WIN32)
+  # Everything side by side in one folder: Windows finds the DLLs next to the executables.
+  install(TARGETS brackleton mxm RUNTIME DESTINATION .)
+  # The SDL libraries as tools/release/sdl_for_windows.sh installs them, in the find root.
+  foreach(library SDL2 SDL2_image SDL2_mixer)
+    find_file(BRACKLETON_${library}_DLL ${library}.dll PATHS ${CMAKE_FIND_ROOT_PATH}
+      PATH_SUFFIXES bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+    find_file(BRACKLETON_${library}_LICENSE ${library}.txt PATHS ${CMAKE_FIND_ROOT_PATH}
+      PATH_SUFFIXES share/licenses NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+    install(FILES ${BRACKLETON_${library}_DLL} DESTINATION .)
+    install(FILES ${BRACKLETON_${library}_LICENSE} DESTINATION licenses)
+  endforeach()
+  install(FILES README.md LICENSE DESTINATION .)
+  return()
+endif()
+
+set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/brackleton)
+install(TARGETS brackleton mxm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES assets/icons/brackleton.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+install(FILES assets/pictures/icon.png RENAME brackleton.png
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/32x32/apps)
+install(FILES assets/icons/brackleton_256.png RENAME brackleton.png
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/256x256/apps)
+
+# Man pages go in compressed, as Debian keeps them.
+set(man_pages "")
+foreach(page brackleton.6 mxm.1)
+  set(gz ${CMAKE_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/docs/man/${page} > ${gz}
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/man/${page} VERBATIM)
+  list(APPEND man_pages ${gz})
+  string(REGEX REPLACE ".*\\." "" section ${page})
+  install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${man_pages})
+
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+
+set(BRACKLETON_MAINTAINER "Brackleton developers <brackleton@example.org>"
+  CACHE STRING "The Maintainer field of the Debian package")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME brackleton)
+set(CPACK_PACKAGE_VENDOR "Brackleton developers")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${BRACKLETON_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# SDL opens OpenGL at run time, so the library scan cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libgl1)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small arcade game in a night desert")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A figure in a night desert throws pies, joysticks, rings, \
+bananas and bottles at boots, vultures, lassos and shaggy faces that fly in from the right. \
+Every picture, sound effect and the music live inside the one executable; the music is played \
+by the game's own replayer for MXM tracker modules, which the mxm tool renders and inspects.")
+include(CPack)
