@@ -113,14 +113,18 @@ writer::Envelope ToEnvelope(const Envelope& xm, const std::string& where, Warnin
   writer::Envelope out;
   if (!(xm.type & kEnvelopeOn) || xm.points.empty()) return out;
   const std::size_t n = xm.points.size();
+  // Time never runs backwards: a point before an earlier one counts from the latest time
+  // reached, so the whole envelope stays within XM's 65,535 ticks.
+  int reached = xm.points[0].x;
   for (std::size_t i = 0; i < n; ++i) {
     int ticks = 0;
     if (i + 1 < n) {
-      ticks = xm.points[i + 1].x - xm.points[i].x;
+      ticks = xm.points[i + 1].x - reached;
       if (ticks < 0) {
         warnings.add(where + " points are not in time order: taken as 0 ticks apart");
         ticks = 0;
       }
+      reached += ticks;
     }
     out.points.push_back({static_cast<std::uint16_t>(ticks), xm.points[i].y});
   }
@@ -142,17 +146,22 @@ writer::Envelope ToEnvelope(const Envelope& xm, const std::string& where, Warnin
       out.loopStart = xm.loopStart;
       out.loopEnd = xm.loopEnd;
       if (end + 1 == points || out.points[end].ticks < 2 || xm.loopStart == xm.loopEnd) {
-        if (end + 1 < static_cast<std::size_t>(kMaxEnvelopePoints)) {
+        int before = 0;
+        for (std::size_t i = 0; i < end; ++i) before += out.points[i].ticks;
+        if (end + 1 < static_cast<std::size_t>(kMaxEnvelopePoints) && before + 2 <= 0xFFFF) {
           out.points.resize(end + 1);
           out.points[end].ticks = 2;
           out.points.push_back({0, out.points[end].value});
           if (out.sustainPoint != writer::kNoPoint && out.sustainPoint > end) out.sustainPoint = writer::kNoPoint;
         } else {
-          // No room for the extra point: the last point holds, which a one-point loop does
-          // anyway.
-          if (xm.loopStart != xm.loopEnd) warnings.add(where + " loop ends on the twelfth point: it does not repeat");
+          // No room for the extra point: the envelope ends on the loop end and holds it,
+          // which a one-point loop does anyway.
+          if (xm.loopStart != xm.loopEnd) warnings.add(where + " loop ends on the twelfth point or the 65,535th tick: it does not repeat");
+          out.points.resize(end + 1);
+          out.points[end].ticks = 0;
           out.loopStart = 0;
           out.loopEnd = writer::kNoPoint;
+          if (out.sustainPoint != writer::kNoPoint && out.sustainPoint > end) out.sustainPoint = writer::kNoPoint;
         }
       }
     }
