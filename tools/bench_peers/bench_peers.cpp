@@ -1,12 +1,14 @@
 // Renders the same imported songs (8 and 32 channels, effects on every row) with our player,
 // libxmp and libopenmpt, all at 44,100 Hz 16-bit stereo with linear interpolation, in
 // refills of 1,102 frames (about 25 ms), and prints for each: seconds of audio per CPU
-// second, and instructions per channel-frame counted by callgrind over the render calls only.
+// second (the best of three runs), and instructions per channel-frame counted by callgrind
+// over the render calls only; and for each peer how many times faster ours is on both.
 //   bench_peers                          both measures, running itself under callgrind
 //   bench_peers --callgrind PLAYER N     (under valgrind) renders with collection around the renders
 #include <valgrind/callgrind.h>
 #include <xmp.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +35,8 @@ using namespace brackleton;
 
 constexpr int kRate = 44100;
 constexpr std::uint32_t kRefill = 1102;
-constexpr std::uint64_t kSpeedFrames = 60 * kRate;     // a minute of audio per measurement
+constexpr std::uint64_t kSpeedFrames = 20 * kRate;     // twenty seconds of audio per run
+constexpr int kRuns = 3;
 constexpr std::uint64_t kCallgrindFrames = 5 * kRate;  // five seconds under callgrind
 constexpr int kChannelCounts[] = {8, 32};
 const char* const kPlayers[] = {"ours", "libxmp", "libopenmpt"};
@@ -155,25 +158,28 @@ int main(int argc, char** argv) {
   std::printf("Peer benchmark: imported XM songs with effects on every row, 44,100 Hz 16-bit stereo,\n"
               "linear interpolation, refills of %u frames; callgrind counts the render calls only.\n\n",
               kRefill);
-  std::printf("%-9s %-11s %18s %26s\n", "channels", "player", "audio s per CPU s", "instructions/channel-frame");
+  std::printf("%-9s %-11s %18s %10s %27s %10s\n", "channels", "player", "audio s per CPU s", "ours x", "instructions/channel-frame",
+              "ours x");
   for (int channels : kChannelCounts) {
     const xm::Module module = xm::BenchmarkModule(channels);
     const std::vector<std::uint8_t> file = xm::WriteXm(module);
     double speed[3], instructions[3];
     for (int which = 0; which < 3; ++which) {
-      double seconds = 0;
-      {
+      // The best of three runs: other work on the machine only ever slows a run down.
+      speed[which] = 0;
+      for (int run = 0; run < kRuns; ++run) {
         Player player;
         Load(player, which, module, file);
-        seconds = Render(player, kSpeedFrames, false);
+        speed[which] = std::max(speed[which], static_cast<double>(kSpeedFrames) / kRate / Render(player, kSpeedFrames, false));
       }
-      speed[which] = static_cast<double>(kSpeedFrames) / kRate / seconds;
       instructions[which] = InstructionsPerChannelFrame(argv[0], which, channels);
-      std::printf("%-9d %-11s %18.0f %26.1f\n", channels, kPlayers[which], speed[which], instructions[which]);
+      if (which == 0) {
+        std::printf("%-9d %-11s %18.0f %10s %27.1f %10s\n", channels, kPlayers[which], speed[which], "", instructions[which], "");
+      } else {
+        std::printf("%-9d %-11s %18.0f %9.1fx %27.1f %9.1fx\n", channels, kPlayers[which], speed[which], speed[0] / speed[which],
+                    instructions[which], instructions[which] / instructions[0]);
+      }
     }
-    std::printf("%-9s %-11s %17.1fx %17.1fx / %.1fx\n", "", "ours vs", speed[0] / speed[1], instructions[1] / instructions[0],
-                instructions[2] / instructions[0]);
-    std::printf("%-9s %-11s %17.1fx\n", "", "(openmpt)", speed[0] / speed[2]);
   }
   return 0;
 }
