@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::uint32_t kFrames = 11025;     // a quarter of a second
+constexpr std::uint32_t kFrames = 11025;  // a quarter of a second
 constexpr std::uint32_t kLargestRefill = 2048;
 
 brackleton::ModulePlayer gPlayer;

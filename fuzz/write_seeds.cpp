@@ -17,7 +17,9 @@ namespace {
 using namespace brackleton::writer;
 
 void Save(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // Two channels, short 8- and 16-bit samples with both loop kinds, envelopes with sustain and
@@ -27,8 +29,12 @@ Song EffectSong(std::uint16_t flags) {
   song.channelCount = 2;
   song.speed = 3;
   song.flags = flags;
-  Instrument lead{.samples = {Sample{.data = {0, 40, 80, 40, 0, -40, -80, -40}, .loopStart = 2, .flags = brackleton::kForwardLoop},
-                              Sample{.data = {0, 9000, -9000, 3000}, .flags = brackleton::kSample16Bit | brackleton::kPingPongLoop}}};
+  Instrument lead{
+      .samples = {Sample{.data = {0, 40, 80, 40, 0, -40, -80, -40},
+                         .loopStart = 2,
+                         .flags = brackleton::kForwardLoop},
+                  Sample{.data = {0, 9000, -9000, 3000},
+                         .flags = brackleton::kSample16Bit | brackleton::kPingPongLoop}}};
   for (int n = 48; n < 96; ++n) lead.noteToSample[n] = 1;
   lead.volumeEnvelope = {{{3, 64}, {4, 30}, {2, 50}, {0, 10}}, 1, 1, 2};
   lead.panningEnvelope = {{{2, 0}, {3, 64}, {0, 32}}, 255, 0, 1};
@@ -39,7 +45,12 @@ Song EffectSong(std::uint16_t flags) {
   song.instruments = {lead, Instrument{.samples = {Sample{.data = {10, -10, 5}}}}};
   Pattern pattern{.rowCount = 0x34};
   for (int e = 0; e < 0x34; ++e) {
-    Row row{Entry{.channel = 0, .note = 30 + e, .instrument = 1 + e % 2, .volume = 0x10 + (e * 5) % 0xF0, .effect = e, .parameter = 0x21 + e}};
+    Row row{Entry{.channel = 0,
+                  .note = 30 + e,
+                  .instrument = 1 + e % 2,
+                  .volume = 0x10 + (e * 5) % 0xF0,
+                  .effect = e,
+                  .parameter = 0x21 + e}};
     if (e % 3 == 0) row.push_back(Entry{.channel = 1, .note = e % 2 ? 97 : 60, .instrument = 2});
     pattern.rows.push_back(row);
   }
@@ -80,7 +91,8 @@ int main(int argc, char** argv) {
     const brackleton::xm::Module small = Small(g.module);
     Save(dir / "xm_import" / (g.name + ".xm"), brackleton::xm::WriteXm(small));
     brackleton::xm::Warnings warnings;
-    Save(dir / "loader_render" / (g.name + ".mxm"), Write(brackleton::xm::ImportXm(small, warnings)));
+    Save(dir / "loader_render" / (g.name + ".mxm"),
+         Write(brackleton::xm::ImportXm(small, warnings)));
   }
   return 0;
 }

@@ -26,7 +26,8 @@ std::int32_t gMix[2 * kFrames];
 
 std::vector<std::uint8_t> Import(const std::uint8_t* data, std::size_t size) {
   brackleton::xm::Warnings warnings;
-  return brackleton::writer::Write(brackleton::xm::ImportXm(brackleton::xm::ReadXm(data, size), warnings));
+  return brackleton::writer::Write(
+      brackleton::xm::ImportXm(brackleton::xm::ReadXm(data, size), warnings));
 }
 
 }  // namespace
@@ -42,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!brackleton::LoadModule(gPlayer, image.data(), image.size()).accepted) std::abort();
   // Export and import again: the same image, since the song came from XM.
   brackleton::xm::Warnings warnings;
-  const std::vector<std::uint8_t> xm =
-      brackleton::xm::WriteXm(brackleton::xm::ExportXm(brackleton::xm::SongFromModule(gPlayer, warnings), warnings));
+  const std::vector<std::uint8_t> xm = brackleton::xm::WriteXm(
+      brackleton::xm::ExportXm(brackleton::xm::SongFromModule(gPlayer, warnings), warnings));
   if (Import(xm.data(), xm.size()) != original) std::abort();
   brackleton::StartPlayback(gPlayer, 0);
   brackleton::RenderFrames(gPlayer, kFrames, gMix);

@@ -23,7 +23,8 @@ class Warnings {
   // One line per case, with the count when it occurred more than once.
   std::vector<std::string> lines() const {
     std::vector<std::string> out;
-    for (const auto& [text, count] : cases_) out.push_back(count == 1 ? text : text + " (" + std::to_string(count) + " times)");
+    for (const auto& [text, count] : cases_)
+      out.push_back(count == 1 ? text : text + " (" + std::to_string(count) + " times)");
     return out;
   }
 

@@ -16,7 +16,9 @@ constexpr std::uint8_t kExtendedBase = 0x24;
 constexpr std::uint8_t kExtraFinePortamento = 0x21;
 constexpr std::uint8_t kPanSlide = 0x19;
 
-[[noreturn]] void Refuse(const std::string& why) { throw ConversionError(why); }
+[[noreturn]] void Refuse(const std::string& why) {
+  throw ConversionError(why);
+}
 
 // XM commands that have an MXM number of their own (the same number).
 bool Supported(unsigned effect) {
@@ -66,10 +68,11 @@ bool ToEntry(const Cell& cell, int channel, writer::Entry& e, Warnings& warnings
     if (effect == kExtraFinePortamento && (parameter >> 4) != 1 && (parameter >> 4) != 2)
       warnings.add("X commands other than X1y and X2y are not supported: ignored");
     e.effect = static_cast<int>(effect);
-    e.parameter = static_cast<int>(effect == kPanSlide ? PanSlideFromXm(cell.parameter) : parameter);
+    e.parameter =
+        static_cast<int>(effect == kPanSlide ? PanSlideFromXm(cell.parameter) : parameter);
   }
-  return e.note != writer::kAbsent || e.instrument != writer::kAbsent || e.volume != writer::kAbsent ||
-         e.effect != writer::kAbsent;
+  return e.note != writer::kAbsent || e.instrument != writer::kAbsent ||
+         e.volume != writer::kAbsent || e.effect != writer::kAbsent;
 }
 
 void CheckChannelsAndInstruments(const Module& m, Warnings& warnings) {
@@ -79,17 +82,20 @@ void CheckChannelsAndInstruments(const Module& m, Warnings& warnings) {
       for (int c = 0; c < m.channels; ++c) {
         const Cell& cell = pattern.at(row, c, m.channels);
         if (c >= kMaxChannels && !cell.empty())
-          Refuse("pattern " + std::to_string(p) + ", row " + std::to_string(row) + ": channel " + std::to_string(c + 1) +
-                 " is in use; MXM holds 32 channels");
-        if (cell.instrument > kMaxInstruments && static_cast<std::size_t>(cell.instrument) <= m.instruments.size())
-          Refuse("pattern " + std::to_string(p) + ", row " + std::to_string(row) + ": instrument " + std::to_string(cell.instrument) +
-                 " is in use; MXM holds 128 instruments");
+          Refuse("pattern " + std::to_string(p) + ", row " + std::to_string(row) + ": channel " +
+                 std::to_string(c + 1) + " is in use; MXM holds 32 channels");
+        if (cell.instrument > kMaxInstruments &&
+            static_cast<std::size_t>(cell.instrument) <= m.instruments.size())
+          Refuse("pattern " + std::to_string(p) + ", row " + std::to_string(row) + ": instrument " +
+                 std::to_string(cell.instrument) + " is in use; MXM holds 128 instruments");
       }
     }
   }
-  if (m.channels > kMaxChannels) warnings.add("channels 33 to " + std::to_string(m.channels) + " are empty: dropped");
+  if (m.channels > kMaxChannels)
+    warnings.add("channels 33 to " + std::to_string(m.channels) + " are empty: dropped");
   if (m.instruments.size() > kMaxInstruments)
-    warnings.add("instruments 129 to " + std::to_string(m.instruments.size()) + " are not used: dropped");
+    warnings.add("instruments 129 to " + std::to_string(m.instruments.size()) +
+                 " are not used: dropped");
 }
 
 writer::Pattern ToPattern(const Pattern& pattern, int channels, Warnings& warnings) {
@@ -99,7 +105,8 @@ writer::Pattern ToPattern(const Pattern& pattern, int channels, Warnings& warnin
   for (int row = 0; row < pattern.rowCount; ++row) {
     for (int c = 0; c < std::min(channels, kMaxChannels); ++c) {
       writer::Entry e;
-      if (ToEntry(pattern.at(row, c, channels), c, e, warnings)) out.rows[static_cast<std::size_t>(row)].push_back(e);
+      if (ToEntry(pattern.at(row, c, channels), c, e, warnings))
+        out.rows[static_cast<std::size_t>(row)].push_back(e);
     }
   }
   return out;
@@ -152,16 +159,20 @@ writer::Envelope ToEnvelope(const Envelope& xm, const std::string& where, Warnin
           out.points.resize(end + 1);
           out.points[end].ticks = 2;
           out.points.push_back({0, out.points[end].value});
-          if (out.sustainPoint != writer::kNoPoint && out.sustainPoint > end) out.sustainPoint = writer::kNoPoint;
+          if (out.sustainPoint != writer::kNoPoint && out.sustainPoint > end)
+            out.sustainPoint = writer::kNoPoint;
         } else {
           // No room for the extra point: the envelope ends on the loop end and holds it,
           // which a one-point loop does anyway.
-          if (xm.loopStart != xm.loopEnd) warnings.add(where + " loop ends on the twelfth point or the 65,535th tick: it does not repeat");
+          if (xm.loopStart != xm.loopEnd)
+            warnings.add(
+                where + " loop ends on the twelfth point or the 65,535th tick: it does not repeat");
           out.points.resize(end + 1);
           out.points[end].ticks = 0;
           out.loopStart = 0;
           out.loopEnd = writer::kNoPoint;
-          if (out.sustainPoint != writer::kNoPoint && out.sustainPoint > end) out.sustainPoint = writer::kNoPoint;
+          if (out.sustainPoint != writer::kNoPoint && out.sustainPoint > end)
+            out.sustainPoint = writer::kNoPoint;
         }
       }
     }
@@ -195,7 +206,8 @@ writer::Sample ToSample(const Sample& xm, const std::string& where, Warnings& wa
   out.volume = std::min<std::uint8_t>(xm.volume, 64);
   out.pan = xm.pan;
   const int pitch = xm.relativeNote * 256 + xm.finetune * 2;
-  if (pitch < INT16_MIN) warnings.add(where + " relative note is below the lowest MXM holds: raised");
+  if (pitch < INT16_MIN)
+    warnings.add(where + " relative note is below the lowest MXM holds: raised");
   out.relativePitch = static_cast<std::int16_t>(std::max(pitch, INT16_MIN));
   return out;
 }
@@ -204,7 +216,8 @@ writer::Instrument ToInstrument(const Instrument& xm, int n, Warnings& warnings)
   const std::string where = "instrument " + std::to_string(n);
   writer::Instrument out;
   for (std::size_t s = 0; s < xm.samples.size(); ++s)
-    out.samples.push_back(ToSample(xm.samples[s], where + ", sample " + std::to_string(s), warnings));
+    out.samples.push_back(
+        ToSample(xm.samples[s], where + ", sample " + std::to_string(s), warnings));
   out.noteToSample = xm.sampleMap;
   out.fadeout = xm.fadeout;
   if (xm.vibratoType > 3) warnings.add(where + ": auto-vibrato type above 3: taken modulo 4");
@@ -235,7 +248,8 @@ writer::Song ImportXm(const Module& m, Warnings& warnings) {
   song.lowestPeriod = linear ? kLinearLowestPeriod : kInverseLowestPeriod;
   song.highestPeriod = linear ? kLinearHighestPeriod : kInverseHighestPeriod;
   song.orders = m.orders;
-  if (m.restart >= m.orders.size()) warnings.add("the restart position lies past the order list: taken as 0");
+  if (m.restart >= m.orders.size())
+    warnings.add("the restart position lies past the order list: taken as 0");
   song.restartPosition = m.restart < m.orders.size() ? m.restart : 0;
 
   for (const Pattern& p : m.patterns) song.patterns.push_back(ToPattern(p, m.channels, warnings));

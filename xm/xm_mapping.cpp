@@ -12,11 +12,18 @@ constexpr std::uint8_t kToXm[4] = {0, 3, 1, 2};
 std::string CommandName(unsigned effect) {
   if (effect < 10) return std::string(1, static_cast<char>('0' + effect));
   if (effect < 36) return std::string(1, static_cast<char>('A' + effect - 10));
-  return "#" + std::to_string(effect);
+  // Appended piece by piece: GCC 12 warns falsely about a literal joined to a temporary.
+  std::string name = "#";
+  name += std::to_string(effect);
+  return name;
 }
 
-std::uint8_t WaveformFromXm(std::uint8_t vibratoType) { return kFromXm[vibratoType & 3]; }
-std::uint8_t WaveformToXm(std::uint8_t waveform) { return kToXm[waveform & 3]; }
+std::uint8_t WaveformFromXm(std::uint8_t vibratoType) {
+  return kFromXm[vibratoType & 3];
+}
+std::uint8_t WaveformToXm(std::uint8_t waveform) {
+  return kToXm[waveform & 3];
+}
 
 std::uint8_t PanSlideFromXm(std::uint8_t parameter) {
   const unsigned right = parameter >> 4, left = parameter & 0x0F;

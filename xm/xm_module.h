@@ -37,12 +37,14 @@ struct Cell {
   std::uint8_t effect = 0;
   std::uint8_t parameter = 0;
 
-  bool empty() const { return note == 0 && instrument == 0 && volume == 0 && effect == 0 && parameter == 0; }
+  bool empty() const {
+    return note == 0 && instrument == 0 && volume == 0 && effect == 0 && parameter == 0;
+  }
 };
 
 struct Pattern {
-  int rowCount = 64;         // 1..256
-  std::vector<Cell> cells{}; // rowCount x channel count, row by row; empty: every cell empty
+  int rowCount = 64;          // 1..256
+  std::vector<Cell> cells{};  // rowCount x channel count, row by row; empty: every cell empty
 
   const Cell& at(int row, int channel, int channels) const {
     static const Cell kEmpty{};
@@ -94,7 +96,7 @@ struct Module {
   int channels = 8;
   std::uint16_t restart = 0;
   std::uint16_t flags = kLinearFrequencies;
-  std::uint16_t speed = 6;    // ticks per row
+  std::uint16_t speed = 6;  // ticks per row
   std::uint16_t bpm = 125;
   std::vector<std::uint8_t> orders{0};
   std::vector<Pattern> patterns{};

@@ -22,7 +22,9 @@ constexpr std::size_t kInstrumentBody = 214;   // sample header size .. fadeout
 constexpr std::size_t kSampleHeaderSize = 40;
 constexpr std::uint8_t kPackedCell = 0x80;
 
-[[noreturn]] void Fail(const std::string& where, const std::string& why) { throw FormatError(where + ": " + why); }
+[[noreturn]] void Fail(const std::string& where, const std::string& why) {
+  throw FormatError(where + ": " + why);
+}
 
 // A bounded view of the file: every read is checked.
 class Reader {
@@ -35,8 +37,12 @@ class Reader {
     if (!has(at, count)) Fail(where, "runs past the end of the file (truncated?)");
   }
   std::uint8_t u8(std::size_t at) const { return bytes_[at]; }
-  std::uint16_t u16(std::size_t at) const { return static_cast<std::uint16_t>(bytes_[at] | bytes_[at + 1] << 8); }
-  std::uint32_t u32(std::size_t at) const { return u16(at) | static_cast<std::uint32_t>(u16(at + 2)) << 16; }
+  std::uint16_t u16(std::size_t at) const {
+    return static_cast<std::uint16_t>(bytes_[at] | bytes_[at + 1] << 8);
+  }
+  std::uint32_t u32(std::size_t at) const {
+    return u16(at) | static_cast<std::uint32_t>(u16(at + 2)) << 16;
+  }
   std::string text(std::size_t at, std::size_t count) const {
     std::string s(reinterpret_cast<const char*>(bytes_ + at), count);
     s.resize(std::strlen(s.c_str()));
@@ -61,20 +67,25 @@ bool SignatureMatches(const Reader& r) {
 }
 
 // Reads one pattern at `at`; returns the offset after it.
-std::size_t ReadPattern(const Reader& r, std::size_t at, int channels, Pattern& pattern, const std::string& where) {
+std::size_t ReadPattern(const Reader& r, std::size_t at, int channels, Pattern& pattern,
+                        const std::string& where) {
   r.need(at, 9, where);
   const std::uint32_t headerLength = r.u32(at);
-  if (headerLength < 9) Fail(where, "header length " + std::to_string(headerLength) + " is below 9");
-  if (r.u8(at + 4) != 0) Fail(where, "packing type " + std::to_string(r.u8(at + 4)) + " is unknown");
+  if (headerLength < 9)
+    Fail(where, "header length " + std::to_string(headerLength) + " is below 9");
+  if (r.u8(at + 4) != 0)
+    Fail(where, "packing type " + std::to_string(r.u8(at + 4)) + " is unknown");
   pattern.rowCount = r.u16(at + 5);
-  if (pattern.rowCount < 1 || pattern.rowCount > kMaxRows) Fail(where, "row count " + std::to_string(pattern.rowCount) + " is not 1..256");
+  if (pattern.rowCount < 1 || pattern.rowCount > kMaxRows)
+    Fail(where, "row count " + std::to_string(pattern.rowCount) + " is not 1..256");
   const std::size_t packedSize = r.u16(at + 7);
   r.need(at, headerLength, where);
   const std::size_t data = at + headerLength;
   r.need(data, packedSize, where + " data");
   if (packedSize == 0) return data;  // every cell empty
 
-  pattern.cells.assign(static_cast<std::size_t>(pattern.rowCount) * static_cast<std::size_t>(channels), Cell{});
+  pattern.cells.assign(
+      static_cast<std::size_t>(pattern.rowCount) * static_cast<std::size_t>(channels), Cell{});
   std::size_t p = data;
   const std::size_t end = data + packedSize;
   const auto next = [&]() -> std::uint8_t {
@@ -101,15 +112,18 @@ std::size_t ReadPattern(const Reader& r, std::size_t at, int channels, Pattern& 
   return end;
 }
 
-void ReadEnvelope(const std::uint8_t* body, Envelope& envelope, int which, const std::string& where) {
+void ReadEnvelope(const std::uint8_t* body, Envelope& envelope, int which,
+                  const std::string& where) {
   // Offsets inside the instrument body (after the 29-byte prefix).
   const std::size_t points = which == 0 ? 100 : 148;
   const std::uint8_t count = body[196 + which];
-  if (count > kMaxEnvelopePoints) Fail(where, std::to_string(count) + " envelope points, more than 12");
+  if (count > kMaxEnvelopePoints)
+    Fail(where, std::to_string(count) + " envelope points, more than 12");
   envelope.points.resize(count);
   for (std::uint8_t i = 0; i < count; ++i) {
     const std::uint8_t* p = body + points + 4 * i;
-    envelope.points[i] = {static_cast<std::uint16_t>(p[0] | p[1] << 8), static_cast<std::uint16_t>(p[2] | p[3] << 8)};
+    envelope.points[i] = {static_cast<std::uint16_t>(p[0] | p[1] << 8),
+                          static_cast<std::uint16_t>(p[2] | p[3] << 8)};
   }
   const std::size_t fields = which == 0 ? 198 : 201;
   envelope.sustain = body[fields];
@@ -118,7 +132,8 @@ void ReadEnvelope(const std::uint8_t* body, Envelope& envelope, int which, const
   envelope.type = body[204 + which];
 }
 
-std::size_t ReadInstrument(const Reader& r, std::size_t at, Instrument& instrument, const std::string& where) {
+std::size_t ReadInstrument(const Reader& r, std::size_t at, Instrument& instrument,
+                           const std::string& where) {
   r.need(at, kInstrumentPrefix, where);
   const std::uint32_t size = r.u32(at);
   if (size < kInstrumentPrefix) Fail(where, "header size " + std::to_string(size) + " is below 29");
@@ -130,7 +145,8 @@ std::size_t ReadInstrument(const Reader& r, std::size_t at, Instrument& instrume
 
   // Fields past the header size the file gives read as zero.
   std::uint8_t body[kInstrumentBody] = {};
-  std::memcpy(body, r.at(at + kInstrumentPrefix), std::min<std::size_t>(size - kInstrumentPrefix, kInstrumentBody));
+  std::memcpy(body, r.at(at + kInstrumentPrefix),
+              std::min<std::size_t>(size - kInstrumentPrefix, kInstrumentBody));
   std::memcpy(instrument.sampleMap.data(), body + 4, 96);
   ReadEnvelope(body, instrument.volume, 0, where + ", volume envelope");
   ReadEnvelope(body, instrument.panning, 1, where + ", panning envelope");
@@ -187,7 +203,8 @@ std::size_t ReadInstrument(const Reader& r, std::size_t at, Instrument& instrume
 Module ReadXm(const std::uint8_t* bytes, std::size_t size) {
   const Reader r(bytes, size);
   Module m;
-  if (!r.has(0, kHeaderSizeOffset + kFixedHeader) || !SignatureMatches(r)) Fail("header", "not an XM module (no \"Extended Module: \")");
+  if (!r.has(0, kHeaderSizeOffset + kFixedHeader) || !SignatureMatches(r))
+    Fail("header", "not an XM module (no \"Extended Module: \")");
   const std::uint16_t version = r.u16(58);
   if (version != kVersion) {
     char text[16];
@@ -197,7 +214,8 @@ Module ReadXm(const std::uint8_t* bytes, std::size_t size) {
   m.name = r.text(17, 20);
   m.tracker = r.text(38, 20);
   const std::uint32_t headerSize = r.u32(kHeaderSizeOffset);
-  if (headerSize < kFixedHeader) Fail("header", "header size " + std::to_string(headerSize) + " is below 20");
+  if (headerSize < kFixedHeader)
+    Fail("header", "header size " + std::to_string(headerSize) + " is below 20");
   r.need(kHeaderSizeOffset, headerSize, "header");
   const int length = r.u16(64);
   m.restart = r.u16(66);
@@ -207,20 +225,28 @@ Module ReadXm(const std::uint8_t* bytes, std::size_t size) {
   m.flags = r.u16(74);
   m.speed = r.u16(76);
   m.bpm = r.u16(78);
-  if (length < 1 || length > 256) Fail("header", "song length " + std::to_string(length) + " is not 1..256");
-  if (m.channels < 1 || m.channels > kMaxChannels) Fail("header", std::to_string(m.channels) + " channels, not 1..64");
-  if (patterns > kMaxPatterns) Fail("header", std::to_string(patterns) + " patterns, more than 256");
-  if (instruments > kMaxInstruments) Fail("header", std::to_string(instruments) + " instruments, more than 256");
+  if (length < 1 || length > 256)
+    Fail("header", "song length " + std::to_string(length) + " is not 1..256");
+  if (m.channels < 1 || m.channels > kMaxChannels)
+    Fail("header", std::to_string(m.channels) + " channels, not 1..64");
+  if (patterns > kMaxPatterns)
+    Fail("header", std::to_string(patterns) + " patterns, more than 256");
+  if (instruments > kMaxInstruments)
+    Fail("header", std::to_string(instruments) + " instruments, more than 256");
   const std::size_t orderRoom = std::min<std::size_t>(headerSize - kFixedHeader, 256);
-  if (static_cast<std::size_t>(length) > orderRoom) Fail("header", "the order list is longer than its header");
+  if (static_cast<std::size_t>(length) > orderRoom)
+    Fail("header", "the order list is longer than its header");
   m.orders.assign(r.at(80), r.at(80) + length);
 
   std::size_t at = kHeaderSizeOffset + headerSize;
   m.patterns.resize(static_cast<std::size_t>(patterns));
-  for (int p = 0; p < patterns; ++p) at = ReadPattern(r, at, m.channels, m.patterns[static_cast<std::size_t>(p)], "pattern " + std::to_string(p));
+  for (int p = 0; p < patterns; ++p)
+    at = ReadPattern(r, at, m.channels, m.patterns[static_cast<std::size_t>(p)],
+                     "pattern " + std::to_string(p));
   m.instruments.resize(static_cast<std::size_t>(instruments));
   for (int n = 0; n < instruments; ++n)
-    at = ReadInstrument(r, at, m.instruments[static_cast<std::size_t>(n)], "instrument " + std::to_string(n + 1));
+    at = ReadInstrument(r, at, m.instruments[static_cast<std::size_t>(n)],
+                        "instrument " + std::to_string(n + 1));
   return m;
 }
 

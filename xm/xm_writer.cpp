@@ -56,7 +56,8 @@ void WritePattern(Out& out, const Pattern& pattern, int channels) {
   out.u16(static_cast<unsigned>(pattern.rowCount));
   const std::size_t sizeAt = out.bytes.size();
   out.u16(0);
-  const bool empty = std::all_of(pattern.cells.begin(), pattern.cells.end(), [](const Cell& c) { return c.empty(); });
+  const bool empty = std::all_of(pattern.cells.begin(), pattern.cells.end(),
+                                 [](const Cell& c) { return c.empty(); });
   if (empty) return;  // size 0: every cell empty
   const std::size_t start = out.bytes.size();
   for (int row = 0; row < pattern.rowCount; ++row) {

@@ -1,6 +1,8 @@
 // Our player against libopenmpt: the generated XM modules and the game's song agree within
 // the tolerances, except where a named rule of our player says otherwise; and the comparison
 // does catch a difference no rule explains.
+#include "tools/compare/comparison.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "modplayer/loader.h"
-#include "tools/compare/comparison.h"
 #include "tools/xm_generator/generated_modules.h"
 #include "xm/song_from_module.h"
 #include "xm/xm_export.h"
@@ -37,7 +38,8 @@ TEST(Comparison, TheGamesSongAgreesExceptByNamedRules) {
     for (const auto& file : std::filesystem::directory_iterator(music)) {
       if (file.path().extension() != ".mxm") continue;
       std::ifstream in(file.path(), std::ios::binary);
-      std::vector<std::uint8_t> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      std::vector<std::uint8_t> image{std::istreambuf_iterator<char>(in),
+                                      std::istreambuf_iterator<char>()};
       auto player = std::make_unique<ModulePlayer>();
       ASSERT_TRUE(LoadModule(*player, image.data(), image.size()).accepted) << file.path();
       xm::Warnings warnings;
@@ -56,7 +58,8 @@ TEST(Comparison, FindsADifferenceNoRuleExplains) {
   xm::Module m = xm::ComparisonModules().front().module;
   for (xm::Pattern& p : m.patterns) {
     for (xm::Cell& c : p.cells) {
-      if (c.note > 0 && c.note < xm::kKeyOff && c.effect == 0 && c.parameter == 0) c = {c.note, c.instrument, c.volume, 0x0E, 0x50};
+      if (c.note > 0 && c.note < xm::kKeyOff && c.effect == 0 && c.parameter == 0)
+        c = {c.note, c.instrument, c.volume, 0x0E, 0x50};
     }
   }
   const Report r = Compare("fine tune", m);

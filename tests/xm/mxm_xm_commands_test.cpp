@@ -35,7 +35,9 @@ class MxmXm : public ::testing::Test {
 
   std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   static std::vector<std::uint8_t> Read(const std::string& path) {
@@ -46,7 +48,8 @@ class MxmXm : public ::testing::Test {
 
   Outcome run(const std::string& arguments) {
     const std::string err = dir_ + "/stderr";
-    const int status = std::system((std::string(MXM_PATH) + " " + arguments + " >/dev/null 2>'" + err + "'").c_str());
+    const int status = std::system(
+        (std::string(MXM_PATH) + " " + arguments + " >/dev/null 2>'" + err + "'").c_str());
     const std::vector<std::uint8_t> text = Read(err);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(text.begin(), text.end())};
   }
@@ -75,7 +78,8 @@ TEST_F(MxmXm, WarningsGoToStandardErrorOneLineEach) {
   module.patterns[0].cells[0] = {49, 1, 0, 0x22, 0x11};  // Y: not in MXM
   module.patterns[0].cells[4] = {0, 0, 0, 0x22, 0x12};
   module.patterns[0].cells[5] = {0, 0, 0x55, 0, 0};
-  const Outcome r = run("import '" + write("song.xm", xm::WriteXm(module)) + "' -o '" + dir_ + "/song.mxm'");
+  const Outcome r =
+      run("import '" + write("song.xm", xm::WriteXm(module)) + "' -o '" + dir_ + "/song.mxm'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
             "mxm: warning: command Y is not supported: dropped (2 times)\n"
@@ -91,7 +95,9 @@ TEST_F(MxmXm, BadFilesGiveAOneLineErrorAndWriteNothing) {
   for (xm::Pattern& p : wide.patterns) {
     std::vector<xm::Cell> cells;
     for (int r = 0; r < p.rowCount; ++r) {
-      for (int c = 0; c < 33; ++c) cells.push_back(c < 4 ? p.cells[static_cast<std::size_t>(r * 4 + c)] : (c == 32 ? xm::Cell{49, 1, 0, 0, 0} : xm::Cell{}));
+      for (int c = 0; c < 33; ++c)
+        cells.push_back(c < 4 ? p.cells[static_cast<std::size_t>(r * 4 + c)]
+                              : (c == 32 ? xm::Cell{49, 1, 0, 0, 0} : xm::Cell{}));
     }
     p.cells = cells;
   }
@@ -100,8 +106,10 @@ TEST_F(MxmXm, BadFilesGiveAOneLineErrorAndWriteNothing) {
     std::string says;
   } cases[] = {
       {"import '" + write("half.xm", truncated) + "' -o '" + dir_ + "/out.mxm'", "truncated"},
-      {"import '" + write("wide.xm", xm::WriteXm(wide)) + "' -o '" + dir_ + "/out.mxm'", "channel 33 is in use"},
-      {"import '" + write("text.xm", {'h', 'i', '\n'}) + "' -o '" + dir_ + "/out.mxm'", "not an XM module"},
+      {"import '" + write("wide.xm", xm::WriteXm(wide)) + "' -o '" + dir_ + "/out.mxm'",
+       "channel 33 is in use"},
+      {"import '" + write("text.xm", {'h', 'i', '\n'}) + "' -o '" + dir_ + "/out.mxm'",
+       "not an XM module"},
       {"import '" + dir_ + "/missing.xm' -o '" + dir_ + "/out.mxm'", "No such file"},
       {"export '" + write("text.mxm", {'h', 'i', '\n'}) + "' -o '" + dir_ + "/out.xm'", "magic"},
       {"export '" + dir_ + "/missing.mxm' -o '" + dir_ + "/out.xm'", "No such file"},

@@ -40,13 +40,15 @@ std::vector<std::int32_t> Render(std::vector<std::uint8_t> image, std::uint32_t 
   EXPECT_TRUE(LoadModule(*player, image.data(), image.size()).accepted);
   StartPlayback(*player, 0);
   std::vector<std::int32_t> out(2 * static_cast<std::size_t>(frames));
-  for (std::uint32_t done = 0; done < frames; done += 1000) RenderFrames(*player, std::min(1000u, frames - done), out.data() + 2 * done);
+  for (std::uint32_t done = 0; done < frames; done += 1000)
+    RenderFrames(*player, std::min(1000u, frames - done), out.data() + 2 * done);
   return out;
 }
 
 std::vector<int> Wave(int length, int amplitude, int period) {
   std::vector<int> v;
-  for (int i = 0; i < length; ++i) v.push_back(((i * 2 * amplitude / period) % (2 * amplitude)) - amplitude);
+  for (int i = 0; i < length; ++i)
+    v.push_back(((i * 2 * amplitude / period) % (2 * amplitude)) - amplitude);
   return v;
 }
 
@@ -60,41 +62,62 @@ writer::Song FullSong(bool linear) {
   song.flags = static_cast<std::uint16_t>((linear ? kLinearPeriods : 0) | kDeltaCoded);
   song.lowestPeriod = linear ? -18432 : 100;
   song.highestPeriod = linear ? 24576 : 131072;
-  writer::Instrument lead{.samples = {writer::Sample{.data = Wave(64, 90, 16), .loopStart = 8, .flags = kForwardLoop, .volume = 50, .pan = 90,
+  writer::Instrument lead{.samples = {writer::Sample{.data = Wave(64, 90, 16),
+                                                     .loopStart = 8,
+                                                     .flags = kForwardLoop,
+                                                     .volume = 50,
+                                                     .pan = 90,
                                                      .relativePitch = -700},
-                                      writer::Sample{.data = Wave(40, 20000, 10), .loopStart = 3, .flags = kSample16Bit | kPingPongLoop,
+                                      writer::Sample{.data = Wave(40, 20000, 10),
+                                                     .loopStart = 3,
+                                                     .flags = kSample16Bit | kPingPongLoop,
                                                      .relativePitch = 1030}}};
   for (int n = 50; n < 96; ++n) lead.noteToSample[static_cast<std::size_t>(n)] = 1;
   lead.volumeEnvelope = {{{3, 64}, {5, 20}, {4, 50}, {6, 10}, {0, 30}}, 1, 1, 3};
-  lead.panningEnvelope = {{{4, 10}, {2, 60}, {0, 60}}, writer::kNoPoint, 1, 1};  // one-point loop that holds
+  lead.panningEnvelope = {
+      {{4, 10}, {2, 60}, {0, 60}}, writer::kNoPoint, 1, 1};  // one-point loop that holds
   lead.fadeout = 900;
   lead.autoVibratoWaveform = 3;
   lead.autoVibratoDepth = 12;
   lead.autoVibratoRate = 20;
   lead.autoVibratoSweep = 5;
-  writer::Instrument drum{.samples = {writer::Sample{.data = Wave(3000, 30000, 50), .flags = kSample16Bit}}};
-  drum.volumeEnvelope = {{{2, 64}, {9, 30}, {0, 0}}, writer::kNoPoint, 0, 2};  // loop end on the last point: never repeats
+  writer::Instrument drum{
+      .samples = {writer::Sample{.data = Wave(3000, 30000, 50), .flags = kSample16Bit}}};
+  drum.volumeEnvelope = {{{2, 64}, {9, 30}, {0, 0}},
+                         writer::kNoPoint,
+                         0,
+                         2};  // loop end on the last point: never repeats
   drum.autoVibratoWaveform = 1;
   drum.autoVibratoDepth = 4;
-  writer::Instrument plain{.samples = {writer::Sample{.data = Wave(32, 100, 32), .flags = kForwardLoop, .pan = 200}}};
+  writer::Instrument plain{
+      .samples = {writer::Sample{.data = Wave(32, 100, 32), .flags = kForwardLoop, .pan = 200}}};
   song.instruments = {lead, drum, plain};
 
   writer::Pattern a{.rowCount = 0x34};
   for (int e = 0; e < 0x34; ++e) {
     if (e == 0x0B || e == 0x0D) continue;  // jumps and breaks would cut the pattern short
     const int parameter = e >= 0x24 ? (e * 7) % 16 : (e * 37 + 0x11) % 256;
-    writer::Row row{Entry{.channel = 0, .note = 30 + e % 50, .instrument = 1 + e % 3, .volume = (e * 23) % 256, .effect = e, .parameter = parameter}};
-    if (e % 4 == 0) row.push_back(Entry{.channel = 1, .note = e % 8 == 0 ? 97 : 55, .instrument = e % 8 == 0 ? 0 : 2});
-    if (e % 5 == 0) row.push_back(Entry{.channel = 2, .note = 40 + e % 20, .instrument = 3, .volume = 0x10 + e});
+    writer::Row row{Entry{.channel = 0,
+                          .note = 30 + e % 50,
+                          .instrument = 1 + e % 3,
+                          .volume = (e * 23) % 256,
+                          .effect = e,
+                          .parameter = parameter}};
+    if (e % 4 == 0)
+      row.push_back(
+          Entry{.channel = 1, .note = e % 8 == 0 ? 97 : 55, .instrument = e % 8 == 0 ? 0 : 2});
+    if (e % 5 == 0)
+      row.push_back(Entry{.channel = 2, .note = 40 + e % 20, .instrument = 3, .volume = 0x10 + e});
     a.rows.push_back(row);
   }
-  writer::Pattern b{.rowCount = 12,
-                    .rows = {{Entry{.channel = 0, .note = 61, .instrument = 1, .effect = 0x0F, .parameter = 3}},
-                             {Entry{.channel = 1, .note = 97}},
-                             {Entry{.channel = 2, .effect = 0x2A, .parameter = 0}},
-                             {},
-                             {Entry{.channel = 2, .effect = 0x2A, .parameter = 1}},
-                             {Entry{.channel = 0, .effect = 0x0D, .parameter = 0x02}}}};
+  writer::Pattern b{
+      .rowCount = 12,
+      .rows = {{Entry{.channel = 0, .note = 61, .instrument = 1, .effect = 0x0F, .parameter = 3}},
+               {Entry{.channel = 1, .note = 97}},
+               {Entry{.channel = 2, .effect = 0x2A, .parameter = 0}},
+               {},
+               {Entry{.channel = 2, .effect = 0x2A, .parameter = 1}},
+               {Entry{.channel = 0, .effect = 0x0D, .parameter = 0x02}}}};
   song.patterns = {a, b};
   song.orders = {1, 0, 1};
   song.restartPosition = 1;
@@ -111,7 +134,8 @@ TEST(RoundTrip, MxmThroughXmRendersExactlyTheSame) {
     const std::vector<std::uint8_t> image = Import(xm, back);
     const std::vector<std::int32_t> a = Render(image, 20 * 44100), b = Render(original, 20 * 44100);
     const auto [at, _] = std::mismatch(a.begin(), a.end(), b.begin());
-    EXPECT_EQ(at, a.end()) << (linear ? "linear" : "inverse") << ": first difference at frame " << (at - a.begin()) / 2;
+    EXPECT_EQ(at, a.end()) << (linear ? "linear" : "inverse") << ": first difference at frame "
+                           << (at - a.begin()) / 2;
   }
 }
 
@@ -144,17 +168,19 @@ TEST(RoundTrip, WhatXmCannotHoldIsOneWarningPerCase) {
   song.instruments[0].samples[1].relativePitch = -5;
   song.instruments[2].volumeEnvelope = {{{1, 32}}};
   song.instruments[2].panningEnvelope = {{{5, 10}, {4, 20}, {0, 50}}, writer::kNoPoint, 0, 0};
-  song.patterns[1].rows[3] = {Entry{.channel = 0, .effect = 0x2E, .parameter = 0x31}, Entry{.channel = 1, .effect = 0x30, .parameter = 0x20}};
+  song.patterns[1].rows[3] = {Entry{.channel = 0, .effect = 0x2E, .parameter = 0x31},
+                              Entry{.channel = 1, .effect = 0x30, .parameter = 0x20}};
   Warnings w;
   Export(writer::Write(song), w);
-  const char* expected[] = {"channel pans other than the centre",
-                            "period bounds -1000 .. 24576",
-                            "notes keep the channel pan",
-                            "instrument 1, sample 0: relative pitch finer",
-                            "instrument 1, sample 1: relative pitch finer",
-                            "instrument 3, volume envelope is a constant other than 64",
-                            "instrument 3, panning envelope loops on one point that walks on",
-                            "extended commands (E) with a parameter above 15: cut to its low four bits (2 times)"};
+  const char* expected[] = {
+      "channel pans other than the centre",
+      "period bounds -1000 .. 24576",
+      "notes keep the channel pan",
+      "instrument 1, sample 0: relative pitch finer",
+      "instrument 1, sample 1: relative pitch finer",
+      "instrument 3, volume envelope is a constant other than 64",
+      "instrument 3, panning envelope loops on one point that walks on",
+      "extended commands (E) with a parameter above 15: cut to its low four bits (2 times)"};
   for (const char* text : expected) EXPECT_TRUE(Warned(w, text)) << text;
   EXPECT_EQ(w.lines().size(), std::size(expected));
 }

@@ -21,8 +21,11 @@ Module Small() {
   p.cells = {{49, 1, 0x40, 0x0E, 0x12}, {}, {}, {97, 0, 0, 0, 0}};
   m.patterns = {p};
   Instrument n;
-  n.samples.push_back(Sample{.data = {0, 5, -7, 120, -128}, .loopStart = 1, .loopLength = 3, .type = kForwardLoopType});
-  n.samples.push_back(Sample{.data = {0, 32767, -32768, 1000}, .type = kSixteenBitType | kPingPongLoopType, .relativeNote = -12});
+  n.samples.push_back(Sample{
+      .data = {0, 5, -7, 120, -128}, .loopStart = 1, .loopLength = 3, .type = kForwardLoopType});
+  n.samples.push_back(Sample{.data = {0, 32767, -32768, 1000},
+                             .type = kSixteenBitType | kPingPongLoopType,
+                             .relativeNote = -12});
   n.volume = {{{0, 64}, {5, 20}}, 1, 0, 1, kEnvelopeOn | kEnvelopeSustain};
   n.sampleMap[60] = 1;
   m.instruments = {n};
@@ -39,7 +42,8 @@ TEST(XmFile, WhatIsWrittenReadsBackTheSame) {
     ASSERT_EQ(back.instruments.size(), m.instruments.size());
     for (std::size_t n = 0; n < m.instruments.size(); ++n) {
       for (std::size_t s = 0; s < m.instruments[n].samples.size(); ++s)
-        EXPECT_EQ(back.instruments[n].samples[s].data, m.instruments[n].samples[s].data) << m.name << " " << n << " " << s;
+        EXPECT_EQ(back.instruments[n].samples[s].data, m.instruments[n].samples[s].data)
+            << m.name << " " << n << " " << s;
     }
   }
   const std::vector<std::uint8_t> bytes = WriteXm(Small());
@@ -59,8 +63,9 @@ TEST(XmFile, PacksCellsAsTrackersDo) {
   EXPECT_EQ(bytes[60 + 276 + 5], 2);  // rows
   // A cell with all five fields is written whole; an empty one is a lone 0x80.
   const std::vector<std::uint8_t> expected = {49, 1, 0x40, 0x0E, 0x12, 0x80, 0x80, 0x81, 97};
-  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(cells),
-                                      bytes.begin() + static_cast<std::ptrdiff_t>(cells + expected.size())),
+  EXPECT_EQ(std::vector<std::uint8_t>(
+                bytes.begin() + static_cast<std::ptrdiff_t>(cells),
+                bytes.begin() + static_cast<std::ptrdiff_t>(cells + expected.size())),
             expected);
 }
 
@@ -109,7 +114,8 @@ TEST(XmFile, RefusesHostileFilesWithAReason) {
       ReadXm(c.file.data(), c.file.size());
       ADD_FAILURE() << "accepted; expected: " << c.says;
     } catch (const FormatError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what() << "; expected: " << c.says;
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
+          << e.what() << "; expected: " << c.says;
       EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
     }
   }
@@ -119,7 +125,8 @@ TEST(XmFile, EveryTruncationIsRefusedOrReadWithinTheBytes) {
   // Under AddressSanitizer this also shows that no cut makes the reader look past the end.
   const std::vector<std::uint8_t> good = WriteXm(Small());
   for (std::size_t size = 0; size < good.size(); ++size) {
-    const std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));
+    const std::vector<std::uint8_t> cut(good.begin(),
+                                        good.begin() + static_cast<std::ptrdiff_t>(size));
     EXPECT_THROW(ReadXm(cut.data(), cut.size()), FormatError) << size;
   }
 }

@@ -1,12 +1,13 @@
 // mxm import's conversion: XM cells, instruments, envelopes and samples as MXM song records,
 // with the warnings and refusals for what MXM cannot hold.
+#include "xm/xm_import.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "modplayer/module_player.h"
-#include "xm/xm_import.h"
 
 namespace brackleton::xm {
 namespace {
@@ -63,8 +64,9 @@ TEST(XmImport, CellsBecomeEntriesWithMxmEffectNumbers) {
     Warnings w;
     const writer::Song song = ImportXm(OneCell(c.cell), w);
     ASSERT_EQ(song.patterns.size(), 1u);
-    const std::string what = std::to_string(c.cell.note) + "/" + std::to_string(c.cell.volume) + "/" +
-                             std::to_string(c.cell.effect) + "/" + std::to_string(c.cell.parameter);
+    const std::string what = std::to_string(c.cell.note) + "/" + std::to_string(c.cell.volume) +
+                             "/" + std::to_string(c.cell.effect) + "/" +
+                             std::to_string(c.cell.parameter);
     const auto& row = song.patterns[0].rows.at(0);
     if (c.note == absent && c.instrument == absent && c.volume == absent && c.effect == absent) {
       EXPECT_TRUE(row.empty()) << what;
@@ -125,7 +127,10 @@ TEST(XmImport, WhatWouldMakeTheSongWrongIsRefused) {
   const struct {
     Module module;
     const char* says;
-  } cases[] = {{wide, "channel 36 is in use"}, {many, "instrument 130 is in use"}, {still, "speed"}, {silent, "tempo is 0"}};
+  } cases[] = {{wide, "channel 36 is in use"},
+               {many, "instrument 130 is in use"},
+               {still, "speed"},
+               {silent, "tempo is 0"}};
   for (const auto& c : cases) {
     Warnings w;
     try {
@@ -158,7 +163,9 @@ Module WithInstrument(Instrument n) {
   return m;
 }
 
-writer::Instrument ImportOne(Instrument n, Warnings& w) { return ImportXm(WithInstrument(std::move(n)), w).instruments.at(0); }
+writer::Instrument ImportOne(Instrument n, Warnings& w) {
+  return ImportXm(WithInstrument(std::move(n)), w).instruments.at(0);
+}
 
 TEST(XmImport, EnvelopesCountTicksToTheNextPoint) {
   Instrument n;
@@ -191,7 +198,11 @@ TEST(XmImport, EnvelopeLoopsAreReshapedToLoopAsInXm) {
     std::uint8_t expectedLoopEnd;
   } cases[] = {
       // Loop 1..3 where point 3 is the last: a point after it.
-      {{{0, 10}, {5, 60}, {9, 20}, {15, 40}}, 1, 3, {{5, 10}, {4, 60}, {6, 20}, {2, 40}, {0, 40}}, 3},
+      {{{0, 10}, {5, 60}, {9, 20}, {15, 40}},
+       1,
+       3,
+       {{5, 10}, {4, 60}, {6, 20}, {2, 40}, {0, 40}},
+       3},
       // Loop end one tick before the next point: that point goes.
       {{{0, 10}, {5, 60}, {6, 20}, {15, 40}}, 0, 1, {{5, 10}, {2, 60}, {0, 60}}, 1},
       // A loop of one point holds it.
@@ -216,7 +227,9 @@ TEST(XmImport, EnvelopeLoopsAreReshapedToLoopAsInXm) {
 
 TEST(XmImport, EnvelopesMxmCannotHoldAreWarnedAbout) {
   Instrument twelve;
-  for (std::uint16_t p = 0; p < 12; ++p) twelve.volume.points.push_back({static_cast<std::uint16_t>(4 * p), static_cast<std::uint16_t>(p * 5)});
+  for (std::uint16_t p = 0; p < 12; ++p)
+    twelve.volume.points.push_back(
+        {static_cast<std::uint16_t>(4 * p), static_cast<std::uint16_t>(p * 5)});
   twelve.volume.loopStart = 2;
   twelve.volume.loopEnd = 11;
   twelve.volume.type = kEnvelopeOn | kEnvelopeLoop;
@@ -250,10 +263,24 @@ TEST(XmImport, EnvelopesMxmCannotHoldAreWarnedAbout) {
 TEST(XmImport, SamplesKeepWhatCanBePlayed) {
   Instrument n;
   n.samples = {
-      Sample{.data = {1, 2, 3, 4, 5, 6}, .loopStart = 1, .loopLength = 3, .volume = 70, .finetune = -3, .type = kForwardLoopType, .pan = 7, .relativeNote = 2},
-      Sample{.data = {100, -100, 200}, .loopStart = 1, .loopLength = 9, .type = kPingPongLoopType | kSixteenBitType},
+      Sample{.data = {1, 2, 3, 4, 5, 6},
+             .loopStart = 1,
+             .loopLength = 3,
+             .volume = 70,
+             .finetune = -3,
+             .type = kForwardLoopType,
+             .pan = 7,
+             .relativeNote = 2},
+      Sample{.data = {100, -100, 200},
+             .loopStart = 1,
+             .loopLength = 9,
+             .type = kPingPongLoopType | kSixteenBitType},
       Sample{.data = {9, 9}, .loopStart = 5, .loopLength = 1, .type = kForwardLoopType},
-      Sample{.data = {9, 9}, .loopLength = 0, .finetune = -128, .type = kForwardLoopType, .relativeNote = -128},
+      Sample{.data = {9, 9},
+             .loopLength = 0,
+             .finetune = -128,
+             .type = kForwardLoopType,
+             .relativeNote = -128},
   };
   n.vibratoType = 1;
   n.vibratoDepth = 7;
@@ -262,7 +289,8 @@ TEST(XmImport, SamplesKeepWhatCanBePlayed) {
   Warnings w;
   const writer::Instrument i = ImportOne(n, w);
   ASSERT_EQ(i.samples.size(), 4u);
-  EXPECT_EQ(i.samples[0].data, (std::vector<int>{1, 2, 3, 4})) << "values past the loop end are never played";
+  EXPECT_EQ(i.samples[0].data, (std::vector<int>{1, 2, 3, 4}))
+      << "values past the loop end are never played";
   EXPECT_EQ(i.samples[0].loopStart, 1u);
   EXPECT_EQ(i.samples[0].flags, kForwardLoop);
   EXPECT_EQ(i.samples[0].volume, 64);

@@ -4,7 +4,9 @@
 // second (the best of three runs), and instructions per channel-frame counted by callgrind
 // over the render calls only; and for each peer how many times faster ours is on both.
 //   bench_peers                          both measures, running itself under callgrind
-//   bench_peers --callgrind PLAYER N     (under valgrind) renders with collection around the renders
+//   bench_peers --callgrind PLAYER N     (under valgrind) renders with collection around the
+//   renders
+#include <unistd.h>
 #include <valgrind/callgrind.h>
 #include <xmp.h>
 
@@ -18,7 +20,6 @@
 #include <libopenmpt/libopenmpt.hpp>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "modplayer/loader.h"
@@ -35,7 +36,7 @@ using namespace brackleton;
 
 constexpr int kRate = 44100;
 constexpr std::uint32_t kRefill = 1102;
-constexpr std::uint64_t kSpeedFrames = 20 * kRate;     // twenty seconds of audio per run
+constexpr std::uint64_t kSpeedFrames = 20 * kRate;  // twenty seconds of audio per run
 constexpr int kRuns = 3;
 constexpr std::uint64_t kCallgrindFrames = 5 * kRate;  // five seconds under callgrind
 constexpr int kChannelCounts[] = {8, 32};
@@ -52,7 +53,7 @@ double CpuSeconds() {
 
 // One player on one song, loaded; only RenderOnce is measured.
 struct Player {
-  int which = 0;  // index into kPlayers
+  int which = 0;                      // index into kPlayers
   std::vector<std::uint8_t> image{};  // ours: the imported module
   std::unique_ptr<ModulePlayer> ours{};
   xmp_context xmp = nullptr;
@@ -80,7 +81,8 @@ void Load(Player& p, int which, const xm::Module& module, const std::vector<std:
     StartPlayback(*p.ours, 0);
   } else if (which == 1) {
     p.xmp = xmp_create_context();
-    if (xmp_load_module_from_memory(p.xmp, file.data(), static_cast<long>(file.size())) != 0) std::abort();
+    if (xmp_load_module_from_memory(p.xmp, file.data(), static_cast<long>(file.size())) != 0)
+      std::abort();
     if (xmp_start_player(p.xmp, kRate, 0) != 0) std::abort();
     xmp_set_player(p.xmp, XMP_PLAYER_INTERP, XMP_INTERP_LINEAR);
     xmp_set_player(p.xmp, XMP_PLAYER_MIX, 100);
@@ -100,7 +102,8 @@ void RenderOnce(Player& p) {
       break;
     case 1:
       // Loops for ever (0); a song that ends would start over.
-      if (xmp_play_buffer(p.xmp, gPcm, static_cast<int>(sizeof gPcm), 0) != 0) xmp_restart_module(p.xmp);
+      if (xmp_play_buffer(p.xmp, gPcm, static_cast<int>(sizeof gPcm), 0) != 0)
+        xmp_restart_module(p.xmp);
       break;
     default:
       p.openmpt->read_interleaved_stereo(kRate, kRefill, gPcm);
@@ -125,7 +128,8 @@ std::uint64_t CallgrindTotal(const std::string& path) {
   std::string line;
   std::uint64_t total = 0;
   while (std::getline(in, line)) {
-    if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0) total = std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 10);
+    if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+      total = std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 10);
   }
   return total;
 }
@@ -134,12 +138,15 @@ std::uint64_t CallgrindTotal(const std::string& path) {
 // under callgrind; 0 when valgrind is not there.
 double InstructionsPerChannelFrame(const char* self, int which, int channels) {
   const std::string out = "/tmp/bench_peers.callgrind." + std::to_string(getpid());
-  const std::string command = "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out + " '" + self + "' --callgrind " +
-                              std::to_string(which) + " " + std::to_string(channels) + " >/dev/null 2>&1";
+  const std::string command =
+      "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out + " '" + self +
+      "' --callgrind " + std::to_string(which) + " " + std::to_string(channels) +
+      " >/dev/null 2>&1";
   double result = 0;
   if (std::system(command.c_str()) == 0) {
     const std::uint64_t refills = (kCallgrindFrames + kRefill - 1) / kRefill;
-    result = static_cast<double>(CallgrindTotal(out)) / static_cast<double>(refills * kRefill * static_cast<std::uint64_t>(channels));
+    result = static_cast<double>(CallgrindTotal(out)) /
+             static_cast<double>(refills * kRefill * static_cast<std::uint64_t>(channels));
   }
   std::remove(out.c_str());
   return result;
@@ -155,11 +162,12 @@ int main(int argc, char** argv) {
     Render(player, kCallgrindFrames, true);
     return 0;
   }
-  std::printf("Peer benchmark: imported XM songs with effects on every row, 44,100 Hz 16-bit stereo,\n"
-              "linear interpolation, refills of %u frames; callgrind counts the render calls only.\n\n",
-              kRefill);
-  std::printf("%-9s %-11s %18s %10s %27s %10s\n", "channels", "player", "audio s per CPU s", "ours x", "instructions/channel-frame",
-              "ours x");
+  std::printf(
+      "Peer benchmark: imported XM songs with effects on every row, 44,100 Hz 16-bit stereo,\n"
+      "linear interpolation, refills of %u frames; callgrind counts the render calls only.\n\n",
+      kRefill);
+  std::printf("%-9s %-11s %18s %10s %27s %10s\n", "channels", "player", "audio s per CPU s",
+              "ours x", "instructions/channel-frame", "ours x");
   for (int channels : kChannelCounts) {
     const xm::Module module = xm::BenchmarkModule(channels);
     const std::vector<std::uint8_t> file = xm::WriteXm(module);
@@ -170,14 +178,17 @@ int main(int argc, char** argv) {
       for (int run = 0; run < kRuns; ++run) {
         Player player;
         Load(player, which, module, file);
-        speed[which] = std::max(speed[which], static_cast<double>(kSpeedFrames) / kRate / Render(player, kSpeedFrames, false));
+        speed[which] = std::max(speed[which], static_cast<double>(kSpeedFrames) / kRate /
+                                                  Render(player, kSpeedFrames, false));
       }
       instructions[which] = InstructionsPerChannelFrame(argv[0], which, channels);
       if (which == 0) {
-        std::printf("%-9d %-11s %18.0f %10s %27.1f %10s\n", channels, kPlayers[which], speed[which], "", instructions[which], "");
+        std::printf("%-9d %-11s %18.0f %10s %27.1f %10s\n", channels, kPlayers[which], speed[which],
+                    "", instructions[which], "");
       } else {
-        std::printf("%-9d %-11s %18.0f %9.1fx %27.1f %9.1fx\n", channels, kPlayers[which], speed[which], speed[0] / speed[which],
-                    instructions[which], instructions[which] / instructions[0]);
+        std::printf("%-9d %-11s %18.0f %9.1fx %27.1f %9.1fx\n", channels, kPlayers[which],
+                    speed[which], speed[0] / speed[which], instructions[which],
+                    instructions[which] / instructions[0]);
       }
     }
   }

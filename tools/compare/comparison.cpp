@@ -31,11 +31,14 @@ std::vector<Span> Spans(const std::vector<RowStart>& rows, std::size_t common, s
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
+                   values.end());
   return values[values.size() / 2];
 }
 
-double Cents(double a, double b) { return 1200 * std::log2(a / b); }
+double Cents(double a, double b) {
+  return 1200 * std::log2(a / b);
+}
 
 void CompareRowStarts(const Rendering& ours, const Rendering& theirs, Report& report) {
   const std::size_t n = std::min(ours.rows.size(), theirs.rows.size());
@@ -43,14 +46,16 @@ void CompareRowStarts(const Rendering& ours, const Rendering& theirs, Report& re
     const RowStart& a = ours.rows[i];
     const RowStart& b = theirs.rows[i];
     if (a.order != b.order || a.row != b.row) {
-      report.differences.push_back({"row order", a.order, a.row, -1, static_cast<double>(a.order * 1000 + a.row),
+      report.differences.push_back({"row order", a.order, a.row, -1,
+                                    static_cast<double>(a.order * 1000 + a.row),
                                     static_cast<double>(b.order * 1000 + b.row), ""});
       return;
     }
     const double delta = std::fabs(static_cast<double>(a.frame) - static_cast<double>(b.frame));
     report.largestStartFrames = std::max(report.largestStartFrames, delta);
     if (delta > kRowStartFrames + kRowStartDrift * static_cast<double>(a.frame))
-      report.differences.push_back({"row start", a.order, a.row, -1, static_cast<double>(a.frame), static_cast<double>(b.frame), ""});
+      report.differences.push_back({"row start", a.order, a.row, -1, static_cast<double>(a.frame),
+                                    static_cast<double>(b.frame), ""});
   }
 }
 
@@ -60,9 +65,11 @@ struct ChannelRows {
   Rendering ours, theirs;
 };
 
-ChannelRows RenderChannel(const xm::Module& module, int channel, const std::vector<Span>& spans, std::size_t frames) {
+ChannelRows RenderChannel(const xm::Module& module, int channel, const std::vector<Span>& spans,
+                          std::size_t frames) {
   const xm::Module solo = Solo(module, channel);
-  ChannelRows c{{}, {}, RenderWithOurs(solo, frames, false), RenderWithOpenMpt(solo, frames, frames, false)};
+  ChannelRows c{
+      {}, {}, RenderWithOurs(solo, frames, false), RenderWithOpenMpt(solo, frames, frames, false)};
   for (const Span& s : spans) {
     c.oursDb.push_back(LoudnessDb(c.ours.left, c.ours.right, s.begin, s.end));
     c.theirsDb.push_back(LoudnessDb(c.theirs.left, c.theirs.right, s.begin, s.end));
@@ -72,18 +79,22 @@ ChannelRows RenderChannel(const xm::Module& module, int channel, const std::vect
 
 // Loudness and balance of each channel in each row (channels alone, so notes of the same
 // pitch in two channels cannot cancel or add by their phases), and the pitch of each.
-void CompareChannel(const ChannelRows& c, int channel, const std::vector<Span>& spans, double loudest, Report& report) {
+void CompareChannel(const ChannelRows& c, int channel, const std::vector<Span>& spans,
+                    double loudest, Report& report) {
   for (std::size_t i = 0; i < spans.size(); ++i) {
     const Span& s = spans[i];
     const double a = c.oursDb[i], b = c.theirsDb[i];
     const bool loudA = a > loudest + kLoudDb, loudB = b > loudest + kLoudDb;
     const bool silentA = a < loudest + kSilentDb, silentB = b < loudest + kSilentDb;
-    if ((loudA && loudB && std::fabs(b - a - report.offsetDb) > kLoudnessDb) || (loudA && silentB) || (silentA && loudB))
-      report.differences.push_back({"loudness", s.order, s.row, channel, a, b - report.offsetDb, ""});
+    if ((loudA && loudB && std::fabs(b - a - report.offsetDb) > kLoudnessDb) ||
+        (loudA && silentB) || (silentA && loudB))
+      report.differences.push_back(
+          {"loudness", s.order, s.row, channel, a, b - report.offsetDb, ""});
     if (!loudA || !loudB) continue;
     const double ba = Balance(c.ours.left, c.ours.right, s.begin, s.end);
     const double bb = Balance(c.theirs.left, c.theirs.right, s.begin, s.end);
-    if (std::fabs(ba - bb) > kBalance) report.differences.push_back({"balance", s.order, s.row, channel, ba, bb, ""});
+    if (std::fabs(ba - bb) > kBalance)
+      report.differences.push_back({"balance", s.order, s.row, channel, ba, bb, ""});
     const Spectrum sa = MidSpectrum(c.ours.left, c.ours.right, s.begin, s.end);
     const Spectrum sb = MidSpectrum(c.theirs.left, c.theirs.right, s.begin, s.end);
     const double fa = sa.peakHz(), fb = sb.peakHz();
@@ -92,14 +103,16 @@ void CompareChannel(const ChannelRows& c, int channel, const std::vector<Span>& 
     // hair: then each spectrum must be strong at the other's peak.
     const bool close = std::fabs(Cents(fa, fb)) <= kPitchCents;
     const bool shared = sa.relativeAt(fb) > 0.7 && sb.relativeAt(fa) > 0.7;
-    if (!close && !shared) report.differences.push_back({"pitch", s.order, s.row, channel, fa, fb, ""});
+    if (!close && !shared)
+      report.differences.push_back({"pitch", s.order, s.row, channel, fa, fb, ""});
   }
 }
 
 }  // namespace
 
 int Report::unexplained() const {
-  return static_cast<int>(std::count_if(differences.begin(), differences.end(), [](const Difference& d) { return d.rule.empty(); }));
+  return static_cast<int>(std::count_if(differences.begin(), differences.end(),
+                                        [](const Difference& d) { return d.rule.empty(); }));
 }
 
 Report Compare(const std::string& name, const xm::Module& module, double limitSeconds) {
@@ -113,37 +126,47 @@ Report Compare(const std::string& name, const xm::Module& module, double limitSe
   const std::vector<Span> spans = Spans(ours.rows, theirs.rows.size(), frames);
   report.rows = static_cast<int>(spans.size());
   std::vector<ChannelRows> channels;
-  for (int c = 0; c < std::min(module.channels, 32); ++c) channels.push_back(RenderChannel(module, c, spans, frames));
+  for (int c = 0; c < std::min(module.channels, 32); ++c)
+    channels.push_back(RenderChannel(module, c, spans, frames));
   // The two mixers' gains differ by a constant: the median difference of loud rows.
   double loudest = -200;
   for (const ChannelRows& c : channels) {
-    for (std::size_t i = 0; i < spans.size(); ++i) loudest = std::max({loudest, c.oursDb[i], c.theirsDb[i]});
+    for (std::size_t i = 0; i < spans.size(); ++i)
+      loudest = std::max({loudest, c.oursDb[i], c.theirsDb[i]});
   }
   std::vector<double> deltas;
   for (const ChannelRows& c : channels) {
     for (std::size_t i = 0; i < spans.size(); ++i) {
-      if (c.oursDb[i] > loudest + kLoudDb && c.theirsDb[i] > loudest + kLoudDb) deltas.push_back(c.theirsDb[i] - c.oursDb[i]);
+      if (c.oursDb[i] > loudest + kLoudDb && c.theirsDb[i] > loudest + kLoudDb)
+        deltas.push_back(c.theirsDb[i] - c.oursDb[i]);
     }
   }
   report.offsetDb = Median(deltas);
-  for (std::size_t c = 0; c < channels.size(); ++c) CompareChannel(channels[c], static_cast<int>(c), spans, loudest, report);
+  for (std::size_t c = 0; c < channels.size(); ++c)
+    CompareChannel(channels[c], static_cast<int>(c), spans, loudest, report);
   for (Difference& d : report.differences) Explain(module, d);
   return report;
 }
 
 std::string Describe(const Report& r, bool everyDifference) {
   char line[512];
-  std::snprintf(line, sizeof line, "%s: %d rows, %d pitches; row starts within %.0f frames; gain offset %+.2f dB; %zu differences, %d unexplained\n",
-                r.module.c_str(), r.rows, r.pitchesCompared, r.largestStartFrames, r.offsetDb, r.differences.size(), r.unexplained());
+  std::snprintf(line, sizeof line,
+                "%s: %d rows, %d pitches; row starts within %.0f frames; gain offset %+.2f dB; %zu "
+                "differences, %d unexplained\n",
+                r.module.c_str(), r.rows, r.pitchesCompared, r.largestStartFrames, r.offsetDb,
+                r.differences.size(), r.unexplained());
   std::string text = line;
   for (const Difference& d : r.differences) {
     if (!everyDifference && !d.rule.empty()) continue;
     if (d.channel >= 0) {
-      std::snprintf(line, sizeof line, "  order %d row %d channel %d: %s ours %.2f, libopenmpt %.2f%s%s\n", d.order, d.row, d.channel + 1,
-                    d.measure.c_str(), d.ours, d.theirs, d.rule.empty() ? "" : " -- ", d.rule.c_str());
+      std::snprintf(line, sizeof line,
+                    "  order %d row %d channel %d: %s ours %.2f, libopenmpt %.2f%s%s\n", d.order,
+                    d.row, d.channel + 1, d.measure.c_str(), d.ours, d.theirs,
+                    d.rule.empty() ? "" : " -- ", d.rule.c_str());
     } else {
-      std::snprintf(line, sizeof line, "  order %d row %d: %s ours %.2f, libopenmpt %.2f%s%s\n", d.order, d.row, d.measure.c_str(), d.ours,
-                    d.theirs, d.rule.empty() ? "" : " -- ", d.rule.c_str());
+      std::snprintf(line, sizeof line, "  order %d row %d: %s ours %.2f, libopenmpt %.2f%s%s\n",
+                    d.order, d.row, d.measure.c_str(), d.ours, d.theirs,
+                    d.rule.empty() ? "" : " -- ", d.rule.c_str());
     }
     text += line;
   }
@@ -165,13 +188,19 @@ std::string TraceRow(const xm::Module& module, int order, int row, int channel) 
   for (std::size_t i = 0; i + 1 < oursFull.rows.size(); ++i) {
     if (oursFull.rows[i].order != order || oursFull.rows[i].row != row) continue;
     const std::size_t begin = oursFull.rows[i].frame, end = oursFull.rows[i + 1].frame;
-    const std::size_t step = (end - begin) / static_cast<std::size_t>(module.speed == 0 ? 1 : module.speed);
+    const std::size_t step =
+        (end - begin) / static_cast<std::size_t>(module.speed == 0 ? 1 : module.speed);
     for (std::size_t at = begin; at + step <= end; at += step) {
       char line[256];
-      std::snprintf(line, sizeof line, "  frame %zu: ours %.1f Hz %.1f dB bal %.2f | theirs %.1f Hz %.1f dB bal %.2f\n", at,
-                    MidSpectrum(ours.left, ours.right, at, at + step).peakHz(), LoudnessDb(ours.left, ours.right, at, at + step),
-                    Balance(ours.left, ours.right, at, at + step), MidSpectrum(theirs.left, theirs.right, at, at + step).peakHz(),
-                    LoudnessDb(theirs.left, theirs.right, at, at + step), Balance(theirs.left, theirs.right, at, at + step));
+      std::snprintf(
+          line, sizeof line,
+          "  frame %zu: ours %.1f Hz %.1f dB bal %.2f | theirs %.1f Hz %.1f dB bal %.2f\n", at,
+          MidSpectrum(ours.left, ours.right, at, at + step).peakHz(),
+          LoudnessDb(ours.left, ours.right, at, at + step),
+          Balance(ours.left, ours.right, at, at + step),
+          MidSpectrum(theirs.left, theirs.right, at, at + step).peakHz(),
+          LoudnessDb(theirs.left, theirs.right, at, at + step),
+          Balance(theirs.left, theirs.right, at, at + step));
       text += line;
     }
   }

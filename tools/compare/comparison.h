@@ -9,14 +9,16 @@
 namespace brackleton::compare {
 
 // Tolerances. Row starts: libopenmpt counts whole samples per tick where we carry the
-// fraction, which drifts by up to a frame per tick (432 frames at tempo 255). Loudness: after the constant difference of the two
-// mixers' gains is taken out. Pitch: a few cents is the FFT's reach over one row.
+// fraction, which drifts by up to a frame per tick (432 frames at tempo 255). Loudness: after the
+// constant difference of the two mixers' gains is taken out. Pitch: a few cents is the FFT's reach
+// over one row.
 inline constexpr double kRowStartFrames = 16;
 inline constexpr double kRowStartDrift = 1.0 / 432;
 inline constexpr double kLoudnessDb = 1.5;
 inline constexpr double kBalance = 0.08;
 inline constexpr double kPitchCents = 10;
-inline constexpr double kLoudDb = -40;   // rows quieter than this (below the song's loudest) are not measured
+inline constexpr double kLoudDb =
+    -40;  // rows quieter than this (below the song's loudest) are not measured
 inline constexpr double kSilentDb = -70;  // and are silent when quieter than this
 
 struct Difference {
@@ -31,8 +33,8 @@ struct Difference {
 
 struct Report {
   std::string module;
-  int rows = 0;              // rows compared
-  double offsetDb = 0;       // their loudness minus ours, taken out before comparing
+  int rows = 0;         // rows compared
+  double offsetDb = 0;  // their loudness minus ours, taken out before comparing
   double largestStartFrames = 0;
   int pitchesCompared = 0;
   std::vector<Difference> differences;

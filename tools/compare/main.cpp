@@ -25,15 +25,18 @@ using namespace brackleton;
 xm::Module Open(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read the file");
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
   if (bytes.size() >= 4 && std::memcmp(bytes.data(), "MXM", 4) == 0) {
     std::vector<std::uint8_t> image = bytes;
     auto player = std::make_unique<ModulePlayer>();
     const LoadResult loaded = LoadModule(*player, image.data(), image.size());
-    if (!loaded.accepted) throw std::runtime_error(std::string("not a valid module: ") + loaded.reason);
+    if (!loaded.accepted)
+      throw std::runtime_error(std::string("not a valid module: ") + loaded.reason);
     xm::Warnings warnings;
     xm::Module module = xm::ExportXm(xm::SongFromModule(*player, warnings), warnings);
-    for (const std::string& w : warnings.lines()) std::fprintf(stderr, "%s: export warning: %s\n", path.c_str(), w.c_str());
+    for (const std::string& w : warnings.lines())
+      std::fprintf(stderr, "%s: export warning: %s\n", path.c_str(), w.c_str());
     return module;
   }
   return xm::ReadXm(bytes.data(), bytes.size());
@@ -51,7 +54,10 @@ int main(int argc, char** argv) {
         // --trace NAME ORDER ROW CHANNEL(1-based, 0 all): a generated module's row, tick by tick
         for (const auto& g : xm::ComparisonModules()) {
           if (g.name == argv[i + 1])
-            std::fputs(compare::TraceRow(g.module, std::atoi(argv[i + 2]), std::atoi(argv[i + 3]), std::atoi(argv[i + 4]) - 1).c_str(), stdout);
+            std::fputs(compare::TraceRow(g.module, std::atoi(argv[i + 2]), std::atoi(argv[i + 3]),
+                                         std::atoi(argv[i + 4]) - 1)
+                           .c_str(),
+                       stdout);
         }
         i += 4;
       } else if (arg == "--all") {

@@ -47,7 +47,8 @@ xm::Module Solo(const xm::Module& module, int channel) {
   return m;
 }
 
-Rendering RenderWithOpenMpt(const xm::Module& module, std::size_t frames, std::size_t limit, bool rows) {
+Rendering RenderWithOpenMpt(const xm::Module& module, std::size_t frames, std::size_t limit,
+                            bool rows) {
   const std::vector<std::uint8_t> bytes = xm::WriteXm(module);
   openmpt::module mod(bytes);
   mod.set_repeat_count(0);
@@ -111,7 +112,8 @@ Rendering RenderWithOurs(const xm::Module& module, std::size_t frames, bool rows
     }
     RenderFrames(*player, static_cast<std::uint32_t>(ask), mix.data());
     if (tick && player->newRow)
-      out.rows.push_back({static_cast<int>(player->orderPosition), static_cast<int>(player->row), out.left.size()});
+      out.rows.push_back({static_cast<int>(player->orderPosition), static_cast<int>(player->row),
+                          out.left.size()});
     for (std::size_t i = 0; i < ask; ++i) {
       out.left.push_back(static_cast<float>(mix[2 * i]) / kOurFullScale);
       out.right.push_back(static_cast<float>(mix[2 * i + 1]) / kOurFullScale);

@@ -18,14 +18,15 @@ struct RowStart {
 };
 
 struct Rendering {
-  std::vector<float> left;   // full scale 1.0
+  std::vector<float> left;  // full scale 1.0
   std::vector<float> right;
   std::vector<RowStart> rows;  // when asked for
 };
 
 // libopenmpt: linear interpolation, no volume ramping, full stereo separation. `frames` 0
 // plays one pass of the song (at most `limit` frames).
-Rendering RenderWithOpenMpt(const xm::Module& module, std::size_t frames, std::size_t limit, bool rows);
+Rendering RenderWithOpenMpt(const xm::Module& module, std::size_t frames, std::size_t limit,
+                            bool rows);
 
 // Our player on the module as mxm import converts it (warnings are not looked at here).
 Rendering RenderWithOurs(const xm::Module& module, std::size_t frames, bool rows);

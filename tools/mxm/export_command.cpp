@@ -23,7 +23,8 @@ void Export(const std::string& path, const std::string& out) {
   } catch (const std::runtime_error& e) {
     throw CommandError{path + ": " + e.what()};
   }
-  for (const std::string& line : warnings.lines()) std::fprintf(stderr, "mxm: warning: %s\n", line.c_str());
+  for (const std::string& line : warnings.lines())
+    std::fprintf(stderr, "mxm: warning: %s\n", line.c_str());
   WriteWholeFile(out, bytes);
 }
 

@@ -12,7 +12,8 @@ namespace {
 bool Save(const std::string& path, const brackleton::xm::Module& module) {
   const std::vector<std::uint8_t> bytes = brackleton::xm::WriteXm(module);
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -25,8 +26,12 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   bool ok = true;
-  for (const auto& g : brackleton::xm::ComparisonModules()) ok = Save(dir + "/" + g.name + ".xm", g.module) && ok;
-  for (int channels : {8, 32}) ok = Save(dir + "/bench" + std::to_string(channels) + ".xm", brackleton::xm::BenchmarkModule(channels)) && ok;
+  for (const auto& g : brackleton::xm::ComparisonModules())
+    ok = Save(dir + "/" + g.name + ".xm", g.module) && ok;
+  for (int channels : {8, 32})
+    ok = Save(dir + "/bench" + std::to_string(channels) + ".xm",
+              brackleton::xm::BenchmarkModule(channels)) &&
+         ok;
   if (!ok) std::fprintf(stderr, "xm_generate: cannot write into %s\n", dir.c_str());
   return ok ? 0 : 1;
 }
