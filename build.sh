@@ -5,6 +5,7 @@
 #                       (the packages' too)
 #   ./build.sh build    build the plain configuration only
 #   ./build.sh package  build the Debian package and the Windows zip into build/package
+#   ./build.sh fuzz     fuzz the module loader and mxm import (FUZZ_SECONDS each, default 1800)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -16,7 +17,9 @@ PACKAGE_PACKAGES=(dpkg-dev file g++-mingw-w64-x86-64-win32)
 # What the tests need besides: GoogleTest, a virtual display, pictures, sound, the sanitizers'
 # and valgrind's checks, a clean Debian root and Wine for the packages.
 TEST_PACKAGES=(libgtest-dev zlib1g-dev xvfb xauth xdotool openbox imagemagick sox valgrind
-  debootstrap desktop-file-utils wine64)
+  debootstrap desktop-file-utils wine64 libopenmpt-dev libxmp-dev libfftw3-dev)
+# What fuzzing needs: clang with libFuzzer and the sanitizers' runtimes.
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
@@ -54,6 +57,30 @@ run_tests() {
   ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "$@"
 }
 
+# fuzz_run SECONDS: builds the fuzz targets (clang's libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for SECONDS on its corpus in build/fuzz/corpus,
+# seeded from our test modules and the inputs kept under fuzz/regressions. A crash, hang or
+# sanitizer report fails the run and leaves its input in build/fuzz/crashes.
+fuzz_run() {
+  local seconds=$1
+  cmake -S fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+  cmake --build build/fuzz -j "$(nproc)"
+  build/fuzz/write_seeds build/fuzz/seeds
+  mkdir -p build/fuzz/crashes
+  for target in loader_render xm_import; do
+    mkdir -p "build/fuzz/corpus/$target"
+    echo "Fuzzing $target for $seconds s (log: build/fuzz/$target.log)"
+    if ! build/fuzz/fuzz_$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="build/fuzz/crashes/$target-" "build/fuzz/corpus/$target" "build/fuzz/seeds/$target" \
+      "fuzz/regressions/$target" >"build/fuzz/$target.log" 2>&1; then
+      tail -n 40 "build/fuzz/$target.log"
+      echo "fuzz_$target failed; its input is in build/fuzz/crashes" >&2
+      return 1
+    fi
+    grep -E "^stat::number_of_executed_units" "build/fuzz/$target.log"
+  done
+}
+
 case "${1:-}" in
   play)
     install_missing "${PLAY_PACKAGES[@]}"
@@ -75,7 +102,7 @@ case "${1:-}" in
     ls -l build/package/*.deb build/package/*.zip
     ;;
   test)
-    install_missing "${PLAY_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    install_missing "${PLAY_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
     add_source_entry
     # Warnings are errors in every test build; the plain one is the -O3 build users make.
     configure_and_build build/release -DBRACKLETON_TESTS=ON -DBRACKLETON_PACKAGE_TESTS=ON \
@@ -87,9 +114,14 @@ case "${1:-}" in
     configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRACKLETON_TESTS=ON \
       -DBRACKLETON_WERROR=ON -DBRACKLETON_SANITIZE=thread
     run_tests build/tsan -L threads
+    fuzz_run 25
+    ;;
+  fuzz)
+    install_missing "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+    fuzz_run "${FUZZ_SECONDS:-1800}"
     ;;
   *)
-    echo "usage: $0 play|test|build|package" >&2
+    echo "usage: $0 play|test|build|package|fuzz" >&2
     exit 2
     ;;
 esac

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "modplayer/sequencer.h"
 
 namespace brackleton {
@@ -40,8 +44,9 @@ struct RunPosition {
 };
 
 // The first voice of a mix stores its frames where the others add theirs, so the buffer
-// needs clearing only where that voice does not reach.
-enum class Write { kStore, kAdd };
+// needs clearing only where that voice does not reach. A voice at volume 0 would add only
+// zeros: it moves through its sample without reading it.
+enum class Write { kStore, kAdd, kNothing };
 
 template <Write kWrite>
 inline void Put(std::int32_t s, std::int32_t leftGain, std::int32_t rightGain, std::int32_t* out) {
@@ -170,7 +175,7 @@ std::uint32_t MixVoice(Channel& v, const std::uint32_t frames, std::int32_t* out
     const std::int64_t velocity = backwards ? -step : step;
     const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(FramesToBoundary(v, velocity), left));
     if (count != 0) {
-      MixSegment<kWrite, Sample>(v, v.position, velocity, count, gains, out);
+      if constexpr (kWrite != Write::kNothing) MixSegment<kWrite, Sample>(v, v.position, velocity, count, gains, out);
       v.position += velocity * count;
       out += 2 * static_cast<std::size_t>(count);
       left -= count;
@@ -205,7 +210,9 @@ std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t
     // A zero step never reaches a boundary: the voice holds its place and stays silent.
     if (v.step == 0) continue;
     const bool wide = v.flags & kSample16Bit;
-    if (first) {
+    if (v.finalVolume == 0) {
+      MixVoice<Write::kNothing, std::int8_t>(v, frames, out);  // the width is not read
+    } else if (first) {
       const std::uint32_t written = wide ? MixVoice<Write::kStore, std::int16_t>(v, frames, out)
                                          : MixVoice<Write::kStore, std::int8_t>(v, frames, out);
       std::memset(out + 2 * static_cast<std::size_t>(written), 0, 2 * sizeof(std::int32_t) * (frames - written));
@@ -238,8 +245,19 @@ void RenderFrames(ModulePlayer& player, std::uint32_t frames, std::int32_t* out)
 }
 
 void ClipToPcm16(const std::int32_t* source, std::int16_t* destination, std::uint32_t size) {
-  for (std::uint32_t i = 0; i < size / 2; ++i)
-    destination[i] = static_cast<std::int16_t>(std::clamp(source[i], -kClipLimit, kClipLimit));
+  const std::uint32_t count = size / 2;
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  // Eight at a time: saturating to 16 bits first changes nothing, as the limit lies inside.
+  const __m128i low = _mm_set1_epi16(-kClipLimit), high = _mm_set1_epi16(kClipLimit);
+  for (; i + 8 <= count; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i + 4));
+    const __m128i clipped = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), low), high);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), clipped);
+  }
+#endif
+  for (; i < count; ++i) destination[i] = static_cast<std::int16_t>(std::clamp(source[i], -kClipLimit, kClipLimit));
 }
 
 }  // namespace brackleton

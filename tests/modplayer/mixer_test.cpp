@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 #include <random>
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "modplayer/effect_numbers.h"
@@ -398,6 +400,18 @@ TEST(ClipToPcm16, ClampsToPlusMinus32500) {
   out[0] = 99;
   ClipToPcm16(in + 1, out, 1);
   EXPECT_EQ(out[0], 99) << "a size below 2 writes nothing";
+}
+
+TEST(ClipToPcm16, EveryLengthClampsTheSame) {
+  // Lengths around the eight-at-a-time blocks, with the extremes of 32 bits in every place.
+  std::vector<std::int32_t> in;
+  for (int i = 0; i < 27; ++i) in.push_back(i % 3 == 0 ? INT32_MIN : i % 3 == 1 ? INT32_MAX : (i - 13) * 2600);
+  for (std::uint32_t count = 0; count <= in.size(); ++count) {
+    std::vector<std::int16_t> out(count + 1, 99);
+    ClipToPcm16(in.data(), out.data(), 2 * count);
+    for (std::uint32_t i = 0; i < count; ++i) EXPECT_EQ(out[i], std::clamp(in[i], -32500, 32500)) << count << " " << i;
+    EXPECT_EQ(out[count], 99) << count;
+  }
 }
 
 // Rendering: ticks run at the exact frame where they begin.

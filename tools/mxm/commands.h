@@ -9,6 +9,8 @@ void AddInfoCommand(CLI::App& app);
 void AddRenderCommand(CLI::App& app);
 void AddPlayCommand(CLI::App& app);
 void AddCompileCommand(CLI::App& app);
+void AddImportCommand(CLI::App& app);
+void AddExportCommand(CLI::App& app);
 
 // Thrown by a command for a clear one-line error; main prints it and exits with 1.
 struct CommandError {

@@ -1,17 +1,15 @@
 // mxm compile SONG -o FILE.mxm: a song source (docs/song_format.md) compiled into a module.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "modwriter/module_writer.h"
 #include "tools/mxm/commands.h"
+#include "tools/mxm/module_file.h"
 #include "tools/mxm/song_source.h"
 
 namespace brackleton::mxm {
@@ -33,40 +31,6 @@ std::string ReadSource(const std::string& path) {
   return text;
 }
 
-// Writes through a temporary file beside a regular (or new) target, renamed into place when
-// complete, so a failed write leaves the old file, or none; other targets are written directly.
-void WriteModule(const std::string& path, const std::vector<std::uint8_t>& image) {
-  struct stat info {};
-  const bool regular = stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
-  std::string target = path;
-  if (regular) {
-    target = path + ".XXXXXX";
-    const int fd = mkstemp(target.data());
-    if (fd < 0) throw CommandError{path + ": " + std::strerror(errno)};
-#ifndef _WIN32
-    // mkstemp makes the file private; the module gets the usual permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-#endif
-    close(fd);
-  }
-  std::FILE* file = std::fopen(target.c_str(), "wb");
-  bool written =
-      file != nullptr && std::fwrite(image.data(), 1, image.size(), file) == image.size();
-  const int error = errno;
-  if (file != nullptr && std::fclose(file) != 0) written = false;
-  // std::filesystem::rename replaces an existing file on Windows too.
-  std::error_code renamed;
-  if (written && regular) std::filesystem::rename(target, path, renamed);
-  if (renamed) written = false;
-  if (!written) {
-    if (regular) std::remove(target.c_str());
-    throw CommandError{path + ": " +
-                       (renamed ? renamed.message() : std::strerror(error != 0 ? error : EIO))};
-  }
-}
-
 void Compile(const std::string& source, const std::string& out) {
   const writer::Song song = CompileSongSource(ReadSource(source), source);
   std::vector<std::uint8_t> image;
@@ -75,7 +39,7 @@ void Compile(const std::string& source, const std::string& out) {
   } catch (const writer::WriteError& e) {
     throw CommandError{source + ": " + e.what()};
   }
-  WriteModule(out, image);
+  WriteWholeFile(out, image);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// mxm: inspect, render, play and compile MXM modules.
+// mxm: inspect, render, play, compile, import and export MXM modules.
 //   mxm info FILE
 //   mxm render FILE -o OUT.wav [--seconds S]
 //   mxm play FILE [--loop]
 //   mxm compile SONG -o FILE.mxm
+//   mxm import SONG.xm -o SONG.mxm
+//   mxm export SONG.mxm -o SONG.xm
 //   mxm --version
 #include <cstdio>
 #include <exception>
@@ -11,13 +13,15 @@
 #include "tools/mxm/song_source.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"mxm: inspect, render, play and compile MXM modules"};
+  CLI::App app{"mxm: inspect, render, play, compile, import and export MXM modules"};
   app.set_version_flag("--version", "mxm " BRACKLETON_VERSION);
   app.require_subcommand(1);
   brackleton::mxm::AddInfoCommand(app);
   brackleton::mxm::AddRenderCommand(app);
   brackleton::mxm::AddPlayCommand(app);
   brackleton::mxm::AddCompileCommand(app);
+  brackleton::mxm::AddImportCommand(app);
+  brackleton::mxm::AddExportCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -1,0 +1,98 @@
+// write_seeds DIR: writes the seed corpora of the fuzz targets into DIR/<target>/, from songs
+// built in code: small, so each input's work stays small.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "modwriter/module_writer.h"
+#include "tools/xm_generator/generated_modules.h"
+#include "xm/xm_import.h"
+#include "xm/xm_writer.h"
+
+namespace {
+
+using namespace brackleton::writer;
+
+void Save(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+// Two channels, short 8- and 16-bit samples with both loop kinds, envelopes with sustain and
+// loop, and a row of every effect number with a common parameter.
+Song EffectSong(std::uint16_t flags) {
+  Song song;
+  song.channelCount = 2;
+  song.speed = 3;
+  song.flags = flags;
+  Instrument lead{
+      .samples = {Sample{.data = {0, 40, 80, 40, 0, -40, -80, -40},
+                         .loopStart = 2,
+                         .flags = brackleton::kForwardLoop},
+                  Sample{.data = {0, 9000, -9000, 3000},
+                         .flags = brackleton::kSample16Bit | brackleton::kPingPongLoop}}};
+  for (int n = 48; n < 96; ++n) lead.noteToSample[n] = 1;
+  lead.volumeEnvelope = {{{3, 64}, {4, 30}, {2, 50}, {0, 10}}, 1, 1, 2};
+  lead.panningEnvelope = {{{2, 0}, {3, 64}, {0, 32}}, 255, 0, 1};
+  lead.fadeout = 4000;
+  lead.autoVibratoDepth = 8;
+  lead.autoVibratoRate = 40;
+  lead.autoVibratoSweep = 3;
+  song.instruments = {lead, Instrument{.samples = {Sample{.data = {10, -10, 5}}}}};
+  Pattern pattern{.rowCount = 0x34};
+  for (int e = 0; e < 0x34; ++e) {
+    Row row{Entry{.channel = 0,
+                  .note = 30 + e,
+                  .instrument = 1 + e % 2,
+                  .volume = 0x10 + (e * 5) % 0xF0,
+                  .effect = e,
+                  .parameter = 0x21 + e}};
+    if (e % 3 == 0) row.push_back(Entry{.channel = 1, .note = e % 2 ? 97 : 60, .instrument = 2});
+    pattern.rows.push_back(row);
+  }
+  song.patterns = {pattern, Pattern{.rowCount = 2}};
+  song.orders = {0, 1, 0};
+  return song;
+}
+
+// The module with every sample cut to a few values (loops kept inside them), so a seed is a
+// few kilobytes and each run of the target stays quick.
+brackleton::xm::Module Small(brackleton::xm::Module m) {
+  constexpr std::uint32_t kValues = 24;
+  for (auto& instrument : m.instruments) {
+    for (auto& sample : instrument.samples) {
+      if (sample.data.size() <= kValues) continue;
+      sample.data.resize(kValues);
+      sample.loopStart = std::min<std::uint32_t>(sample.loopStart, kValues / 2);
+      sample.loopLength = std::min<std::uint32_t>(sample.loopLength, kValues - sample.loopStart);
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: write_seeds DIR\n");
+    return 2;
+  }
+  const std::filesystem::path dir = argv[1];
+  std::filesystem::create_directories(dir / "loader_render");
+  Save(dir / "loader_render" / "effects_linear.mxm", Write(EffectSong(brackleton::kLinearPeriods)));
+  Save(dir / "loader_render" / "effects_inverse.mxm", Write(EffectSong(brackleton::kDeltaCoded)));
+  // The generated XM modules, as files for the importer and imported for the loader.
+  std::filesystem::create_directories(dir / "xm_import");
+  for (const auto& g : brackleton::xm::ComparisonModules()) {
+    const brackleton::xm::Module small = Small(g.module);
+    Save(dir / "xm_import" / (g.name + ".xm"), brackleton::xm::WriteXm(small));
+    brackleton::xm::Warnings warnings;
+    Save(dir / "loader_render" / (g.name + ".mxm"),
+         Write(brackleton::xm::ImportXm(small, warnings)));
+  }
+  return 0;
+}

@@ -1,0 +1,140 @@
+// mxm import and mxm export as a person runs them: files in, files out, warnings and errors
+// on standard error, exit codes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "modwriter/module_writer.h"
+#include "tools/xm_generator/generated_modules.h"
+#include "xm/xm_import.h"
+#include "xm/xm_writer.h"
+
+namespace brackleton {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string err;
+};
+
+class MxmXm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/mxm_xm_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+  static std::vector<std::uint8_t> Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  bool exists(const std::string& name) const { return std::ifstream(dir_ + "/" + name).good(); }
+
+  Outcome run(const std::string& arguments) {
+    const std::string err = dir_ + "/stderr";
+    const int status = std::system(
+        (std::string(MXM_PATH) + " " + arguments + " >/dev/null 2>'" + err + "'").c_str());
+    const std::vector<std::uint8_t> text = Read(err);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(text.begin(), text.end())};
+  }
+
+  std::string dir_;
+};
+
+TEST_F(MxmXm, ImportThenExportThenImportGivesTheSameModule) {
+  const xm::Module module = xm::ComparisonModules().front().module;
+  const std::string song = write("song.xm", xm::WriteXm(module));
+  Outcome r = run("import '" + song + "' -o '" + dir_ + "/song.mxm'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  xm::Warnings warnings;
+  EXPECT_EQ(Read(dir_ + "/song.mxm"), writer::Write(xm::ImportXm(module, warnings)));
+  r = run("export '" + dir_ + "/song.mxm' -o '" + dir_ + "/back.xm'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  r = run("import '" + dir_ + "/back.xm' -o '" + dir_ + "/back.mxm'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read(dir_ + "/back.mxm"), Read(dir_ + "/song.mxm"));
+}
+
+TEST_F(MxmXm, WarningsGoToStandardErrorOneLineEach) {
+  xm::Module module = xm::ComparisonModules().front().module;
+  module.patterns[0].cells[0] = {49, 1, 0, 0x22, 0x11};  // Y: not in MXM
+  module.patterns[0].cells[4] = {0, 0, 0, 0x22, 0x12};
+  module.patterns[0].cells[5] = {0, 0, 0x55, 0, 0};
+  const Outcome r =
+      run("import '" + write("song.xm", xm::WriteXm(module)) + "' -o '" + dir_ + "/song.mxm'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "mxm: warning: command Y is not supported: dropped (2 times)\n"
+            "mxm: warning: volume column values 0x51..0x5F are no command: dropped\n");
+  EXPECT_TRUE(exists("song.mxm"));
+}
+
+TEST_F(MxmXm, BadFilesGiveAOneLineErrorAndWriteNothing) {
+  std::vector<std::uint8_t> truncated = xm::WriteXm(xm::ComparisonModules().front().module);
+  truncated.resize(truncated.size() / 2);
+  xm::Module wide = xm::ComparisonModules().front().module;
+  wide.channels = 33;
+  for (xm::Pattern& p : wide.patterns) {
+    std::vector<xm::Cell> cells;
+    for (int r = 0; r < p.rowCount; ++r) {
+      for (int c = 0; c < 33; ++c)
+        cells.push_back(c < 4 ? p.cells[static_cast<std::size_t>(r * 4 + c)]
+                              : (c == 32 ? xm::Cell{49, 1, 0, 0, 0} : xm::Cell{}));
+    }
+    p.cells = cells;
+  }
+  const struct {
+    std::string arguments;
+    std::string says;
+  } cases[] = {
+      {"import '" + write("half.xm", truncated) + "' -o '" + dir_ + "/out.mxm'", "truncated"},
+      {"import '" + write("wide.xm", xm::WriteXm(wide)) + "' -o '" + dir_ + "/out.mxm'",
+       "channel 33 is in use"},
+      {"import '" + write("text.xm", {'h', 'i', '\n'}) + "' -o '" + dir_ + "/out.mxm'",
+       "not an XM module"},
+      {"import '" + dir_ + "/missing.xm' -o '" + dir_ + "/out.mxm'", "No such file"},
+      {"export '" + write("text.mxm", {'h', 'i', '\n'}) + "' -o '" + dir_ + "/out.xm'", "magic"},
+      {"export '" + dir_ + "/missing.mxm' -o '" + dir_ + "/out.xm'", "No such file"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.arguments);
+    EXPECT_EQ(r.status, 1) << c.arguments;
+    EXPECT_EQ(r.err.rfind("mxm: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_FALSE(exists("out.mxm") || exists("out.xm") || exists("out.mxm.partial")) << c.arguments;
+  }
+}
+
+TEST_F(MxmXm, AnUnwritableTargetIsAnErrorAndLeavesNoPartialFile) {
+  const std::string song = write("song.xm", xm::WriteXm(xm::ComparisonModules().front().module));
+  for (const std::string& target : {dir_ + "/no/such/dir/out.mxm", dir_ + "/folder"}) {
+    std::system(("mkdir -p '" + dir_ + "/folder/inside'").c_str());
+    const Outcome r = run("import '" + song + "' -o '" + target + "'");
+    EXPECT_EQ(r.status, 1) << target;
+    EXPECT_EQ(r.err.rfind("mxm: " + target + ": ", 0), 0u) << r.err;
+    EXPECT_FALSE(exists("folder.partial"));
+    EXPECT_TRUE(exists("folder/inside")) << "the target is left as it was";
+  }
+}
+
+}  // namespace
+}  // namespace brackleton

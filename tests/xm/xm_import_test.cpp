@@ -1,0 +1,325 @@
+// mxm import's conversion: XM cells, instruments, envelopes and samples as MXM song records,
+// with the warnings and refusals for what MXM cannot hold.
+#include "xm/xm_import.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "modplayer/module_player.h"
+
+namespace brackleton::xm {
+namespace {
+
+Module OneCell(Cell cell) {
+  Module m;
+  m.channels = 1;
+  Pattern p{.rowCount = 1};
+  p.cells = {cell};
+  m.patterns = {p};
+  return m;
+}
+
+bool Warned(const Warnings& w, const std::string& text) {
+  for (const std::string& line : w.lines()) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(XmImport, CellsBecomeEntriesWithMxmEffectNumbers) {
+  const int absent = writer::kAbsent;
+  const struct {
+    Cell cell;
+    int note, instrument, volume, effect, parameter;
+    const char* warning;  // nullptr: none
+  } cases[] = {
+      {{49, 3, 0, 0, 0}, 49, 3, absent, absent, 0, nullptr},
+      {{97, 0, 0, 0, 0}, 97, absent, absent, absent, 0, nullptr},
+      {{0, 0, 0x10, 0, 0}, absent, absent, 0x10, absent, 0, nullptr},
+      {{0, 0, 0x50, 0, 0}, absent, absent, 0x50, absent, 0, nullptr},
+      {{0, 0, 0xF3, 0, 0}, absent, absent, 0xF3, absent, 0, nullptr},
+      {{0, 0, 0x0F, 0, 0}, absent, absent, absent, absent, 0, nullptr},
+      {{0, 0, 0x55, 0, 0}, absent, absent, absent, absent, 0, "0x51..0x5F"},
+      {{0, 0, 0, 0x04, 0x46}, absent, absent, absent, 0x04, 0x46, nullptr},
+      {{0, 0, 0, 0x00, 0x37}, absent, absent, absent, 0x00, 0x37, nullptr},
+      {{0, 0, 0, 0x0F, 0x7D}, absent, absent, absent, 0x0F, 0x7D, nullptr},
+      {{0, 0, 0, 0x0E, 0x1A}, absent, absent, absent, 0x25, 0x0A, nullptr},  // E1A: fine porta up
+      {{0, 0, 0, 0x0E, 0xD3}, absent, absent, absent, 0x31, 0x03, nullptr},  // ED3: note delay
+      {{0, 0, 0, 0x0E, 0xF5}, absent, absent, absent, 0x33, 0x05, nullptr},
+      {{0, 0, 0, 0x0E, 0x52}, absent, absent, absent, 0x29, 0x02, "E5x"},
+      {{0, 0, 0, 0x21, 0x13}, absent, absent, absent, 0x21, 0x13, nullptr},  // X13
+      {{0, 0, 0, 0x21, 0x53}, absent, absent, absent, 0x21, 0x53, "X commands other than"},
+      {{0, 0, 0, 0x19, 0x30}, absent, absent, absent, 0x19, 0x03, nullptr},  // P30: right 3
+      {{0, 0, 0, 0x19, 0x05}, absent, absent, absent, 0x19, 0x50, nullptr},  // P05: left 5
+      {{0, 0, 0, 0x19, 0x35}, absent, absent, absent, 0x19, 0x03, nullptr},  // right wins
+      {{0, 0, 0, 0x14, 0x00}, absent, absent, absent, 0x14, 0x00, nullptr},
+      {{0, 0, 0, 0x22, 0x11}, absent, absent, absent, absent, 0, "command Y is not supported"},
+      {{0, 0, 0, 0x12, 0x11}, absent, absent, absent, absent, 0, "command I is not supported"},
+      {{0, 0, 0, 40, 0x11}, absent, absent, absent, absent, 0, "is not supported"},
+      {{120, 2, 0, 0, 0}, absent, 2, absent, absent, 0, "note values above 97"},
+  };
+  for (const auto& c : cases) {
+    Warnings w;
+    const writer::Song song = ImportXm(OneCell(c.cell), w);
+    ASSERT_EQ(song.patterns.size(), 1u);
+    const std::string what = std::to_string(c.cell.note) + "/" + std::to_string(c.cell.volume) +
+                             "/" + std::to_string(c.cell.effect) + "/" +
+                             std::to_string(c.cell.parameter);
+    const auto& row = song.patterns[0].rows.at(0);
+    if (c.note == absent && c.instrument == absent && c.volume == absent && c.effect == absent) {
+      EXPECT_TRUE(row.empty()) << what;
+    } else {
+      ASSERT_EQ(row.size(), 1u) << what;
+      const writer::Entry& e = row[0];
+      EXPECT_EQ(e.note, c.note) << what;
+      EXPECT_EQ(e.instrument, c.instrument) << what;
+      EXPECT_EQ(e.volume, c.volume) << what;
+      EXPECT_EQ(e.effect, c.effect) << what;
+      if (c.effect != absent) {
+        EXPECT_EQ(e.parameter, c.parameter) << what;
+      }
+    }
+    if (c.warning == nullptr) {
+      EXPECT_TRUE(w.empty()) << what << ": " << w.lines().front();
+    } else {
+      EXPECT_TRUE(Warned(w, c.warning)) << what;
+    }
+  }
+}
+
+TEST(XmImport, HeaderSettingsAndPeriodSystems) {
+  Module m = OneCell({});
+  m.speed = 3;
+  m.bpm = 150;
+  m.orders = {0, 0, 2};
+  m.restart = 1;
+  for (const bool linear : {true, false}) {
+    m.flags = linear ? kLinearFrequencies : 0;
+    Warnings w;
+    const writer::Song song = ImportXm(m, w);
+    EXPECT_EQ(song.speed, 3);
+    EXPECT_EQ(song.tempo, 150);
+    EXPECT_EQ(song.restartPosition, 1u);
+    EXPECT_EQ(song.flags, (linear ? kLinearPeriods : 0) | kDeltaCoded);
+    EXPECT_EQ(song.lowestPeriod, linear ? -18432 : 100);
+    EXPECT_EQ(song.highestPeriod, linear ? 24576 : 131072);
+    // Pattern 2 is missing: trackers play it as 64 empty rows.
+    ASSERT_EQ(song.patterns.size(), 3u);
+    EXPECT_EQ(song.patterns[2].rowCount, 64u);
+    EXPECT_TRUE(Warned(w, "names patterns the file lacks"));
+    for (std::uint8_t pan : song.pans) EXPECT_EQ(pan, 128);
+  }
+}
+
+TEST(XmImport, WhatWouldMakeTheSongWrongIsRefused) {
+  Module wide = OneCell({});
+  wide.channels = 40;
+  wide.patterns[0].cells.assign(40, Cell{});
+  wide.patterns[0].cells[35] = {49, 1, 0, 0, 0};
+  Module many = OneCell({49, 130, 0, 0, 0});
+  many.instruments.resize(140);
+  Module still = OneCell({});
+  still.speed = 0;
+  Module silent = OneCell({});
+  silent.bpm = 0;
+  const struct {
+    Module module;
+    const char* says;
+  } cases[] = {{wide, "channel 36 is in use"},
+               {many, "instrument 130 is in use"},
+               {still, "speed"},
+               {silent, "tempo is 0"}};
+  for (const auto& c : cases) {
+    Warnings w;
+    try {
+      ImportXm(c.module, w);
+      ADD_FAILURE() << "accepted: " << c.says;
+    } catch (const ConversionError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(XmImport, UnusedChannelsAndInstrumentsBeyondMxmAreDroppedWithOneWarningEach) {
+  Module m = OneCell({});
+  m.channels = 40;
+  m.patterns[0].cells.assign(40, Cell{});
+  m.patterns[0].cells[3] = {49, 1, 0, 0, 0};
+  m.instruments.resize(200);
+  Warnings w;
+  const writer::Song song = ImportXm(m, w);
+  EXPECT_EQ(song.channelCount, 32u);
+  EXPECT_EQ(song.instruments.size(), 128u);
+  EXPECT_EQ(w.lines().size(), 2u);
+  EXPECT_TRUE(Warned(w, "channels 33 to 40 are empty"));
+  EXPECT_TRUE(Warned(w, "instruments 129 to 200 are not used"));
+}
+
+Module WithInstrument(Instrument n) {
+  Module m = OneCell({});
+  m.instruments = {std::move(n)};
+  return m;
+}
+
+writer::Instrument ImportOne(Instrument n, Warnings& w) {
+  return ImportXm(WithInstrument(std::move(n)), w).instruments.at(0);
+}
+
+TEST(XmImport, EnvelopesCountTicksToTheNextPoint) {
+  Instrument n;
+  n.volume = {{{0, 64}, {4, 32}, {20, 48}, {30, 0}}, 1, 0, 0, kEnvelopeOn | kEnvelopeSustain};
+  n.panning = {{{0, 0}, {10, 64}}, 0, 0, 0, 0};  // off
+  Warnings w;
+  const writer::Instrument i = ImportOne(n, w);
+  const std::vector<std::pair<int, int>> expected = {{4, 64}, {16, 32}, {10, 48}, {0, 0}};
+  ASSERT_EQ(i.volumeEnvelope.points.size(), expected.size());
+  for (std::size_t p = 0; p < expected.size(); ++p) {
+    EXPECT_EQ(i.volumeEnvelope.points[p].ticks, expected[p].first) << p;
+    EXPECT_EQ(i.volumeEnvelope.points[p].value, expected[p].second) << p;
+  }
+  EXPECT_EQ(i.volumeEnvelope.sustainPoint, 1);
+  EXPECT_EQ(i.volumeEnvelope.loopEnd, writer::kNoPoint);
+  EXPECT_TRUE(i.panningEnvelope.points.empty());
+  EXPECT_TRUE(w.empty());
+}
+
+// XM loops repeat where MXM's would not (a loop ending on the last point or on a point one
+// tick long, a loop of one point): the points past the loop end, never reached in XM, make
+// way for one of the loop end's value two ticks on.
+TEST(XmImport, EnvelopeLoopsAreReshapedToLoopAsInXm) {
+  using Points = std::vector<EnvelopePoint>;
+  using Ticks = std::vector<std::pair<int, int>>;
+  const struct {
+    Points points;
+    std::uint8_t loopStart, loopEnd;
+    Ticks expected;
+    std::uint8_t expectedLoopEnd;
+  } cases[] = {
+      // Loop 1..3 where point 3 is the last: a point after it.
+      {{{0, 10}, {5, 60}, {9, 20}, {15, 40}},
+       1,
+       3,
+       {{5, 10}, {4, 60}, {6, 20}, {2, 40}, {0, 40}},
+       3},
+      // Loop end one tick before the next point: that point goes.
+      {{{0, 10}, {5, 60}, {6, 20}, {15, 40}}, 0, 1, {{5, 10}, {2, 60}, {0, 60}}, 1},
+      // A loop of one point holds it.
+      {{{0, 10}, {5, 60}, {9, 20}}, 1, 1, {{5, 10}, {2, 60}, {0, 60}}, 1},
+      // An ordinary loop stays as it is.
+      {{{0, 10}, {5, 60}, {9, 20}, {15, 40}}, 0, 2, {{5, 10}, {4, 60}, {6, 20}, {0, 40}}, 2},
+  };
+  for (const auto& c : cases) {
+    Instrument n;
+    n.volume = {c.points, 0, c.loopStart, c.loopEnd, kEnvelopeOn | kEnvelopeLoop};
+    Warnings w;
+    const writer::Envelope e = ImportOne(n, w).volumeEnvelope;
+    ASSERT_EQ(e.points.size(), c.expected.size()) << int{c.loopEnd};
+    for (std::size_t p = 0; p < c.expected.size(); ++p) {
+      EXPECT_EQ(e.points[p].ticks, c.expected[p].first) << p;
+      EXPECT_EQ(e.points[p].value, c.expected[p].second) << p;
+    }
+    EXPECT_EQ(e.loopStart, c.loopStart);
+    EXPECT_EQ(e.loopEnd, c.expectedLoopEnd);
+  }
+}
+
+TEST(XmImport, EnvelopesMxmCannotHoldAreWarnedAbout) {
+  Instrument twelve;
+  for (std::uint16_t p = 0; p < 12; ++p)
+    twelve.volume.points.push_back(
+        {static_cast<std::uint16_t>(4 * p), static_cast<std::uint16_t>(p * 5)});
+  twelve.volume.loopStart = 2;
+  twelve.volume.loopEnd = 11;
+  twelve.volume.type = kEnvelopeOn | kEnvelopeLoop;
+  Instrument one;
+  one.volume = {{{0, 40}}, 0, 0, 0, kEnvelopeOn};
+  Instrument outside;
+  outside.panning = {{{0, 10}, {5, 20}}, 7, 1, 9, kEnvelopeOn | kEnvelopeSustain | kEnvelopeLoop};
+  Instrument backwards;
+  backwards.volume = {{{0, 10}, {5, 20}, {3, 30}}, 0, 0, 0, kEnvelopeOn};
+
+  Warnings w1;
+  const writer::Envelope t = ImportOne(twelve, w1).volumeEnvelope;
+  EXPECT_TRUE(Warned(w1, "twelfth point")) << "loop that cannot repeat";
+  EXPECT_EQ(t.loopEnd, writer::kNoPoint);
+  Warnings w2;
+  const writer::Envelope o = ImportOne(one, w2).volumeEnvelope;
+  ASSERT_EQ(o.points.size(), 2u) << "one point stays an envelope, so key-off fades";
+  EXPECT_EQ(o.points[0].value, 40);
+  EXPECT_TRUE(w2.empty());
+  Warnings w3;
+  const writer::Envelope p = ImportOne(outside, w3).panningEnvelope;
+  EXPECT_EQ(p.sustainPoint, writer::kNoPoint);
+  EXPECT_EQ(p.loopEnd, writer::kNoPoint);
+  EXPECT_TRUE(Warned(w3, "sustain point is not one of its points"));
+  EXPECT_TRUE(Warned(w3, "loop is not between its points"));
+  Warnings w4;
+  EXPECT_EQ(ImportOne(backwards, w4).volumeEnvelope.points[1].ticks, 0);
+  EXPECT_TRUE(Warned(w4, "not in time order"));
+}
+
+TEST(XmImport, SamplesKeepWhatCanBePlayed) {
+  Instrument n;
+  n.samples = {
+      Sample{.data = {1, 2, 3, 4, 5, 6},
+             .loopStart = 1,
+             .loopLength = 3,
+             .volume = 70,
+             .finetune = -3,
+             .type = kForwardLoopType,
+             .pan = 7,
+             .relativeNote = 2},
+      Sample{.data = {100, -100, 200},
+             .loopStart = 1,
+             .loopLength = 9,
+             .type = kPingPongLoopType | kSixteenBitType},
+      Sample{.data = {9, 9}, .loopStart = 5, .loopLength = 1, .type = kForwardLoopType},
+      Sample{.data = {9, 9},
+             .loopLength = 0,
+             .finetune = -128,
+             .type = kForwardLoopType,
+             .relativeNote = -128},
+  };
+  n.vibratoType = 1;
+  n.vibratoDepth = 7;
+  n.fadeout = 0x123;
+  n.sampleMap[10] = 3;
+  Warnings w;
+  const writer::Instrument i = ImportOne(n, w);
+  ASSERT_EQ(i.samples.size(), 4u);
+  EXPECT_EQ(i.samples[0].data, (std::vector<int>{1, 2, 3, 4}))
+      << "values past the loop end are never played";
+  EXPECT_EQ(i.samples[0].loopStart, 1u);
+  EXPECT_EQ(i.samples[0].flags, kForwardLoop);
+  EXPECT_EQ(i.samples[0].volume, 64);
+  EXPECT_EQ(i.samples[0].pan, 7);
+  EXPECT_EQ(i.samples[0].relativePitch, 2 * 256 - 6);
+  EXPECT_EQ(i.samples[1].flags, kPingPongLoop | kSample16Bit);
+  EXPECT_EQ(i.samples[1].data.size(), 3u) << "a loop past the end ends there";
+  EXPECT_EQ(i.samples[2].flags, 0) << "a loop starting past the end is dropped";
+  EXPECT_EQ(i.samples[3].flags, 0) << "a loop of length 0 is none";
+  EXPECT_EQ(i.samples[3].relativePitch, -32768);
+  EXPECT_EQ(i.autoVibratoWaveform, 2) << "XM's square";
+  EXPECT_EQ(i.autoVibratoDepth, 7);
+  EXPECT_EQ(i.fadeout, 0x123);
+  EXPECT_EQ(i.noteToSample[10], 3);
+  EXPECT_TRUE(Warned(w, "volume above 64"));
+  EXPECT_TRUE(Warned(w, "loop ends past the sample's end"));
+  EXPECT_TRUE(Warned(w, "loop starts past the sample's end"));
+  EXPECT_TRUE(Warned(w, "below the lowest MXM holds"));
+}
+
+TEST(XmImport, ARepeatedCaseIsOneWarningWithItsCount) {
+  Module m = OneCell({0, 0, 0, 0x22, 1});
+  m.patterns[0].rowCount = 3;
+  m.patterns[0].cells = {{0, 0, 0, 0x22, 1}, {0, 0, 0, 0x22, 2}, {0, 0, 0, 0x22, 3}};
+  Warnings w;
+  ImportXm(m, w);
+  ASSERT_EQ(w.lines().size(), 1u);
+  EXPECT_EQ(w.lines()[0], "command Y is not supported: dropped (3 times)");
+}
+
+}  // namespace
+}  // namespace brackleton::xm

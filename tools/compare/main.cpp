@@ -1,0 +1,82 @@
+// compare_openmpt [--all] FILE...: renders each module (XM, or MXM through mxm export) with
+// our player and with libopenmpt and prints where they differ beyond the tolerances, with
+// the rule that explains each difference. Exit 1 when a difference is unexplained.
+//   --generated   compares the generated test modules instead of files
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modplayer/loader.h"
+#include "tools/compare/comparison.h"
+#include "tools/xm_generator/generated_modules.h"
+#include "xm/song_from_module.h"
+#include "xm/xm_export.h"
+#include "xm/xm_reader.h"
+
+namespace {
+
+using namespace brackleton;
+
+xm::Module Open(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read the file");
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "MXM", 4) == 0) {
+    std::vector<std::uint8_t> image = bytes;
+    auto player = std::make_unique<ModulePlayer>();
+    const LoadResult loaded = LoadModule(*player, image.data(), image.size());
+    if (!loaded.accepted)
+      throw std::runtime_error(std::string("not a valid module: ") + loaded.reason);
+    xm::Warnings warnings;
+    xm::Module module = xm::ExportXm(xm::SongFromModule(*player, warnings), warnings);
+    for (const std::string& w : warnings.lines())
+      std::fprintf(stderr, "%s: export warning: %s\n", path.c_str(), w.c_str());
+    return module;
+  }
+  return xm::ReadXm(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool every = false;
+  int unexplained = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    try {
+      if (arg == "--trace" && i + 4 < argc) {
+        // --trace NAME ORDER ROW CHANNEL(1-based, 0 all): a generated module's row, tick by tick
+        for (const auto& g : xm::ComparisonModules()) {
+          if (g.name == argv[i + 1])
+            std::fputs(compare::TraceRow(g.module, std::atoi(argv[i + 2]), std::atoi(argv[i + 3]),
+                                         std::atoi(argv[i + 4]) - 1)
+                           .c_str(),
+                       stdout);
+        }
+        i += 4;
+      } else if (arg == "--all") {
+        every = true;
+      } else if (arg == "--generated") {
+        for (const auto& g : xm::ComparisonModules()) {
+          const compare::Report r = compare::Compare(g.name, g.module);
+          std::fputs(compare::Describe(r, every).c_str(), stdout);
+          unexplained += r.unexplained();
+        }
+      } else {
+        const compare::Report r = compare::Compare(arg, Open(arg));
+        std::fputs(compare::Describe(r, every).c_str(), stdout);
+        unexplained += r.unexplained();
+      }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "compare_openmpt: %s: %s\n", arg.c_str(), e.what());
+      return 2;
+    }
+  }
+  return unexplained == 0 ? 0 : 1;
+}

@@ -1,0 +1,178 @@
+#include "tools/compare/rules.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace brackleton::compare {
+namespace {
+
+constexpr int kLookBack = 4;  // rows before the difference whose commands still act
+
+// The cells of one channel from a few rows before the difference up to its row.
+struct Context {
+  const xm::Module& module;
+  const Difference& d;
+
+  // Calls `test` on the channel's cells of the row and the rows before it in its pattern.
+  bool any(int channel, const std::function<bool(const xm::Cell&)>& test,
+           int back = kLookBack) const {
+    if (d.order < 0 || static_cast<std::size_t>(d.order) >= module.orders.size()) return false;
+    const std::size_t p = module.orders[static_cast<std::size_t>(d.order)];
+    if (p >= module.patterns.size()) return false;
+    const xm::Pattern& pattern = module.patterns[p];
+    for (int row = std::max(0, d.row - back); row <= d.row && row < pattern.rowCount; ++row) {
+      if (channel >= 0 && test(pattern.at(row, channel, module.channels))) return true;
+      if (channel < 0) {
+        for (int c = 0; c < module.channels; ++c) {
+          if (test(pattern.at(row, c, module.channels))) return true;
+        }
+      }
+    }
+    return false;
+  }
+  bool here(const std::function<bool(const xm::Cell&)>& test) const {
+    return any(d.channel, test, 0);
+  }
+
+  // Whether the channel's key was released (a key-off after the last note that came with an
+  // instrument) before the row, within its pattern.
+  bool released() const {
+    const xm::Pattern* pattern = patternPlayed();
+    if (pattern == nullptr || d.channel < 0) return false;
+    for (int row = std::min(d.row, pattern->rowCount) - 1; row >= 0; --row) {
+      const xm::Cell& c = pattern->at(row, d.channel, module.channels);
+      if (c.note == xm::kKeyOff || c.effect == 0x14) return true;
+      if (c.note != 0 && c.instrument != 0) return false;
+    }
+    return false;
+  }
+
+  const xm::Pattern* patternPlayed() const {
+    if (d.order < 0 || static_cast<std::size_t>(d.order) >= module.orders.size()) return nullptr;
+    const std::size_t p = module.orders[static_cast<std::size_t>(d.order)];
+    return p < module.patterns.size() ? &module.patterns[p] : nullptr;
+  }
+  bool recently(const std::function<bool(const xm::Cell&)>& test) const {
+    return any(d.channel, test);
+  }
+};
+
+bool Extended(const xm::Cell& c, unsigned x) {
+  return c.effect == xm::kExtendedCommand && (c.parameter >> 4) == x;
+}
+bool Vibrato(const xm::Cell& c) {
+  return c.effect == 0x4 || c.effect == 0x6 || (c.volume >> 4) == 0xB || (c.volume >> 4) == 0xA;
+}
+bool KeyOff(const xm::Cell& c) {
+  return c.note == xm::kKeyOff || c.effect == 0x14;
+}
+bool InstrumentAlone(const xm::Cell& c) {
+  return c.note == 0 && c.instrument != 0;
+}
+
+struct Rule {
+  const char* measure;  // the measure it explains, or "" for any
+  const char* text;
+  std::function<bool(const Context&)> applies;
+};
+
+const std::vector<Rule>& Rules() {
+  static const std::vector<Rule> rules = {
+      {"pitch",
+       "vibrato moves its position by twice the speed nibble per tick, half the rate of XM players "
+       "(4xy, 6xy, volume Bx)",
+       [](const Context& x) { return x.recently(Vibrato); }},
+      {"pitch",
+       "multi-retrigger Rxy restarts every y + 1 ticks (XM players: every y), so its sidebands "
+       "differ",
+       [](const Context& x) {
+         return x.recently([](const xm::Cell& c) { return c.effect == 0x1B; });
+       }},
+      {"pitch",
+       "retrigger E9x restarts the sample on the row's first tick too, note or not, so its "
+       "sidebands differ",
+       [](const Context& x) {
+         return x.recently([](const xm::Cell& c) { return Extended(c, 9); });
+       }},
+      {"",
+       "the volume column of a row with a delayed note (EDx) acts at once on the note still "
+       "playing",
+       [](const Context& x) {
+         return x.here([](const xm::Cell& c) { return Extended(c, 0xD) && c.volume != 0; });
+       }},
+      {"loudness",
+       "tremor mutes only the ticks of its off-time: after the command the note sounds at its "
+       "volume again",
+       [](const Context& x) {
+         return x.recently([](const xm::Cell& c) { return c.effect == 0x1D; });
+       }},
+      {"loudness",
+       "a note cut at tick 0 (EC0) does nothing: cuts act on the ticks after the row's first",
+       [](const Context& x) {
+         return x.recently([](const xm::Cell& c) {
+           return c.effect == xm::kExtendedCommand && c.parameter == 0xC0;
+         });
+       }},
+      {"balance",
+       "the volume column's Cx sets the pan to x times 17 (0..255); XM players x times 16",
+       [](const Context& x) {
+         return x.recently([](const xm::Cell& c) { return (c.volume >> 4) == 0xC; });
+       }},
+      {"balance", "a volume-column pan slide by 0 (D0, E0) leaves the pan alone",
+       [](const Context& x) {
+         return x.here([](const xm::Cell& c) { return c.volume == 0xD0 || c.volume == 0xE0; });
+       }},
+      {"balance",
+       "set envelope position (Lxx) moves the panning envelope as well as the volume envelope",
+       [](const Context& x) {
+         return x.recently([](const xm::Cell& c) { return c.effect == 0x15; });
+       }},
+      {"",
+       "an instrument number without a note after a key-off changes only the instrument: volume, "
+       "pan, fade and envelopes stay",
+       [](const Context& x) { return x.any(x.d.channel, InstrumentAlone, 1) && x.released(); }},
+      {"balance",
+       "an instrument number without a note restores the pan of the last sample started with an "
+       "instrument number",
+       [](const Context& x) { return x.any(x.d.channel, InstrumentAlone, 1); }},
+      {"balance",
+       "the panning envelope leaves its sustain point at key-off, as the volume envelope does",
+       [](const Context& x) { return x.any(x.d.channel, KeyOff, 16); }},
+      {"loudness",
+       "a fade level lowered after a key-off applies from the next tick on, a tick after XM "
+       "players",
+       [](const Context& x) { return x.any(x.d.channel, KeyOff, 16); }},
+      {"row order", "entering a new order clears every channel's pattern loop row and count (E6x)",
+       [](const Context& x) {
+         // The pattern the song left: the one before the order our player went to.
+         Difference before = x.d;
+         before.order = std::max(0, x.d.order - 1);
+         before.row = 255;
+         const Context previous{x.module, before};
+         Difference here = x.d;
+         here.row = 255;
+         const Context current{x.module, here};
+         return previous.any(
+                    -1, [](const xm::Cell& c) { return Extended(c, 6); }, 255) ||
+                current.any(
+                    -1, [](const xm::Cell& c) { return Extended(c, 6); }, 255);
+       }},
+  };
+  return rules;
+}
+
+}  // namespace
+
+void Explain(const xm::Module& module, Difference& difference) {
+  // A row-order difference is reported at the row our player went to; look at its pattern.
+  const Context context{module, difference};
+  for (const Rule& rule : Rules()) {
+    if (rule.measure[0] != 0 && difference.measure != rule.measure) continue;
+    if (rule.applies(context)) {
+      difference.rule = rule.text;
+      return;
+    }
+  }
+}
+
+}  // namespace brackleton::compare

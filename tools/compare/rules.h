@@ -1,0 +1,12 @@
+#pragma once
+// The rules our player follows on purpose where XM players do otherwise: each explains a
+// difference the comparison finds, by what the module does at that row.
+#include "tools/compare/comparison.h"
+#include "xm/xm_module.h"
+
+namespace brackleton::compare {
+
+// Sets `difference.rule` when one of the rules explains it; leaves it empty otherwise.
+void Explain(const xm::Module& module, Difference& difference);
+
+}  // namespace brackleton::compare

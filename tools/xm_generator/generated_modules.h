@@ -1,0 +1,25 @@
+#pragma once
+// Small XM modules written in code, for the comparison with another replayer, the fuzz seeds,
+// the benchmark and the tests: together they use every effect and volume-column command,
+// both period systems, envelopes with sustain and loop, fadeout and auto-vibrato.
+#include <string>
+#include <vector>
+
+#include "xm/xm_module.h"
+
+namespace brackleton::xm {
+
+struct GeneratedModule {
+  std::string name;  // file name without ".xm"
+  Module module;
+};
+
+// The comparison set: every command on its own rows of one channel, a note before it, in
+// both period systems; envelopes, fadeout and key-offs; auto-vibrato of each waveform;
+// sample kinds; song flow (jumps, breaks, loops, delays, speed and tempo).
+std::vector<GeneratedModule> ComparisonModules();
+
+// A song for the benchmark: `channels` channels (8 or 32) of notes and effects on every row.
+Module BenchmarkModule(int channels);
+
+}  // namespace brackleton::xm

@@ -1,0 +1,21 @@
+#pragma once
+#include "modwriter/song.h"
+#include "xm/warnings.h"
+#include "xm/xm_module.h"
+
+namespace brackleton::xm {
+
+// The XM module as a song for the module writer. Patterns become rows of entries with the
+// effect numbers of MXM (Exy becomes 0x24 + x with y in the parameter); instruments keep
+// their note maps, envelopes (absolute ticks turned into ticks to the next point), sustain,
+// loop, fadeout and auto-vibrato; a sample's relative note and fine tune become its relative
+// pitch, and only the values a sample can play are kept. Envelope loops are reshaped where
+// the two formats' loop rules differ, so they loop as in XM.
+//
+// What MXM cannot hold adds one warning per case to `warnings` (commands it lacks, empty
+// channels past 32, unused instruments past 128, values out of range); what would make the
+// song wrong throws ConversionError (a channel past 32 or an instrument past 128 in use,
+// speed or tempo 0, more than 2,048 samples). Any thread.
+writer::Song ImportXm(const Module& module, Warnings& warnings);
+
+}  // namespace brackleton::xm
