@@ -5,7 +5,7 @@
 #                       (the packages' too)
 #   ./build.sh build    build the plain configuration only
 #   ./build.sh package  build the Debian package and the Windows zip into build/package
-#   ./build.sh fuzz     fuzz the module loader and mxm import (FUZZ_SECONDS each, default 1800)
+#   ./build.sh fuzz     fuzz the module loader, mxm import and the song compiler (FUZZ_SECONDS each, default 1800)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -66,8 +66,12 @@ fuzz_run() {
   cmake -S fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
   cmake --build build/fuzz -j "$(nproc)"
   build/fuzz/write_seeds build/fuzz/seeds
-  mkdir -p build/fuzz/crashes
-  for target in loader_render xm_import; do
+  # The song compiler starts from the game's song and the format's example.
+  mkdir -p build/fuzz/seeds/song_compile build/fuzz/crashes
+  cp assets/music/*.song build/fuzz/seeds/song_compile/
+  sed -n '/^## A short example/,/^## /p' docs/song_format.md | sed '1,/^```/d;/^```/,$d' \
+    >build/fuzz/seeds/song_compile/format_example.song
+  for target in loader_render xm_import song_compile; do
     mkdir -p "build/fuzz/corpus/$target"
     echo "Fuzzing $target for $seconds s (log: build/fuzz/$target.log)"
     if ! build/fuzz/fuzz_$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
