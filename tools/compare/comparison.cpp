@@ -77,6 +77,16 @@ ChannelRows RenderChannel(const xm::Module& module, int channel, const std::vect
   return c;
 }
 
+// The part of a row in which our channel sounds. Our mixer is silent to the frame once a voice
+// stops; libopenmpt lets the last value of a stopped voice die away over a few hundred frames
+// to avoid a click, a slow offset whose spectrum would outweigh a quiet note's tail.
+Span Sounding(const Rendering& ours, const Span& row) {
+  Span s = row;
+  while (s.begin < s.end && ours.left[s.begin] == 0 && ours.right[s.begin] == 0) ++s.begin;
+  while (s.end > s.begin && ours.left[s.end - 1] == 0 && ours.right[s.end - 1] == 0) --s.end;
+  return s;
+}
+
 // Loudness and balance of each channel in each row (channels alone, so notes of the same
 // pitch in two channels cannot cancel or add by their phases), and the pitch of each.
 void CompareChannel(const ChannelRows& c, int channel, const std::vector<Span>& spans,
@@ -95,8 +105,9 @@ void CompareChannel(const ChannelRows& c, int channel, const std::vector<Span>& 
     const double bb = Balance(c.theirs.left, c.theirs.right, s.begin, s.end);
     if (std::fabs(ba - bb) > kBalance)
       report.differences.push_back({"balance", s.order, s.row, channel, ba, bb, ""});
-    const Spectrum sa = MidSpectrum(c.ours.left, c.ours.right, s.begin, s.end);
-    const Spectrum sb = MidSpectrum(c.theirs.left, c.theirs.right, s.begin, s.end);
+    const Span sounding = Sounding(c.ours, s);
+    const Spectrum sa = MidSpectrum(c.ours.left, c.ours.right, sounding.begin, sounding.end);
+    const Spectrum sb = MidSpectrum(c.theirs.left, c.theirs.right, sounding.begin, sounding.end);
     const double fa = sa.peakHz(), fb = sb.peakHz();
     ++report.pitchesCompared;
     // Several pitches in one row (arpeggio, vibrato, a slide) may peak differently by a

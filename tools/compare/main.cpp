@@ -51,14 +51,22 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     try {
       if (arg == "--trace" && i + 4 < argc) {
-        // --trace NAME ORDER ROW CHANNEL(1-based, 0 all): a generated module's row, tick by tick
+        // --trace NAME|FILE ORDER ROW CHANNEL(1-based, 0 all): a generated module's row, or a
+        // file's, tick by tick
+        bool generated = false;
+        const auto trace = [&](const xm::Module& m) {
+          std::fputs(compare::TraceRow(m, std::atoi(argv[i + 2]), std::atoi(argv[i + 3]),
+                                       std::atoi(argv[i + 4]) - 1)
+                         .c_str(),
+                     stdout);
+        };
         for (const auto& g : xm::ComparisonModules()) {
-          if (g.name == argv[i + 1])
-            std::fputs(compare::TraceRow(g.module, std::atoi(argv[i + 2]), std::atoi(argv[i + 3]),
-                                         std::atoi(argv[i + 4]) - 1)
-                           .c_str(),
-                       stdout);
+          if (g.name == argv[i + 1]) {
+            trace(g.module);
+            generated = true;
+          }
         }
+        if (!generated) trace(Open(argv[i + 1]));
         i += 4;
       } else if (arg == "--all") {
         every = true;

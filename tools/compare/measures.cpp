@@ -65,18 +65,23 @@ Spectrum MidSpectrum(const std::vector<float>& left, const std::vector<float>& r
 }
 
 double Spectrum::peakHz() const {
-  const auto first = static_cast<std::size_t>(kLowestHz / binHz);
+  const std::size_t first = std::max<std::size_t>(1, static_cast<std::size_t>(kLowestHz / binHz));
   const std::size_t last =
       std::min(magnitude.size() - 2, static_cast<std::size_t>(kHighestHz / binHz));
-  std::size_t best = first;
+  // A peak is a bin at least as strong as both neighbours: a spectrum that only falls from
+  // below the range (a sound that decays to nothing, a slow offset) has none at the edge.
+  std::size_t best = 0;
   for (std::size_t k = first; k <= last; ++k) {
-    if (magnitude[k] > magnitude[best]) best = k;
+    const bool peak = magnitude[k] >= magnitude[k - 1] && magnitude[k] >= magnitude[k + 1];
+    if (peak && (best == 0 || magnitude[k] > magnitude[best])) best = k;
   }
-  // Parabola through the peak and its neighbours, on the log magnitude.
+  if (best == 0) return static_cast<double>(first) * binHz;
+  // Parabola through the peak and its neighbours, on the log magnitude; its vertex lies
+  // within half a bin of a true peak.
   const double a = std::log(magnitude[best - 1] + 1e-30), b = std::log(magnitude[best] + 1e-30),
                c = std::log(magnitude[best + 1] + 1e-30);
   const double denominator = a - 2 * b + c;
-  const double offset = denominator == 0 ? 0 : 0.5 * (a - c) / denominator;
+  const double offset = denominator == 0 ? 0 : std::clamp(0.5 * (a - c) / denominator, -0.5, 0.5);
   return (static_cast<double>(best) + offset) * binHz;
 }
 

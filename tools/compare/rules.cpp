@@ -63,6 +63,9 @@ bool Extended(const xm::Cell& c, unsigned x) {
 bool Vibrato(const xm::Cell& c) {
   return c.effect == 0x4 || c.effect == 0x6 || (c.volume >> 4) == 0xB || (c.volume >> 4) == 0xA;
 }
+bool Arpeggio(const xm::Cell& c) {
+  return c.effect == 0x0 && c.parameter != 0;
+}
 bool KeyOff(const xm::Cell& c) {
   return c.note == xm::kKeyOff || c.effect == 0x14;
 }
@@ -82,6 +85,12 @@ const std::vector<Rule>& Rules() {
        "vibrato moves its position by twice the speed nibble per tick, half the rate of XM players "
        "(4xy, 6xy, volume Bx)",
        [](const Context& x) { return x.recently(Vibrato); }},
+      {"pitch",
+       "arpeggio 0xy steps through the note, + x and + y semitones on every tick from the note's "
+       "start, the row's first tick included, and goes on across rows; XM players take the step "
+       "from the tick's place in the row, counting down from the speed (at speed 5: note, + x, "
+       "note, + y, + x in every row)",
+       [](const Context& x) { return x.here(Arpeggio); }},
       {"pitch",
        "multi-retrigger Rxy restarts every y + 1 ticks (XM players: every y), so its sidebands "
        "differ",
