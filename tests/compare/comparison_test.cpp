@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <numbers>
+#include <utility>
 #include <vector>
 
 #include "modplayer/loader.h"
+#include "tools/compare/measures.h"
+#include "tools/compare/renderings.h"
 #include "tools/xm_generator/generated_modules.h"
 #include "xm/song_from_module.h"
 #include "xm/xm_export.h"
@@ -51,6 +56,73 @@ TEST(Comparison, TheGamesSongAgreesExceptByNamedRules) {
     }
   }
   if (songs == 0) GTEST_SKIP() << "no song under assets/music yet";
+}
+
+// One channel at speed 5 playing `sample` as instrument 1 on the given rows of a 32-row pattern.
+xm::Module OneChannel(xm::Sample sample, const std::vector<std::pair<int, xm::Cell>>& cells) {
+  xm::Module m;
+  m.channels = 1;
+  m.speed = 5;
+  xm::Instrument instrument;
+  instrument.samples.push_back(std::move(sample));
+  m.instruments.push_back(instrument);
+  xm::Pattern p{.rowCount = 32, .cells = std::vector<xm::Cell>(32)};
+  for (const auto& [row, cell] : cells) p.cells[static_cast<std::size_t>(row)] = cell;
+  m.patterns.push_back(p);
+  return m;
+}
+
+std::vector<int> Sine(int period, int length, double amplitude, double decay) {
+  std::vector<int> data;
+  for (int i = 0; i < length; ++i)
+    data.push_back(static_cast<int>(std::lround(amplitude * std::exp(-i / decay) *
+                                                std::sin(2 * std::numbers::pi * i / period))));
+  return data;
+}
+
+// Our arpeggio steps on from the note's start; XM players take the step from the tick's place
+// in the row. At speed 5 the rows hold the same pitches in another order, and each row with
+// the command differs; the rule names it and nothing else differs.
+TEST(Comparison, ArpeggioOrderIsANamedRule) {
+  xm::Sample sine{.data = Sine(32, 256, 100, 1e9), .loopLength = 256, .type = xm::kForwardLoopType};
+  std::vector<std::pair<int, xm::Cell>> cells = {{0, {49, 1, 0, 0x0, 0x47}}};
+  for (int row = 1; row < 8; ++row) cells.push_back({row, {0, 0, 0, 0x0, 0x47}});
+  cells.push_back({8, {49, 1, 0, 0, 0}});
+  for (int row = 16; row < 24; ++row) cells.push_back({row, {0, 0, 0, 0x0, 0x37}});
+  const Report r = Compare("arpeggio", OneChannel(sine, cells));
+  EXPECT_EQ(r.unexplained(), 0) << Describe(r, true);
+  ASSERT_GT(r.differences.size(), 4u) << Describe(r, true);
+  for (const Difference& d : r.differences) {
+    EXPECT_EQ(d.measure, "pitch");
+    EXPECT_NE(d.rule.find("arpeggio"), std::string::npos) << d.rule;
+    EXPECT_TRUE((d.row >= 0 && d.row < 8) || (d.row >= 16 && d.row < 24)) << d.row;
+  }
+}
+
+// A one-shot sample that stops in the middle of a row on a value far from 0: libopenmpt lets
+// that value die away over the following frames, which must not pass for a pitch. A low,
+// decaying tone like the game's kick, ending within the row after its note.
+TEST(Comparison, AVoiceThatStopsInARowKeepsItsPitch) {
+  const xm::Sample kick{.data = Sine(150, 1800 + 37, 24000, 900), .type = xm::kSixteenBitType};
+  std::vector<std::pair<int, xm::Cell>> cells;
+  for (int row = 0; row < 32; row += 4) cells.push_back({row, {49, 1, 0, 0, 0}});
+  const Report r = Compare("kick", OneChannel(kick, cells));
+  EXPECT_EQ(r.differences.size(), 0u) << Describe(r, true);
+  EXPECT_GE(r.pitchesCompared, 16) << Describe(r, true);
+}
+
+// A spectrum that only falls from below the measured range has no peak there: the pitch is
+// the tone's, not a point made up at the range's edge.
+TEST(Comparison, PitchIsATruePeak) {
+  std::vector<float> left, right;
+  for (int i = 0; i < 4410; ++i) {
+    const double tone = 0.01 * std::sin(2 * std::numbers::pi * 440 * i / kRate);
+    const double offset = i < 2205 ? 0 : 0.5 * std::exp(-(i - 2205) / 256.0);
+    left.push_back(static_cast<float>(offset + tone));
+  }
+  right = left;
+  const double hz = MidSpectrum(left, right, 0, left.size()).peakHz();
+  EXPECT_NEAR(1200 * std::log2(hz / 440), 0, kPitchCents) << hz;
 }
 
 TEST(Comparison, FindsADifferenceNoRuleExplains) {

@@ -2,6 +2,7 @@
 // our player and with libopenmpt and prints where they differ beyond the tolerances, with
 // the rule that explains each difference. Exit 1 when a difference is unexplained.
 //   --generated   compares the generated test modules instead of files
+//   --trace NAME|FILE ORDER ROW CHANNEL   one row, tick by tick, in both players
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
