@@ -73,6 +73,17 @@ TEST_F(MxmXm, ImportThenExportThenImportGivesTheSameModule) {
   EXPECT_EQ(Read(dir_ + "/back.mxm"), Read(dir_ + "/song.mxm"));
 }
 
+// The game's song uses nothing XM lacks: it opens in a tracker and comes back unchanged.
+TEST_F(MxmXm, TheGamesSongComesBackFromXmAsTheSameModule) {
+  Outcome r = run("export '" + std::string(SONG_PATH) + "' -o '" + dir_ + "/song.xm'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  r = run("import '" + dir_ + "/song.xm' -o '" + dir_ + "/song.mxm'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Read(dir_ + "/song.mxm"), Read(SONG_PATH));
+}
+
 TEST_F(MxmXm, WarningsGoToStandardErrorOneLineEach) {
   xm::Module module = xm::ComparisonModules().front().module;
   module.patterns[0].cells[0] = {49, 1, 0, 0x22, 0x11};  // Y: not in MXM
