@@ -115,8 +115,10 @@ case "${1:-}" in
     configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRACKLETON_TESTS=ON \
       -DBRACKLETON_WERROR=ON -DBRACKLETON_SANITIZE="address;undefined"
     run_tests build/asan
-    configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRACKLETON_TESTS=ON \
-      -DBRACKLETON_WERROR=ON -DBRACKLETON_SANITIZE=thread
+    # Only the tests across threads run under ThreadSanitizer, so only they are built.
+    cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRACKLETON_TESTS=ON \
+      -DBRACKLETON_WERROR=ON -DBRACKLETON_SANITIZE=thread >/dev/null
+    cmake --build build/tsan -j "$(nproc)" --target thread_tests
     run_tests build/tsan -L threads
     fuzz_run 25
     ;;
