@@ -227,6 +227,7 @@ void CopyModuleHeader(ModuleHeader& h, const std::uint8_t* image, std::size_t si
 LoadResult LoadModule(ModulePlayer& player, std::uint8_t* image, std::size_t size) {
   std::memset(&player, 0, sizeof player);
   player.masterVolume = 64;
+  player.mixPath = WidestMixPath();
   if (image == nullptr || size < sizeof kMagic || std::memcmp(image, kMagic, sizeof kMagic) != 0)
     return {false, "not an MXM module (the magic \"MXM\" and a zero byte is missing)"};
   if (size < kHeaderSize) return {false, "image is shorter than the module header"};

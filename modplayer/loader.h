@@ -11,9 +11,10 @@ struct LoadResult {
   const char* reason;  // why a module was refused: a static string, null when accepted
 };
 
-// Prepares `player` for the module in `image` (size bytes): clears the whole record, sets the
-// master volume to 64, checks the image, copies the header with addresses, delta-decodes the
-// sample data in place once (clearing the flag in the image) and builds the waveform tables.
+// Prepares `player` for the module in `image` (size bytes): clears the whole record, gives it
+// the widest mix path the processor offers (WidestMixPath), sets the master volume to 64,
+// checks the image, copies the header with addresses, delta-decodes the sample data in place
+// once (clearing the flag in the image) and builds the waveform tables.
 // The image must stay in place and writable while the player uses it. Main thread, before the
 // audio thread renders.
 //

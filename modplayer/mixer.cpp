@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "modplayer/mix_path.h"
+#include "modplayer/mix_run.h"
 #include "modplayer/sequencer.h"
 
 namespace brackleton {
@@ -17,81 +19,23 @@ namespace {
 // 2.5 / tempo seconds at 44,100 Hz, in 1/256 sample: 1,411,200,000 / (tempo x 50).
 constexpr std::uint32_t kTickLengthNumerator = 28224000;
 constexpr std::uint32_t kHighestTempo = 255;  // tempos come from a byte; bounds the division
-constexpr std::int32_t kGainShift = 16;
-constexpr std::int32_t k8BitGain = 256;       // an 8-bit value x sounds like 16-bit 256x
 constexpr std::uint16_t kHighestFinalVolume = 128;
 constexpr std::int32_t kClipLimit = 32500;
 constexpr std::int64_t kPositionOne = std::int64_t{1} << kPositionFractionBits;
 constexpr std::int64_t kHighestStart = 0x7FFFFFFF;
 
-std::int64_t ToPosition(std::uint32_t samples) { return std::int64_t{samples} << kPositionFractionBits; }
-
-// Signed sample value i of 8- or 16-bit data (16-bit data need not be aligned), widened to
-// 64 bits so the interpolation product needs no further extension.
-inline std::int64_t Load(const std::int8_t* data, std::intptr_t i) { return data[i]; }
-inline std::int64_t Load(const std::int16_t* data, std::intptr_t i) {
-  std::int16_t value;
-  std::memcpy(&value, data + i, sizeof value);
-  return value;
-}
-
-// The voice's position inside a run: a sample index and a 32-bit fraction, so each advance
-// is an add with carry; the interpolation weight is the fraction's top 16 bits, taken by
-// the 64-bit product's shift by 32.
-struct RunPosition {
-  std::intptr_t index;
-  std::uint32_t fraction;
-};
-
-// The first voice of a mix stores its frames where the others add theirs, so the buffer
-// needs clearing only where that voice does not reach. A voice at volume 0 would add only
-// zeros: it moves through its sample without reading it.
-enum class Write { kStore, kAdd, kNothing };
-
-template <Write kWrite>
-inline void Put(std::int32_t s, std::int32_t leftGain, std::int32_t rightGain, std::int32_t* out) {
-  if constexpr (kWrite == Write::kStore) {
-    out[0] = (s * leftGain) >> kGainShift;
-    out[1] = (s * rightGain) >> kGainShift;
-  } else {
-    out[0] += (s * leftGain) >> kGainShift;
-    out[1] += (s * rightGain) >> kGainShift;
-  }
-}
-
-template <Write kWrite, typename Sample>
-inline void MixFrame(const Sample* data, RunPosition& at, std::intptr_t indexStep, std::uint32_t fractionStep,
-                     std::int32_t leftGain, std::int32_t rightGain, std::int32_t* out) {
-  // s0 + (s1 - s0) x f, summed in s0's own 64-bit variable: GCC then needs no copy of s0.
-  const std::int64_t s1 = Load(data, at.index + 1);
-  std::int64_t s = Load(data, at.index);
-  s += ((s1 - s) * at.fraction) >> 32;
-  Put<kWrite>(static_cast<std::int32_t>(s), leftGain, rightGain, out);
-  at.fraction += fractionStep;
-  at.index += indexStep + (at.fraction < fractionStep);
-}
-
-// The per-frame loop: `count` frames from `position` at `velocity` (both 48.16), added into
-// `out`, four frames a pass. Every index read lies at or below the voice's end.
-template <Write kWrite, typename Sample>
-void MixRun(const Sample* data, std::int64_t position, std::int64_t velocity, std::uint32_t count,
-            std::int32_t leftGain, std::int32_t rightGain, std::int32_t* out) {
-  RunPosition at{static_cast<std::intptr_t>(position >> kPositionFractionBits),
-                 static_cast<std::uint32_t>(position) << (32 - kPositionFractionBits)};
-  const auto indexStep = static_cast<std::intptr_t>(velocity >> kPositionFractionBits);
-  const std::uint32_t fractionStep = static_cast<std::uint32_t>(velocity) << (32 - kPositionFractionBits);
-  std::int32_t* const stop = out + 2 * static_cast<std::size_t>(count);
-#pragma GCC unroll 4
-  for (; out != stop; out += 2) MixFrame<kWrite>(data, at, indexStep, fractionStep, leftGain, rightGain, out);
+std::int64_t ToPosition(std::uint32_t samples) {
+  return std::int64_t{samples} << kPositionFractionBits;
 }
 
 // One frame at a whole-sample position: weight 0, so the value after it is not read. This is
 // where a ping-pong voice turned exactly on its loop end stands.
 template <Write kWrite, typename Sample>
-void MixWhole(const Sample* data, std::int64_t position, std::int32_t leftGain, std::int32_t rightGain,
-              std::int32_t* out) {
-  const auto s = static_cast<std::int32_t>(Load(data, static_cast<std::intptr_t>(position >> kPositionFractionBits)));
-  Put<kWrite>(s, leftGain, rightGain, out);
+void MixWhole(const Sample* data, std::int64_t position, std::int32_t leftGain,
+              std::int32_t rightGain, std::int32_t* out) {
+  const auto s = static_cast<std::int32_t>(
+      LoadSample(data, static_cast<std::intptr_t>(position >> kPositionFractionBits)));
+  PutFrame<kWrite>(s, leftGain, rightGain, out);
 }
 
 struct Gains {
@@ -101,16 +45,36 @@ struct Gains {
 
 template <Write kWrite, typename Sample>
 void MixSegment(const Channel& v, std::int64_t position, std::int64_t velocity, std::uint32_t count,
-                Gains gains, std::int32_t* out) {
+                Gains gains, MixPath path, std::int32_t* out) {
   const auto* data = reinterpret_cast<const Sample*>(v.sampleData);
-  // Backwards, the loop start field holds the loop end.
-  if ((v.flags & kBackwards) && position == ToPosition(v.loopStart)) {
+  // Backwards, the loop start field holds the loop end, the last value the data holds.
+  const bool backwards = v.flags & kBackwards;
+  if (backwards && position == ToPosition(v.loopStart)) {
     MixWhole<kWrite>(data, position, gains.left, gains.right, out);
     position += velocity;
     out += 2;
     --count;
   }
-  MixRun<kWrite>(data, position, velocity, count, gains.left, gains.right, out);
+  const Run<Sample> run{data,
+                        position,
+                        velocity,
+                        count,
+                        gains.left,
+                        gains.right,
+                        static_cast<std::intptr_t>(backwards ? v.loopStart : v.end)};
+  switch (path) {
+#if BRACKLETON_X86_MIX_PATHS
+    case MixPath::kAvx2:
+      MixRunAvx2<kWrite>(run, out);
+      break;
+    case MixPath::kSse41:
+      MixRunSse41<kWrite>(run, out);
+      break;
+#endif
+    default:
+      MixRunScalar<kWrite>(run, out);
+      break;
+  }
 }
 
 // Frames until the voice reaches its boundary: forward the first position at or past the end,
@@ -157,7 +121,7 @@ bool Wrap(Channel& v, bool once) {
 // Mixes one voice into `frames` frames at `out`; returns how many frames from `out` on it
 // wrote (fewer when it stops).
 template <Write kWrite, typename Sample>
-std::uint32_t MixVoice(Channel& v, const std::uint32_t frames, std::int32_t* out) {
+std::uint32_t MixVoice(Channel& v, const std::uint32_t frames, MixPath path, std::int32_t* out) {
   std::uint32_t left = frames;
   const std::int64_t step = std::int64_t{v.step} << (kPositionFractionBits - kStepFractionBits);
   const std::int32_t volume = std::min(v.finalVolume, kHighestFinalVolume);
@@ -171,11 +135,14 @@ std::uint32_t MixVoice(Channel& v, const std::uint32_t frames, std::int32_t* out
     const bool backwards = v.flags & kBackwards;
     // A restart while backwards may put the voice beyond its loop end: turn it there, as if
     // it had run into the end, so it never plays data past the end.
-    if (backwards && v.position > ToPosition(v.loopStart)) v.position = 2 * ToPosition(v.loopStart) - v.position;
+    if (backwards && v.position > ToPosition(v.loopStart))
+      v.position = 2 * ToPosition(v.loopStart) - v.position;
     const std::int64_t velocity = backwards ? -step : step;
-    const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(FramesToBoundary(v, velocity), left));
+    const auto count =
+        static_cast<std::uint32_t>(std::min<std::int64_t>(FramesToBoundary(v, velocity), left));
     if (count != 0) {
-      if constexpr (kWrite != Write::kNothing) MixSegment<kWrite, Sample>(v, v.position, velocity, count, gains, out);
+      if constexpr (kWrite != Write::kNothing)
+        MixSegment<kWrite, Sample>(v, v.position, velocity, count, gains, path, out);
       v.position += velocity * count;
       out += 2 * static_cast<std::size_t>(count);
       left -= count;
@@ -200,27 +167,31 @@ std::uint32_t MixVoice(Channel& v, const std::uint32_t frames, std::int32_t* out
 }  // namespace
 
 std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t* out) {
+  const MixPath path = player.mixPath;
   bool first = true;
   for (Channel& v : player.channels) {
     if (!v.active) continue;
     if (v.pendingStart != kNoPendingStart) {
-      v.position = ToPosition(static_cast<std::uint32_t>(std::min<std::int64_t>(v.pendingStart, kHighestStart)));
+      v.position = ToPosition(
+          static_cast<std::uint32_t>(std::min<std::int64_t>(v.pendingStart, kHighestStart)));
       v.pendingStart = kNoPendingStart;
     }
     // A zero step never reaches a boundary: the voice holds its place and stays silent.
     if (v.step == 0) continue;
     const bool wide = v.flags & kSample16Bit;
     if (v.finalVolume == 0) {
-      MixVoice<Write::kNothing, std::int8_t>(v, frames, out);  // the width is not read
+      MixVoice<Write::kNothing, std::int8_t>(v, frames, path, out);  // the width is not read
     } else if (first) {
-      const std::uint32_t written = wide ? MixVoice<Write::kStore, std::int16_t>(v, frames, out)
-                                         : MixVoice<Write::kStore, std::int8_t>(v, frames, out);
-      std::memset(out + 2 * static_cast<std::size_t>(written), 0, 2 * sizeof(std::int32_t) * (frames - written));
+      const std::uint32_t written =
+          wide ? MixVoice<Write::kStore, std::int16_t>(v, frames, path, out)
+               : MixVoice<Write::kStore, std::int8_t>(v, frames, path, out);
+      std::memset(out + 2 * static_cast<std::size_t>(written), 0,
+                  2 * sizeof(std::int32_t) * (frames - written));
       first = false;
     } else if (wide) {
-      MixVoice<Write::kAdd, std::int16_t>(v, frames, out);
+      MixVoice<Write::kAdd, std::int16_t>(v, frames, path, out);
     } else {
-      MixVoice<Write::kAdd, std::int8_t>(v, frames, out);
+      MixVoice<Write::kAdd, std::int8_t>(v, frames, path, out);
     }
   }
   if (first) std::memset(out, 0, 2 * sizeof(std::int32_t) * frames);
@@ -235,7 +206,8 @@ void RenderFrames(ModulePlayer& player, std::uint32_t frames, std::int32_t* out)
   while (frames > 0) {
     if (player.tickSampleCounter < kTickCounterOne) {
       ProcessTick(player);
-      player.tickSampleCounter += kTickLengthNumerator / std::clamp(player.tempo, 1u, kHighestTempo);
+      player.tickSampleCounter +=
+          kTickLengthNumerator / std::clamp(player.tempo, 1u, kHighestTempo);
     }
     const std::uint32_t k = std::min(player.tickSampleCounter / kTickCounterOne, frames);
     player.tickSampleCounter -= k * kTickCounterOne;
@@ -257,7 +229,8 @@ void ClipToPcm16(const std::int32_t* source, std::int16_t* destination, std::uin
     _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), clipped);
   }
 #endif
-  for (; i < count; ++i) destination[i] = static_cast<std::int16_t>(std::clamp(source[i], -kClipLimit, kClipLimit));
+  for (; i < count; ++i)
+    destination[i] = static_cast<std::int16_t>(std::clamp(source[i], -kClipLimit, kClipLimit));
 }
 
 }  // namespace brackleton

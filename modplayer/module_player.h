@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "modplayer/mix_path.h"
+
 namespace brackleton {
 
 inline constexpr int kChannelCount = 32;          // channel records, whatever the module uses
@@ -160,6 +162,7 @@ struct ModulePlayer {
   std::uint32_t tickSampleCounter;  // samples left in this tick, 1/256 sample
   const std::uint8_t* image;        // the module image, for bounds checks
   std::size_t imageSize;
+  MixPath mixPath;                  // the mixer's per-frame loops: LoadModule picks the widest
   std::uint8_t playing;             // published last (release), read first (acquire)
 };
 

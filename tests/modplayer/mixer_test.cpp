@@ -4,16 +4,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <random>
-#include <algorithm>
-#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "modplayer/effect_numbers.h"
 #include "modplayer/loader.h"
+#include "modplayer/mix_path.h"
 #include "modplayer/sequencer.h"
 #include "modwriter/module_writer.h"
+#include "tests/modplayer/mix_path_params.h"
 
 namespace brackleton {
 namespace {
@@ -26,7 +28,9 @@ using writer::Song;
 constexpr std::int64_t kOne = std::int64_t{1} << kPositionFractionBits;
 
 // Sample positions in the voice's fixed point, from whole samples and 1/1024ths.
-constexpr std::int64_t At(std::int64_t whole, std::int64_t fine = 0) { return whole * kOne + fine * (kOne / 1024); }
+constexpr std::int64_t At(std::int64_t whole, std::int64_t fine = 0) {
+  return whole * kOne + fine * (kOne / 1024);
+}
 
 // Voice data stored in a vector of exactly end + 1 values, so AddressSanitizer sees any read
 // past the stored data.
@@ -36,12 +40,19 @@ struct VoiceData {
   const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(values.data()); }
 };
 
-class Mixer : public ::testing::Test {
+// Every test of the mixer runs on every mix path: the scalar loop and each vector path the
+// processor offers.
+class Mixer : public OnEachMixPath {
  protected:
-  void SetUp() override { std::memset(&player_, 0, sizeof player_); }
+  void SetUp() override {
+    OnEachMixPath::SetUp();
+    if (IsSkipped()) return;
+    std::memset(&player_, 0, sizeof player_);
+    player_.mixPath = GetParam();
+  }
 
-  Channel& voice(const std::uint8_t* data, std::uint32_t end, std::uint32_t loopStart, std::uint8_t flags,
-                 std::uint16_t step, std::int64_t position = 0) {
+  Channel& voice(const std::uint8_t* data, std::uint32_t end, std::uint32_t loopStart,
+                 std::uint8_t flags, std::uint16_t step, std::int64_t position = 0) {
     Channel& v = player_.channels[0];
     v.active = 1;
     v.sampleData = data;
@@ -69,7 +80,8 @@ class Mixer : public ::testing::Test {
   // values are their indices): out = i x 128 x 255 x 256 / 65,536 = i x 127.5, floored.
   static std::vector<int> Indices(const std::vector<std::int32_t>& out) {
     std::vector<int> result;
-    for (std::size_t i = 0; i < out.size(); i += 2) result.push_back(static_cast<int>((out[i] * 2 + 1) / 255));
+    for (std::size_t i = 0; i < out.size(); i += 2)
+      result.push_back(static_cast<int>((out[i] * 2 + 1) / 255));
     return result;
   }
 
@@ -84,7 +96,7 @@ class Mixer : public ::testing::Test {
 
 ModulePlayer Mixer::player_;
 
-TEST_F(Mixer, WholeStepsReadWholeSamplesWithTheGain) {
+TEST_P(Mixer, WholeStepsReadWholeSamplesWithTheGain) {
   const VoiceData<std::int16_t> d{{1000, -1000, 32767, -32768, 5, 0}};
   voice(d.bytes(), 5, 0, kSample16Bit, 1024);
   player_.channels[0].finalVolume = 100;
@@ -96,10 +108,12 @@ TEST_F(Mixer, WholeStepsReadWholeSamplesWithTheGain) {
   }
 }
 
-TEST_F(Mixer, PanGains) {
+TEST_P(Mixer, PanGains) {
   const VoiceData<std::int16_t> d{{32767, 32767}};
-  const struct { std::uint8_t pan; std::int32_t left, right; } cases[] = {
-      {0, 16319, 0}, {128, 8127, 8191}, {255, 0, 16319}};
+  const struct {
+    std::uint8_t pan;
+    std::int32_t left, right;
+  } cases[] = {{0, 16319, 0}, {128, 8127, 8191}, {255, 0, 16319}};
   for (const auto& c : cases) {
     voice(d.bytes(), 1, 0, kSample16Bit, 1024).finalPan = c.pan;
     const auto out = mix(1);
@@ -108,7 +122,7 @@ TEST_F(Mixer, PanGains) {
   }
 }
 
-TEST_F(Mixer, InterpolatesWithTheTopSixteenFractionBits) {
+TEST_P(Mixer, InterpolatesWithTheTopSixteenFractionBits) {
   // 16-bit neighbours 65,535 apart: the product needs more than 32 bits.
   const VoiceData<std::int16_t> wide{{-32768, 32767, 0}};
   const VoiceData<std::int8_t> narrow{{-128, 127, 0}};
@@ -116,7 +130,8 @@ TEST_F(Mixer, InterpolatesWithTheTopSixteenFractionBits) {
     for (bool sixteen : {true, false}) {
       const std::int64_t s0 = sixteen ? -32768 : -128;
       const std::int64_t s1 = sixteen ? 32767 : 127;
-      voice(sixteen ? wide.bytes() : narrow.bytes(), 2, 0, sixteen ? kSample16Bit : 0, 1024, At(0, fine));
+      voice(sixteen ? wide.bytes() : narrow.bytes(), 2, 0, sixteen ? kSample16Bit : 0, 1024,
+            At(0, fine));
       player_.channels[0].finalPan = 255;
       const auto out = mix(1);
       const std::int64_t f = fine * 64;  // top 16 bits of the fraction
@@ -128,7 +143,7 @@ TEST_F(Mixer, InterpolatesWithTheTopSixteenFractionBits) {
   }
 }
 
-TEST_F(Mixer, OneShotStopsExactlyWhereItEnds) {
+TEST_P(Mixer, OneShotStopsExactlyWhereItEnds) {
   const auto d = Ramp(11);
   voice(d.bytes(), 10, 0, 0, 1024, At(3));
   const auto out = mix(20);
@@ -138,7 +153,7 @@ TEST_F(Mixer, OneShotStopsExactlyWhereItEnds) {
   EXPECT_EQ(mix(4), std::vector<std::int32_t>(8, 0));
 }
 
-TEST_F(Mixer, ForwardLoopWrapsByTheLoopLength) {
+TEST_P(Mixer, ForwardLoopWrapsByTheLoopLength) {
   const auto d = Ramp(94);
   voice(d.bytes(), 93, 30, kForwardLoop, 2048, At(80));
   const auto got = Indices(mix(12));
@@ -148,7 +163,7 @@ TEST_F(Mixer, ForwardLoopWrapsByTheLoopLength) {
   EXPECT_EQ(player_.channels[0].position, At(41));
 }
 
-TEST_F(Mixer, PingPongReflectsAtBothEnds) {
+TEST_P(Mixer, PingPongReflectsAtBothEnds) {
   const auto d = Ramp(21);
   // Loop 10..20 at half a sample per frame, from 19.75: 20.25 turns to 19.75.
   Channel& v = voice(d.bytes(), 20, 10, kPingPongLoop, 512, At(19, 768));
@@ -168,7 +183,7 @@ TEST_F(Mixer, PingPongReflectsAtBothEnds) {
   EXPECT_EQ(v.loopStart, 10u);
 }
 
-TEST_F(Mixer, BackwardsVoiceOnItsLoopStartMixesOneMoreFrameThere) {
+TEST_P(Mixer, BackwardsVoiceOnItsLoopStartMixesOneMoreFrameThere) {
   const auto d = Ramp(21);
   Channel& v = voice(d.bytes(), 10, 20, kPingPongLoop | kBackwards, 1024, At(10));
   const auto got = Indices(mix(3));
@@ -177,7 +192,7 @@ TEST_F(Mixer, BackwardsVoiceOnItsLoopStartMixesOneMoreFrameThere) {
   EXPECT_FALSE(v.flags & kBackwards);
 }
 
-TEST_F(Mixer, RestartWhileBackwardsReflectsFromTheLoopStart) {
+TEST_P(Mixer, RestartWhileBackwardsReflectsFromTheLoopStart) {
   const auto d = Ramp(21);
   // Loop 8..20, fields swapped while backwards; from 0 it turns to 16 and plays forwards.
   Channel& v = voice(d.bytes(), 8, 20, kPingPongLoop | kBackwards, 1024, At(15));
@@ -188,22 +203,23 @@ TEST_F(Mixer, RestartWhileBackwardsReflectsFromTheLoopStart) {
   EXPECT_EQ(v.end, 20u);
 }
 
-TEST_F(Mixer, PingPongTurningExactlyOnItsEndReadsNothingPastTheData) {
+TEST_P(Mixer, PingPongTurningExactlyOnItsEndReadsNothingPastTheData) {
   for (bool sixteen : {false, true}) {
     // Exactly end + 1 values: the turn at 8 reads value 8 alone.
     const VoiceData<std::int8_t> narrow{{0, 10, 20, 30, 40, 50, 60, 70, 80}};
     const VoiceData<std::int16_t> wide{{0, 10, 20, 30, 40, 50, 60, 70, 80}};
-    Channel& v = voice(sixteen ? wide.bytes() : narrow.bytes(), 8, 4, kPingPongLoop | (sixteen ? kSample16Bit : 0), 2048,
-                       At(6));
+    Channel& v = voice(sixteen ? wide.bytes() : narrow.bytes(), 8, 4,
+                       kPingPongLoop | (sixteen ? kSample16Bit : 0), 2048, At(6));
     v.finalPan = 255;
     const auto out = mix(4);
     const int scale = sixteen ? 1 : 256;
     const int expected[] = {60, 80, 60, 40};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[2 * i + 1], (expected[i] * scale * 128 * 255) >> 16) << i;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(out[2 * i + 1], (expected[i] * scale * 128 * 255) >> 16) << i;
   }
 }
 
-TEST_F(Mixer, BackwardsVoicePassingALoopStartOfZeroTurnsRound) {
+TEST_P(Mixer, BackwardsVoicePassingALoopStartOfZeroTurnsRound) {
   // A backwards voice passing a loop start of 0 turns there instead of running off.
   const auto d = Ramp(9);
   Channel& v = voice(d.bytes(), 8, 0, kPingPongLoop, 1536, At(7));
@@ -213,7 +229,7 @@ TEST_F(Mixer, BackwardsVoicePassingALoopStartOfZeroTurnsRound) {
   EXPECT_GE(v.position, 0);
 }
 
-TEST_F(Mixer, StartsFarPastTheEnd) {
+TEST_P(Mixer, StartsFarPastTheEnd) {
   const auto d = Ramp(21);
   {
     Channel& v = voice(d.bytes(), 20, 10, 0, 1024);
@@ -243,7 +259,7 @@ TEST_F(Mixer, StartsFarPastTheEnd) {
   }
 }
 
-TEST_F(Mixer, ZeroStepAndEmptyLoopsNeitherDivideNorHang) {
+TEST_P(Mixer, ZeroStepAndEmptyLoopsNeitherDivideNorHang) {
   const auto d = Ramp(21);
   {
     Channel& v = voice(d.bytes(), 20, 10, kForwardLoop, 0, At(5));
@@ -259,7 +275,7 @@ TEST_F(Mixer, ZeroStepAndEmptyLoopsNeitherDivideNorHang) {
   }
 }
 
-TEST_F(Mixer, SumsAllThirtyTwoVoices) {
+TEST_P(Mixer, SumsAllThirtyTwoVoices) {
   const VoiceData<std::int16_t> d{{1000, 1000}};
   for (int c = 0; c < kChannelCount; ++c) {
     Channel& v = player_.channels[c];
@@ -336,12 +352,15 @@ std::vector<std::int32_t> Model(ModelVoice& v, const std::vector<std::int16_t>& 
   return out;
 }
 
-TEST_F(Mixer, MatchesAFrameByFrameModel) {
+TEST_P(Mixer, MatchesAFrameByFrameModel) {
   std::mt19937 random(1234);
-  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const auto pick = [&](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
   for (int trial = 0; trial < 400; ++trial) {
     const bool sixteen = trial % 2 == 0;
-    const std::uint8_t loop = std::array<std::uint8_t, 3>{0, kForwardLoop, kPingPongLoop}[trial % 3];
+    const std::uint8_t loop =
+        std::array<std::uint8_t, 3>{0, kForwardLoop, kPingPongLoop}[trial % 3];
     const auto end = static_cast<std::uint32_t>(pick(2, 300));
     const auto loopStart = static_cast<std::uint32_t>(pick(0, static_cast<int>(end) - 1));
     std::vector<std::int16_t> values;
@@ -381,8 +400,9 @@ TEST_F(Mixer, MatchesAFrameByFrameModel) {
       ASSERT_EQ(v.active != 0, model.active) << "trial " << trial;
       if (!model.active) break;
       ASSERT_EQ(v.position, model.position >> (32 - kPositionFractionBits))
-          << "trial " << trial << " end " << end << " loop " << loopStart << " step " << step << " start " << start
-          << " frames " << frames << " flags " << int{v.flags} << " model flags " << int{model.flags};
+          << "trial " << trial << " end " << end << " loop " << loopStart << " step " << step
+          << " start " << start << " frames " << frames << " flags " << int{v.flags}
+          << " model flags " << int{model.flags};
       ASSERT_EQ(v.flags, model.flags) << "trial " << trial;
       ASSERT_EQ(v.end, model.end) << "trial " << trial;
     }
@@ -405,28 +425,41 @@ TEST(ClipToPcm16, ClampsToPlusMinus32500) {
 TEST(ClipToPcm16, EveryLengthClampsTheSame) {
   // Lengths around the eight-at-a-time blocks, with the extremes of 32 bits in every place.
   std::vector<std::int32_t> in;
-  for (int i = 0; i < 27; ++i) in.push_back(i % 3 == 0 ? INT32_MIN : i % 3 == 1 ? INT32_MAX : (i - 13) * 2600);
+  for (int i = 0; i < 27; ++i)
+    in.push_back(i % 3 == 0 ? INT32_MIN : i % 3 == 1 ? INT32_MAX : (i - 13) * 2600);
   for (std::uint32_t count = 0; count <= in.size(); ++count) {
     std::vector<std::int16_t> out(count + 1, 99);
     ClipToPcm16(in.data(), out.data(), 2 * count);
-    for (std::uint32_t i = 0; i < count; ++i) EXPECT_EQ(out[i], std::clamp(in[i], -32500, 32500)) << count << " " << i;
+    for (std::uint32_t i = 0; i < count; ++i)
+      EXPECT_EQ(out[i], std::clamp(in[i], -32500, 32500)) << count << " " << i;
     EXPECT_EQ(out[count], 99) << count;
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Paths, Mixer, ::testing::ValuesIn(kMixPaths), MixPathTestName);
+
 // Rendering: ticks run at the exact frame where they begin.
-class Render : public ::testing::Test {
+class Render : public OnEachMixPath {
  protected:
+  // Loads `image_` and starts it on the path under test.
+  void start() {
+    ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
+    EXPECT_EQ(player_.mixPath, WidestMixPath());
+    player_.mixPath = GetParam();
+    StartPlayback(player_, 0);
+  }
+
   void load(std::uint8_t tempo, std::uint8_t speed = 1) {
     Song song;
     song.tempo = tempo;
     song.speed = speed;
-    song.instruments = {Instrument{.samples = {Sample{.data = std::vector<int>(64, 100), .flags = kForwardLoop}}}};
+    song.instruments = {
+        Instrument{.samples = {Sample{.data = std::vector<int>(64, 100), .flags = kForwardLoop}}}};
     // The note starts on the second tick.
-    song.patterns = {{.rowCount = 64, .rows = {{}, {Entry{.channel = 0, .note = 49, .instrument = 1}}}}};
+    song.patterns = {
+        {.rowCount = 64, .rows = {{}, {Entry{.channel = 0, .note = 49, .instrument = 1}}}}};
     image_ = writer::Write(song);
-    ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
-    StartPlayback(player_, 0);
+    start();
   }
 
   static ModulePlayer player_;
@@ -435,7 +468,7 @@ class Render : public ::testing::Test {
 
 ModulePlayer Render::player_;
 
-TEST_F(Render, SilenceWhileNotPlaying) {
+TEST_P(Render, SilenceWhileNotPlaying) {
   load(125);
   StopPlayback(player_);
   std::vector<std::int32_t> out(200, 3);
@@ -445,7 +478,7 @@ TEST_F(Render, SilenceWhileNotPlaying) {
   EXPECT_EQ(player_.tickSampleCounter, 0u);
 }
 
-TEST_F(Render, Tempo125TicksAre882FramesAndSplitRequests) {
+TEST_P(Render, Tempo125TicksAre882FramesAndSplitRequests) {
   load(125);
   std::vector<std::int32_t> out(2 * 1100, 0);
   RenderFrames(player_, 582, out.data());  // tick 0 runs; 300 frames of it are left
@@ -459,7 +492,7 @@ TEST_F(Render, Tempo125TicksAre882FramesAndSplitRequests) {
   for (int i = 300; i < 1100; ++i) ASSERT_NE(out[2 * i], 0) << i;
 }
 
-TEST_F(Render, Tempo32CarriesTheFractionFromTickToTick) {
+TEST_P(Render, Tempo32CarriesTheFractionFromTickToTick) {
   load(32, 255);  // ticks only, no row changes
   std::vector<int> starts;
   std::int32_t frame[2];
@@ -470,7 +503,8 @@ TEST_F(Render, Tempo32CarriesTheFractionFromTickToTick) {
     lastTick = player_.tickCounter;
   }
   int longTicks = 0;
-  for (int t = 0; t < 17; ++t) EXPECT_EQ(starts[t], static_cast<int>(std::int64_t{t} * 882000 / 256)) << t;
+  for (int t = 0; t < 17; ++t)
+    EXPECT_EQ(starts[t], static_cast<int>(std::int64_t{t} * 882000 / 256)) << t;
   for (int t = 0; t < 16; ++t) {
     const int length = starts[t + 1] - starts[t];
     EXPECT_TRUE(length == 3445 || length == 3446) << length;
@@ -479,7 +513,7 @@ TEST_F(Render, Tempo32CarriesTheFractionFromTickToTick) {
   EXPECT_EQ(longTicks, 5);
 }
 
-TEST_F(Render, ChunkingDoesNotChangeTheOutput) {
+TEST_P(Render, ChunkingDoesNotChangeTheOutput) {
   load(125, 3);
   std::vector<std::int32_t> whole(2 * 5000);
   RenderFrames(player_, 5000, whole.data());
@@ -555,11 +589,10 @@ Song RestartHeavySong() {
   return song;
 }
 
-TEST_F(Render, PingPongVoiceLeftPastItsOtherBoundaryRestartsInTheDirectionItHas) {
+TEST_P(Render, PingPongVoiceLeftPastItsOtherBoundaryRestartsInTheDirectionItHas) {
   const std::vector<std::uint8_t> image = writer::Write(PingPongRetriggerSong());
   image_ = image;
-  ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
-  StartPlayback(player_, 0);
+  start();
   // Where each tick (882 frames) leaves the voice. The last frame of tick 2 passes 20 going
   // back and is turned once: 19 + 672/1024 backwards, below its loop start, turned at the
   // start of tick 3. Tick 3's last frame leaves 21 + 128/1024 forwards, so tick 4's retrigger
@@ -579,19 +612,17 @@ TEST_F(Render, PingPongVoiceLeftPastItsOtherBoundaryRestartsInTheDirectionItHas)
   }
 }
 
-TEST_F(Render, RequestsOfAnySizeGiveTheBytesOfOneRequest) {
+TEST_P(Render, RequestsOfAnySizeGiveTheBytesOfOneRequest) {
   constexpr std::uint32_t kFrames = 24000;
   for (const Song& song : {PingPongRetriggerSong(), RestartHeavySong()}) {
     const std::vector<std::uint8_t> image = writer::Write(song);
     image_ = image;
-    ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
-    StartPlayback(player_, 0);
+    start();
     std::vector<std::int32_t> whole(2 * kFrames);
     RenderFrames(player_, kFrames, whole.data());
     for (std::uint32_t request : {1u, 7u, 441u, 4096u}) {
       image_ = image;
-      ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
-      StartPlayback(player_, 0);
+      start();
       std::vector<std::int32_t> pieces(2 * kFrames);
       for (std::uint32_t done = 0; done < kFrames; done += request)
         RenderFrames(player_, std::min(request, kFrames - done), pieces.data() + 2 * done);
@@ -599,6 +630,8 @@ TEST_F(Render, RequestsOfAnySizeGiveTheBytesOfOneRequest) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, Render, ::testing::ValuesIn(kMixPaths), MixPathTestName);
 
 }  // namespace
 }  // namespace brackleton

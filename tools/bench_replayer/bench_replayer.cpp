@@ -1,29 +1,39 @@
 // Renders an 8-channel and a 32-channel module with a looping sample on every channel and
 // prints: seconds of audio per CPU second, and instructions per channel-frame as counted by
-// callgrind over the render calls only, with the heap allocations made inside them.
-//   bench_replayer              measures speed, then runs itself under callgrind
-//   bench_replayer --callgrind  (under valgrind) renders with collection around the renders
+// callgrind over the render calls only, with the heap allocations made inside them. Then the
+// mixer alone, voice kind by voice kind (8- and 16-bit data, no loop, forward and ping-pong
+// loops, steps below and above one sample a frame, long loops and short ones), on every mix
+// path the processor offers: seconds of audio per CPU second for eight voices, and
+// instructions per voice-frame.
+//   bench_replayer                    measures speed, then runs itself under callgrind
+//   bench_replayer --callgrind N [fx] (under valgrind) renders with collection around the renders
+//   bench_replayer --callgrind-kinds  (under valgrind) mixes every kind on every path, one
+//                                     dump of the counts for each
+#include <unistd.h>
 #include <valgrind/callgrind.h>
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "modplayer/loader.h"
+#include "modplayer/mix_path.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
 #include "modwriter/module_writer.h"
 
 namespace {
 
+using brackleton::kForwardLoop;
+using brackleton::kPingPongLoop;
 using brackleton::ModulePlayer;
 using namespace brackleton::writer;
 
@@ -50,10 +60,12 @@ std::vector<std::uint8_t> PlainSong(int channels) {
   const std::uint8_t loops[] = {0x08, 0x10, 0x04 | 0x08, 0x04 | 0x10};
   for (int n = 0; n < 4; ++n) {
     const bool wide = loops[n] & 0x04;
-    song.instruments.push_back(Instrument{.samples = {Sample{.data = wide ? wave16 : wave8, .loopStart = 500, .flags = loops[n]}}});
+    song.instruments.push_back(Instrument{
+        .samples = {Sample{.data = wide ? wave16 : wave8, .loopStart = 500, .flags = loops[n]}}});
   }
   Row row;
-  for (int c = 0; c < channels; ++c) row.push_back(Entry{.channel = c, .note = 40 + (c * 7) % 48, .instrument = 1 + c % 4});
+  for (int c = 0; c < channels; ++c)
+    row.push_back(Entry{.channel = c, .note = 40 + (c * 7) % 48, .instrument = 1 + c % 4});
   song.patterns = {{.rowCount = 64, .rows = {row}}};
   return Write(song);
 }
@@ -78,7 +90,7 @@ std::vector<std::uint8_t> EffectSong(int channels) {
     song.instruments.push_back(spec);
   }
   // Effect, parameter, volume byte (-1 none).
-  const int commands[][3] = {{0x04, 0x46, 0x64}, {0x0A, 0x03, -1},  {0x00, 0x37, 0xB3},
+  const int commands[][3] = {{0x04, 0x46, 0x64}, {0x0A, 0x03, -1},   {0x00, 0x37, 0xB3},
                              {0x03, 0x08, -1},   {0x07, 0x54, 0xD2}, {0x01, 0x02, -1},
                              {0x06, 0x20, 0xA4}, {0x05, 0x01, 0xF3}, {0x1B, 0x92, -1},
                              {0x1D, 0x31, 0x72}, {0x19, 0x03, -1},   {0x27, 0x01, 0xE1}};
@@ -130,15 +142,183 @@ std::uint64_t CallgrindTotal(const std::string& path, bool& allocates) {
   std::uint64_t total = 0;
   allocates = false;
   while (std::getline(in, line)) {
-    if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0) total = std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 10);
-    if (line.rfind("fn=", 0) == 0 && (line.find("malloc") != std::string::npos || line.find("operator new") != std::string::npos)) allocates = true;
+    if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+      total = std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 10);
+    if (line.rfind("fn=", 0) == 0 && (line.find("malloc") != std::string::npos ||
+                                      line.find("operator new") != std::string::npos))
+      allocates = true;
   }
   return total;
 }
 
 constexpr int kChannelCounts[] = {8, 32};
-constexpr std::uint64_t kSpeedFrames = 60 * kRate;      // one minute of audio
-constexpr std::uint64_t kCallgrindFrames = 5 * kRate;   // five seconds under callgrind
+constexpr std::uint64_t kSpeedFrames = 60 * kRate;     // one minute of audio
+constexpr std::uint64_t kCallgrindFrames = 5 * kRate;  // five seconds under callgrind
+
+// The mixer alone, one kind of voice at a time: eight voices of the kind, each at its own
+// place, pan and volume and a slightly different step. Voices without a loop start again at
+// every refill, as notes would, so they never fall silent.
+struct VoiceKind {
+  const char* name;
+  bool sixteen;
+  std::uint8_t loop;  // 0 (the sample starts again when it ends), forward or ping-pong
+  std::uint32_t loopStart, end;
+  std::uint16_t step;  // 1/1024 sample a frame
+};
+
+constexpr std::uint32_t kLong = 4000;  // values in a long sample, its loop 500..4000
+constexpr std::uint32_t kShort = 12;   // values in a short loop: runs of a few frames
+constexpr VoiceKind kKinds[] = {
+    {"8-bit  no loop    step 0.29", false, 0, 0, kLong, 300},
+    {"8-bit  no loop    step 1.5", false, 0, 0, kLong, 1536},
+    {"8-bit  no loop    step 2.9", false, 0, 0, kLong, 3000},
+    {"8-bit  forward    step 0.29", false, kForwardLoop, 500, kLong, 300},
+    {"8-bit  forward    step 1.5", false, kForwardLoop, 500, kLong, 1536},
+    {"8-bit  forward    step 2.9", false, kForwardLoop, 500, kLong, 3000},
+    {"8-bit  ping-pong  step 0.29", false, kPingPongLoop, 500, kLong, 300},
+    {"8-bit  ping-pong  step 1.5", false, kPingPongLoop, 500, kLong, 1536},
+    {"8-bit  ping-pong  step 2.9", false, kPingPongLoop, 500, kLong, 3000},
+    {"16-bit no loop    step 0.29", true, 0, 0, kLong, 300},
+    {"16-bit no loop    step 1.5", true, 0, 0, kLong, 1536},
+    {"16-bit no loop    step 2.9", true, 0, 0, kLong, 3000},
+    {"16-bit forward    step 0.29", true, kForwardLoop, 500, kLong, 300},
+    {"16-bit forward    step 1.5", true, kForwardLoop, 500, kLong, 1536},
+    {"16-bit forward    step 2.9", true, kForwardLoop, 500, kLong, 3000},
+    {"16-bit ping-pong  step 0.29", true, kPingPongLoop, 500, kLong, 300},
+    {"16-bit ping-pong  step 1.5", true, kPingPongLoop, 500, kLong, 1536},
+    {"16-bit ping-pong  step 2.9", true, kPingPongLoop, 500, kLong, 3000},
+    {"8-bit  short fwd  step 0.29", false, kForwardLoop, 0, kShort, 300},
+    {"8-bit  short fwd  step 1.5", false, kForwardLoop, 0, kShort, 1536},
+    {"8-bit  short p-p  step 0.29", false, kPingPongLoop, 0, kShort, 300},
+    {"8-bit  short p-p  step 1.5", false, kPingPongLoop, 0, kShort, 1536},
+    {"16-bit short fwd  step 0.29", true, kForwardLoop, 0, kShort, 300},
+    {"16-bit short fwd  step 1.5", true, kForwardLoop, 0, kShort, 1536},
+    {"16-bit short p-p  step 0.29", true, kPingPongLoop, 0, kShort, 300},
+    {"16-bit short p-p  step 1.5", true, kPingPongLoop, 0, kShort, 1536},
+};
+constexpr int kKindVoices = 8;
+constexpr std::uint64_t kKindSpeedFrames = 20 * kRate;
+constexpr std::uint64_t kKindCallgrindFrames = kRate / 2;
+
+// Sample data for the kinds, with the value after the end every sample stores.
+std::int8_t gData8[kLong + 1];
+std::int16_t gData16[kLong + 1];
+
+void FillKindData() {
+  for (std::uint32_t i = 0; i <= kLong; ++i) {
+    gData8[i] = static_cast<std::int8_t>((i * 37) % 255 - 127);
+    gData16[i] = static_cast<std::int16_t>((i * 9973) % 65535 - 32767);
+  }
+}
+
+// Where voice c starts: spread over a loop; early in a sample without one, so a refill at the
+// fastest step stays inside it.
+std::uint32_t KindStart(const VoiceKind& kind, int c) {
+  return (kind.loop != 0 ? kind.end / kKindVoices : 50) * static_cast<std::uint32_t>(c);
+}
+
+void StartKind(const VoiceKind& kind, brackleton::MixPath path) {
+  std::memset(&gPlayer, 0, sizeof gPlayer);
+  gPlayer.mixPath = path;
+  for (int c = 0; c < kKindVoices; ++c) {
+    brackleton::Channel& v = gPlayer.channels[c];
+    v.sampleData = kind.sixteen ? reinterpret_cast<const std::uint8_t*>(gData16)
+                                : reinterpret_cast<const std::uint8_t*>(gData8);
+    v.end = kind.end;
+    v.loopStart = kind.loopStart;
+    v.active = 1;
+    v.flags = static_cast<std::uint8_t>(kind.loop | (kind.sixteen ? brackleton::kSample16Bit : 0));
+    v.pendingStart = KindStart(kind, c);
+    v.step = static_cast<std::uint16_t>(kind.step + 2 * c);
+    v.finalVolume = static_cast<std::uint16_t>(100 + c);
+    v.finalPan = static_cast<std::uint8_t>(32 * c + 16);
+  }
+}
+
+// Mixes `frames` frames of the kind's voices in refills. Returns the CPU seconds.
+double MixKind(const VoiceKind& kind, std::uint64_t frames, bool callgrind) {
+  const double start = CpuSeconds();
+  if (callgrind) CALLGRIND_TOGGLE_COLLECT;
+  for (std::uint64_t done = 0; done < frames; done += kRefillFrames) {
+    for (int c = 0; c < kKindVoices && kind.loop == 0; ++c)
+      gPlayer.channels[c].pendingStart = KindStart(kind, c);
+    brackleton::MixVoices(gPlayer, kRefillFrames, gMix);
+  }
+  if (callgrind) CALLGRIND_TOGGLE_COLLECT;
+  return CpuSeconds() - start;
+}
+
+// Under valgrind: every kind on every path, each counted in a dump of its own (an absent path
+// dumps nothing counted).
+void CountKinds() {
+  FillKindData();
+  for (const VoiceKind& kind : kKinds) {
+    for (brackleton::MixPath path : brackleton::kMixPaths) {
+      CALLGRIND_ZERO_STATS;
+      if (brackleton::MixPathAvailable(path)) {
+        StartKind(kind, path);
+        MixKind(kind, kKindCallgrindFrames, true);
+      }
+      CALLGRIND_DUMP_STATS_AT(kind.name);
+    }
+  }
+}
+
+void PrintKinds(const char* self) {
+  using brackleton::kMixPaths;
+  using brackleton::MixPathAvailable;
+  using brackleton::MixPathName;
+  constexpr std::size_t kPaths = std::size(kMixPaths);
+  std::printf(
+      "\nThe mixer by voice kind: %d voices, refills of %u frames; a long sample holds %u values\n"
+      "and loops from 500, a short loop %u values from 0\n\n",
+      kKindVoices, kRefillFrames, kLong, kShort);
+  std::printf("%-28s %-26s %s\n", "", "audio s per CPU s", "instructions/voice-frame");
+  std::printf("%-28s", "kind");
+  for (int measure = 0; measure < 2; ++measure) {
+    for (brackleton::MixPath path : kMixPaths) std::printf(" %8s", MixPathName(path));
+    std::printf("  ");
+  }
+  std::printf("\n");
+
+  const std::string out = "/tmp/bench_replayer.kinds." + std::to_string(getpid());
+  const std::string command =
+      "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out + " '" + self +
+      "' --callgrind-kinds >/dev/null 2>&1";
+  const bool counted = std::system(command.c_str()) == 0;
+  FillKindData();
+  std::size_t dump = 0;
+  for (const VoiceKind& kind : kKinds) {
+    double speed[kPaths] = {}, instructions[kPaths] = {};
+    for (std::size_t p = 0; p < kPaths; ++p) {
+      const std::string file = out + "." + std::to_string(++dump);
+      if (counted) {
+        bool allocates = false;
+        instructions[p] = static_cast<double>(CallgrindTotal(file, allocates)) /
+                          static_cast<double>((kKindCallgrindFrames + kRefillFrames - 1) /
+                                              kRefillFrames * kRefillFrames * kKindVoices);
+      }
+      std::remove(file.c_str());
+      if (!MixPathAvailable(kMixPaths[p])) continue;
+      for (int run = 0; run < 3; ++run) {  // the best of three
+        StartKind(kind, kMixPaths[p]);
+        speed[p] = std::max(speed[p], static_cast<double>(kKindSpeedFrames) / kRate /
+                                          MixKind(kind, kKindSpeedFrames, false));
+      }
+    }
+    std::printf("%-28s", kind.name);
+    for (double x : speed) x > 0 ? std::printf(" %8.0f", x) : std::printf(" %8s", "-");
+    std::printf("  ");
+    for (double x : instructions) x > 0 ? std::printf(" %8.2f", x) : std::printf(" %8s", "-");
+    std::printf("\n");
+  }
+  std::remove(out.c_str());
+  for (brackleton::MixPath path : kMixPaths) {
+    if (!MixPathAvailable(path))
+      std::printf("(%s: not offered by this processor)\n", MixPathName(path));
+  }
+  if (!counted) std::printf("(valgrind not found: no instruction counts)\n");
+}
 
 }  // namespace
 
@@ -149,12 +329,24 @@ static void* countedAllocate(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-void* operator new(std::size_t size) { return countedAllocate(size); }
-void* operator new[](std::size_t size) { return countedAllocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t size) {
+  return countedAllocate(size);
+}
+void* operator new[](std::size_t size) {
+  return countedAllocate(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--callgrind") == 0) {
@@ -163,9 +355,17 @@ int main(int argc, char** argv) {
     Render(image, kCallgrindFrames, true);
     return 0;
   }
+  if (argc == 2 && std::strcmp(argv[1], "--callgrind-kinds") == 0) {
+    CountKinds();
+    return 0;
+  }
 
-  std::printf("Replayer benchmark: every channel plays a looping sample, refills of %u frames\n\n", kRefillFrames);
-  std::printf("%-9s %22s %26s %22s\n", "channels", "audio s per CPU s", "instructions/channel-frame", "heap allocations");
+  std::printf(
+      "Replayer benchmark: every channel plays a looping sample, refills of %u frames, mix path "
+      "%s\n\n",
+      kRefillFrames, brackleton::MixPathName(brackleton::WidestMixPath()));
+  std::printf("%-9s %22s %26s %22s\n", "channels", "audio s per CPU s",
+              "instructions/channel-frame", "heap allocations");
   for (int variant = 0; variant < 4; ++variant) {
     const int channels = kChannelCounts[variant % 2];
     const bool effects = variant >= 2;
@@ -178,17 +378,27 @@ int main(int argc, char** argv) {
     std::string perFrame = "(valgrind not found)";
     bool allocates = false;
     const std::string out = "/tmp/bench_replayer.callgrind." + std::to_string(getpid());
-    const std::string command = "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out + " '" +
-                                argv[0] + "' --callgrind " + std::to_string(channels) + (effects ? " effects" : "") + " >/dev/null 2>&1";
+    const std::string command =
+        "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out + " '" +
+        argv[0] + "' --callgrind " + std::to_string(channels) + (effects ? " effects" : "") +
+        " >/dev/null 2>&1";
     if (std::system(command.c_str()) == 0) {
       const std::uint64_t total = CallgrindTotal(out, allocates);
       char text[64];
-      std::snprintf(text, sizeof text, "%.2f", static_cast<double>(total) / (static_cast<double>(kCallgrindFrames + kRefillFrames - 1) / kRefillFrames * kRefillFrames * channels));
+      std::snprintf(
+          text, sizeof text, "%.2f",
+          static_cast<double>(total) / (static_cast<double>(kCallgrindFrames + kRefillFrames - 1) /
+                                        kRefillFrames * kRefillFrames * channels));
       perFrame = text;
     }
     std::remove(out.c_str());
-    std::printf("%-9s %22.0f %26s %22s\n", (std::to_string(channels) + (effects ? " + fx" : "")).c_str(), realtime, perFrame.c_str(),
-                allocations == 0 && !allocates ? "0" : (std::to_string(allocations) + (allocates ? " (callgrind saw one)" : "")).c_str());
+    std::printf(
+        "%-9s %22.0f %26s %22s\n", (std::to_string(channels) + (effects ? " + fx" : "")).c_str(),
+        realtime, perFrame.c_str(),
+        allocations == 0 && !allocates
+            ? "0"
+            : (std::to_string(allocations) + (allocates ? " (callgrind saw one)" : "")).c_str());
   }
+  PrintKinds(argv[0]);
   return 0;
 }
