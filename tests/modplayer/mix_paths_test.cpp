@@ -2,14 +2,18 @@
 // mixed through each vector path the processor offers give the same frames and leave the same
 // voice state as the scalar loop. A path the processor lacks is reported as skipped.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modplayer/effect_numbers.h"
@@ -34,28 +38,50 @@ class VectorPath : public OnEachMixPath {
 ModulePlayer VectorPath::reference_;
 ModulePlayer VectorPath::tried_;
 
-// Sample values of one voice, exactly end + 1 of them, so AddressSanitizer sees any read past
-// the stored data; a third of them at the extremes, so neighbours can differ by the most.
-struct Data {
-  std::vector<std::int8_t> narrow;
-  std::vector<std::int16_t> wide;
-  const std::uint8_t* bytes(bool sixteen) const {
-    return sixteen ? reinterpret_cast<const std::uint8_t*>(wide.data())
-                   : reinterpret_cast<const std::uint8_t*>(narrow.data());
+// Bytes between two unreadable pages, against the lower one or the upper one: a read before
+// the first byte or past the last faults, whatever instruction makes it (AddressSanitizer does
+// not see the gathers).
+class Guarded {
+ public:
+  Guarded(std::size_t size, bool againstUpper) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    length_ = (size + page - 1) / page * page + 2 * page;
+    void* map = mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) throw std::bad_alloc();
+    map_ = static_cast<std::uint8_t*>(map);
+    mprotect(map_, page, PROT_NONE);
+    mprotect(map_ + length_ - page, page, PROT_NONE);
+    bytes_ = againstUpper ? map_ + length_ - page - size : map_ + page;
   }
+  ~Guarded() { munmap(map_, length_); }
+  Guarded(const Guarded&) = delete;
+  Guarded& operator=(const Guarded&) = delete;
+  std::uint8_t* bytes() const { return bytes_; }
+
+ private:
+  std::uint8_t* map_;
+  std::size_t length_;
+  std::uint8_t* bytes_;
 };
 
-Data RandomData(std::uint32_t values, std::mt19937& random) {
-  Data d;
-  std::uniform_int_distribution<int> pick(-32768, 32767);
-  for (std::uint32_t i = 0; i < values; ++i) {
-    int x = pick(random);
-    if (i % 3 == 1) x = x < 0 ? -32768 : 32767;
-    d.wide.push_back(static_cast<std::int16_t>(x));
-    d.narrow.push_back(static_cast<std::int8_t>(x >> 8));
+// Sample values of one voice, exactly end + 1 of them, against an unreadable page; a third of
+// them at the extremes, so neighbours can differ by the most.
+struct Data {
+  Data(std::uint32_t values, bool againstUpper, std::mt19937& random)
+      : narrow(values, againstUpper), wide(2 * std::size_t{values}, againstUpper) {
+    std::uniform_int_distribution<int> pick(-32768, 32767);
+    for (std::uint32_t i = 0; i < values; ++i) {
+      int x = pick(random);
+      if (i % 3 == 1) x = x < 0 ? -32768 : 32767;
+      const auto value = static_cast<std::int16_t>(x);
+      std::memcpy(wide.bytes() + 2 * i, &value, sizeof value);
+      narrow.bytes()[i] = static_cast<std::uint8_t>(x >> 8);
+    }
   }
-  return d;
-}
+  const std::uint8_t* bytes(bool sixteen) const { return sixteen ? wide.bytes() : narrow.bytes(); }
+
+  Guarded narrow, wide;
+};
 
 std::vector<std::int32_t> Mix(ModulePlayer& player, std::uint32_t frames) {
   std::vector<std::int32_t> out(2 * frames + 2, 0x5A5A5A5A);
@@ -76,8 +102,9 @@ void ExpectSameVoice(const Channel& tried, const Channel& reference, const std::
 
 // Voice kinds: sample width and loop, each at steps below one sample a frame, between one and
 // two (a block's values still in one window), just past two and far past it (read value by
-// value), on loops too short for a block, near a window's size, and long. Requests of odd
-// sizes cut the runs anywhere; restarts, volumes and pans change between them as ticks would.
+// value), on loops too short for a block, near a window's size, and long, with the data
+// against either unreadable page. Requests of odd sizes cut the runs anywhere; restarts,
+// volumes and pans change between them as ticks would.
 TEST_P(VectorPath, EveryKindOfVoiceMatchesTheScalarLoop) {
   const struct {
     bool sixteen;
@@ -85,18 +112,23 @@ TEST_P(VectorPath, EveryKindOfVoiceMatchesTheScalarLoop) {
   } kinds[] = {{false, 0}, {false, kForwardLoop}, {false, kPingPongLoop},
                {true, 0},  {true, kForwardLoop},  {true, kPingPongLoop}};
   const std::uint16_t steps[] = {298, 1022, 1024, 1536, 2048, 2050, 9000, 65534};
-  const struct {
+  struct Shape {
     std::uint32_t end, loopStart;
-  } shapes[] = {{6, 2}, {19, 0}, {24, 9}, {700, 0}, {700, 650}};
+  };
+  const Shape shapes[] = {{6, 2}, {19, 0}, {24, 9}, {700, 0}, {700, 650}};
   const std::uint32_t requests[] = {1, 7, 13, 64, 333, 1102, 5, 8, 16};
+  std::vector<std::pair<Shape, bool>> placements;  // the data against either unreadable page
+  for (const Shape& shape : shapes) {
+    for (bool againstUpper : {false, true}) placements.emplace_back(shape, againstUpper);
+  }
   std::mt19937 random(20);
   const auto pick = [&](int lo, int hi) {
     return std::uniform_int_distribution<int>(lo, hi)(random);
   };
   for (const auto& kind : kinds) {
     for (std::uint16_t step : steps) {
-      for (const auto& shape : shapes) {
-        const Data data = RandomData(shape.end + 1, random);
+      for (const auto& [shape, againstUpper] : placements) {
+        const Data data(shape.end + 1, againstUpper, random);
         std::memset(&reference_, 0, sizeof reference_);
         // Channel 0 stores its frames, channel 1 adds to them; both of this kind.
         for (int c = 0; c < 2; ++c) {
@@ -133,10 +165,10 @@ TEST_P(VectorPath, EveryKindOfVoiceMatchesTheScalarLoop) {
               if (restart != kNoPendingStart) p->channels[c].pendingStart = restart;
             }
           }
-          const std::string where = std::string(kind.sixteen ? "16" : "8") + "-bit, loop " +
-                                    std::to_string(kind.loop) + ", step " + std::to_string(step) +
-                                    ", end " + std::to_string(shape.end) + ", request " +
-                                    std::to_string(n);
+          const std::string where =
+              std::string(kind.sixteen ? "16" : "8") + "-bit, loop " + std::to_string(kind.loop) +
+              ", step " + std::to_string(step) + ", end " + std::to_string(shape.end) +
+              (againstUpper ? " against the upper page" : "") + ", request " + std::to_string(n);
           ASSERT_EQ(Mix(tried_, frames), Mix(reference_, frames)) << where;
           for (int c = 0; c < 2; ++c)
             ExpectSameVoice(tried_.channels[c], reference_.channels[c], where);
