@@ -12,13 +12,14 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "tools/mxm/commands.h"
 
@@ -213,14 +214,22 @@ WavWriter::~WavWriter() {
 }
 
 void WavWriter::write(const std::int16_t* samples, std::size_t count) {
-  // Little-endian whatever the host.
-  std::vector<std::uint8_t> bytes(2 * count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto v = static_cast<std::uint16_t>(samples[i]);
-    bytes[2 * i] = static_cast<std::uint8_t>(v);
-    bytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+  // Little-endian whatever the host: a little-endian host writes its samples as they are.
+  if constexpr (std::endian::native == std::endian::little) {
+    if (std::fwrite(samples, sizeof *samples, count, file_) != count) Fail(path_, errno);
+    return;
   }
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Fail(path_, errno);
+  std::uint8_t bytes[4096];
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t n = std::min(count - done, sizeof bytes / 2);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto v = static_cast<std::uint16_t>(samples[done + i]);
+      bytes[2 * i] = static_cast<std::uint8_t>(v);
+      bytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    if (std::fwrite(bytes, 1, 2 * n, file_) != 2 * n) Fail(path_, errno);
+    done += n;
+  }
 }
 
 void WavWriter::close() {
