@@ -13,9 +13,6 @@ namespace brackleton {
 namespace {
 
 constexpr int kBlock = 8;
-// A block's frames, lane by lane: unpacking each 128-bit half's values in pairs then gives
-// frames 0-3 and 4-7 in order, with no permute across the halves.
-constexpr int kLaneFrame[kBlock] = {0, 1, 4, 5, 2, 3, 6, 7};
 // Positions are exact on a grid of 1/1024 sample (kStepFractionBits): the index and a 10-bit
 // weight f make the interpolation s0 + (s1 - s0) f / 1024, which is s0 x (1024 - f) + s1 x f
 // over 1024 with the scalar loop's rounding, one multiply-add of 16-bit pairs.
@@ -31,6 +28,12 @@ constexpr std::intptr_t kWindowReach = sizeof(Sample) == 1 ? 15 : 16;
 
 template <typename Sample>
 constexpr int kSampleShift = sizeof(Sample) == 1 ? 8 : 0;  // 8-bit pairs sit in the high bytes
+
+// A block's frames, lane by lane: unpacking each 128-bit half's values in pairs then gives
+// frames 0-3 and 4-7 in order, with no permute across the halves.
+BRACKLETON_AVX2 inline __m256i LaneFrames() {
+  return _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+}
 
 // Weights (1024 - f, f) as 16-bit pairs, from positions in 1/1024 sample.
 BRACKLETON_AVX2 inline __m256i Weights(__m256i at) {
@@ -123,10 +126,8 @@ BRACKLETON_AVX2 void MixBlocks(const Run<Sample>& run, std::int32_t* out) {
   const std::int64_t velocity = run.velocity >> kGridShift;
   // The block's lowest position comes first forwards, last backwards.
   const std::int64_t lowest = velocity < 0 ? (kBlock - 1) * velocity : 0;
-  alignas(32) std::int32_t steps[kBlock];
-  for (int lane = 0; lane < kBlock; ++lane)
-    steps[lane] = static_cast<std::int32_t>(kLaneFrame[lane] * velocity);
-  const __m256i laneSteps = _mm256_load_si256(reinterpret_cast<const __m256i*>(steps));
+  const __m256i laneSteps =
+      _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(velocity)), LaneFrames());
   const std::int32_t scale = sizeof(Sample) == 1 ? k8BitGain : 1;
   const std::int32_t left = run.leftGain / scale, right = run.rightGain / scale;
   const __m256i gains = _mm256_setr_epi32(left, right, left, right, left, right, left, right);
