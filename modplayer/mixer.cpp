@@ -5,13 +5,14 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "modplayer/mix_path.h"
 #include "modplayer/mix_run.h"
 #include "modplayer/sequencer.h"
+
+// SSE2 is every x86-64's; AVX2 is chosen at run time (mix_path.h).
+#if defined(__SSE2__) || BRACKLETON_X86_MIX_PATHS
+#include <immintrin.h>
+#endif
 
 namespace brackleton {
 namespace {
@@ -216,9 +217,36 @@ void RenderFrames(ModulePlayer& player, std::uint32_t frames, std::int32_t* out)
   }
 }
 
+#if BRACKLETON_X86_MIX_PATHS
+namespace {
+
+// Sixteen at a time where the processor offers AVX2; returns how many it converted.
+__attribute__((target("avx2"))) std::uint32_t ClipSixteens(const std::int32_t* source,
+                                                           std::int16_t* destination,
+                                                           std::uint32_t count) {
+  const __m256i low = _mm256_set1_epi16(-kClipLimit), high = _mm256_set1_epi16(kClipLimit);
+  std::uint32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i + 8));
+    // Packing works in 128-bit halves: a 0-3, b 0-3, a 4-7, b 4-7, put back in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+    const __m256i clipped = _mm256_min_epi16(_mm256_max_epi16(packed, low), high);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i), clipped);
+  }
+  return i;
+}
+
+}  // namespace
+#endif
+
 void ClipToPcm16(const std::int32_t* source, std::int16_t* destination, std::uint32_t size) {
   const std::uint32_t count = size / 2;
   std::uint32_t i = 0;
+#if BRACKLETON_X86_MIX_PATHS
+  static const bool sixteens = MixPathAvailable(MixPath::kAvx2);
+  if (sixteens) i = ClipSixteens(source, destination, count);
+#endif
 #if defined(__SSE2__)
   // Eight at a time: saturating to 16 bits first changes nothing, as the limit lies inside.
   const __m128i low = _mm_set1_epi16(-kClipLimit), high = _mm_set1_epi16(kClipLimit);

@@ -423,7 +423,8 @@ TEST(ClipToPcm16, ClampsToPlusMinus32500) {
 }
 
 TEST(ClipToPcm16, EveryLengthClampsTheSame) {
-  // Lengths around the eight-at-a-time blocks, with the extremes of 32 bits in every place.
+  // Lengths around the sixteen- and eight-at-a-time blocks, with the extremes of 32 bits in
+  // every place.
   std::vector<std::int32_t> in;
   for (int i = 0; i < 27; ++i)
     in.push_back(i % 3 == 0 ? INT32_MIN : i % 3 == 1 ? INT32_MAX : (i - 13) * 2600);
