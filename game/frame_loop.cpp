@@ -6,10 +6,11 @@
 #include "graphics/hud.h"
 #include "graphics/screens.h"
 #include "graphics/sprite.h"
-#include "modplayer/player_interface.h"
+#include "music/player_interface.h"
 #include "platform/audio.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "platform/renderer.h"
 #include "sound/sound_bank.h"
 
 namespace brackleton {

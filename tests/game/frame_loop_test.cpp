@@ -8,6 +8,7 @@
 #include "gameplay/actors.h"
 #include "graphics/sprite.h"
 #include "platform/messages.h"
+#include "platform/tool_hooks.h"
 #include "tests/gameplay/stand_in_pictures.h"
 
 namespace brackleton {

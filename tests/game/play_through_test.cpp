@@ -9,6 +9,7 @@
 #include "game/frame_loop.h"
 #include "gameplay/actors.h"
 #include "platform/messages.h"
+#include "platform/tool_hooks.h"
 #include "sound/sound_bank.h"
 #include "tests/gameplay/stand_in_pictures.h"
 
