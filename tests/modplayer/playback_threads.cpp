@@ -59,15 +59,15 @@ TEST(PlaybackThreads, StartPublishesTheSongToTheRenderingThread) {
   EXPECT_LE(seenOrder, 1u);
 }
 
-// Order 0 is a pattern of 64 rows, order 1 one of a single row; a row every tick of 432 frames.
+// Two orders of one row each, a row every tick of 432 frames: every row read enters an order.
 // Whenever the main thread looks, the position it reads is a row the song has: never the new
-// order with the old row.
+// order with the old row, nor a row counted past its pattern's end.
 TEST(PlaybackThreads, ThePlayPositionIsAlwaysAnOrderWithOneOfItsRows) {
   Song song;
   song.speed = 1;
   song.tempo = 255;
   song.orders = {0, 1};
-  song.patterns = {{.rowCount = 64}, {.rowCount = 1}};
+  song.patterns = {{.rowCount = 1}, {.rowCount = 1}};
   std::vector<std::uint8_t> image = modfile::Write(song);
   static ModulePlayer player;
   ASSERT_TRUE(LoadModule(player, image.data(), image.size()).accepted);
@@ -77,17 +77,26 @@ TEST(PlaybackThreads, ThePlayPositionIsAlwaysAnOrderWithOneOfItsRows) {
     static std::int32_t out[2 * 4096];
     while (!stop.load()) RenderFrames(player, 4096, out);
   });
+  // Watched over many order changes, however fast each side runs; bounded, so a song that
+  // stands still fails instead of hanging.
   int wrong = 0;
+  int changes = 0;
   std::uint32_t firstWrong = 0;
-  for (int i = 0; i < 1000000; ++i) {
+  std::uint32_t last = 0;
+  const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+  for (long reads = 0; changes < 20000; ++reads) {
+    if (reads % 4096 == 0 && std::chrono::steady_clock::now() > deadline) break;
     const std::uint32_t position =
         std::atomic_ref<std::uint32_t>(player.playPosition).load(std::memory_order_relaxed);
+    if (position != last) ++changes;
+    last = position;
     const std::uint32_t order = position >> 16, row = position & 0xFFFF;
-    if ((order == 0 && row < 64) || (order == 1 && row == 0)) continue;
+    if (order <= 1 && row == 0) continue;
     if (wrong++ == 0) firstWrong = position;
   }
   stop.store(true);
   audio.join();
+  EXPECT_EQ(changes, 20000) << "the position hardly moved in " << kLongestWait.count() << " s";
   EXPECT_EQ(wrong, 0) << "first: order " << (firstWrong >> 16) << ", row " << (firstWrong & 0xFFFF);
 }
 
