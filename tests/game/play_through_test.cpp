@@ -10,7 +10,7 @@
 #include "gameplay/actors.h"
 #include "platform/messages.h"
 #include "sound/sound_bank.h"
-#include "tests/gameplay/stand_in_pictures.h"
+#include "tests/graphics/stand_in_pictures.h"
 
 namespace brackleton {
 namespace {
