@@ -17,9 +17,6 @@
 namespace brackleton {
 namespace {
 
-// 2.5 / tempo seconds at 44,100 Hz, in 1/256 sample: 1,411,200,000 / (tempo x 50).
-constexpr std::uint32_t kTickLengthNumerator = 28224000;
-constexpr std::uint32_t kHighestTempo = 255;  // tempos come from a byte; bounds the division
 constexpr std::uint16_t kHighestFinalVolume = 128;
 constexpr std::int32_t kClipLimit = 32500;
 constexpr std::int64_t kPositionOne = std::int64_t{1} << kPositionFractionBits;
@@ -207,8 +204,7 @@ void RenderFrames(ModulePlayer& player, std::uint32_t frames, std::int32_t* out)
   while (frames > 0) {
     if (player.tickSampleCounter < kTickCounterOne) {
       ProcessTick(player);
-      player.tickSampleCounter +=
-          kTickLengthNumerator / std::clamp(player.tempo, 1u, kHighestTempo);
+      player.tickSampleCounter += TickLength(player.tempo);
     }
     const std::uint32_t k = std::min(player.tickSampleCounter / kTickCounterOne, frames);
     player.tickSampleCounter -= k * kTickCounterOne;

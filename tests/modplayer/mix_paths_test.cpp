@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/effect_numbers.h"
 #include "modplayer/loader.h"
 #include "modplayer/mix_path.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
-#include "modwriter/module_writer.h"
 #include "tests/modplayer/mix_path_params.h"
 
 namespace brackleton {
@@ -183,9 +183,9 @@ TEST_P(VectorPath, EveryKindOfVoiceMatchesTheScalarLoop) {
 // ping-pong loops from a few values to thousands, notes from the lowest to the highest with
 // sample offsets, retriggers, vibrato, portamento, pans and volumes, rendered in the output
 // thread's refills.
-writer::Song EveryKindSong() {
-  using writer::Entry;
-  writer::Song song;
+modfile::Song EveryKindSong() {
+  using modfile::Entry;
+  modfile::Song song;
   song.channelCount = 32;
   song.speed = 3;
   song.tempo = 147;
@@ -199,20 +199,20 @@ writer::Song EveryKindSong() {
     const std::uint8_t loop =
         std::array<std::uint8_t, 3>{0, kForwardLoop, kPingPongLoop}[n / 2 % 3];
     const std::uint32_t length = lengths[n / 6];
-    writer::Sample s{.flags = static_cast<std::uint8_t>(loop | (sixteen ? kSample16Bit : 0)),
-                     .pan = static_cast<std::uint8_t>(pick(0, 255)),
-                     .relativePitch = static_cast<std::int16_t>(pick(-3000, 3000))};
+    modfile::Sample s{.flags = static_cast<std::uint8_t>(loop | (sixteen ? kSample16Bit : 0)),
+                      .pan = static_cast<std::uint8_t>(pick(0, 255)),
+                      .relativePitch = static_cast<std::int16_t>(pick(-3000, 3000))};
     for (std::uint32_t i = 0; i < length; ++i)
       s.data.push_back(sixteen ? pick(-32768, 32767) : pick(-128, 127));
     if (loop != 0) s.loopStart = static_cast<std::uint32_t>(pick(0, static_cast<int>(length) - 1));
-    song.instruments.push_back(writer::Instrument{.samples = {s}});
+    song.instruments.push_back(modfile::Instrument{.samples = {s}});
   }
   const int effects[] = {effect::kSampleOffset, effect::kRetrigger,    effect::kMultiRetrigger,
                          effect::kVibrato,      effect::kPortamentoUp, effect::kPortamentoDown,
                          effect::kSetPan,       effect::kSetVolume};
-  writer::Pattern pattern{.rowCount = 48};
+  modfile::Pattern pattern{.rowCount = 48};
   for (int r = 0; r < 48; ++r) {
-    writer::Row row;
+    modfile::Row row;
     for (int c = 0; c < 32; ++c) {
       Entry e{.channel = c};
       if ((r + c) % 3 == 0) {
@@ -231,7 +231,7 @@ writer::Song EveryKindSong() {
 
 TEST_P(VectorPath, RendersASongOfEveryKindAsTheScalarLoop) {
   constexpr std::uint32_t kRefill = 1102, kRefills = 400;  // ten seconds
-  std::vector<std::uint8_t> referenceImage = writer::Write(EveryKindSong());
+  std::vector<std::uint8_t> referenceImage = modfile::Write(EveryKindSong());
   std::vector<std::uint8_t> triedImage = referenceImage;
   ASSERT_TRUE(LoadModule(reference_, referenceImage.data(), referenceImage.size()).accepted);
   ASSERT_TRUE(LoadModule(tried_, triedImage.data(), triedImage.size()).accepted);
