@@ -1,4 +1,5 @@
 // The per-frame loop eight frames at a time with AVX2, the same bits as the scalar loop.
+#include "modplayer/mix_blocks.h"
 #include "modplayer/mix_path.h"
 #include "modplayer/mix_run.h"
 
@@ -13,21 +14,10 @@ namespace brackleton {
 namespace {
 
 constexpr int kBlock = 8;
-// Positions are exact on a grid of 1/1024 sample (kStepFractionBits): the index and a 10-bit
-// weight f make the interpolation s0 + (s1 - s0) f / 1024, which is s0 x (1024 - f) + s1 x f
-// over 1024 with the scalar loop's rounding, one multiply-add of 16-bit pairs.
-constexpr int kGridShift = kPositionFractionBits - kStepFractionBits;
-constexpr std::int64_t kGridOne = std::int64_t{1} << kStepFractionBits;
-// Steps up to two samples a frame keep a block's samples inside a window of 16 values, read
-// with one load and shuffled into place; faster voices gather theirs. AVX2 comes with SSE4.1,
-// which takes what is left.
-constexpr std::int64_t kWindowStep = 2 * kGridOne;
 // How far past a window's first value its loads read: 16 bytes, or 16 pairs of 16-bit values.
+// Faster voices gather their values; AVX2 comes with SSE4.1, which takes what is left.
 template <typename Sample>
 constexpr std::intptr_t kWindowReach = sizeof(Sample) == 1 ? 15 : 16;
-
-template <typename Sample>
-constexpr int kSampleShift = sizeof(Sample) == 1 ? 8 : 0;  // 8-bit pairs sit in the high bytes
 
 // A block's frames, lane by lane: unpacking each 128-bit half's values in pairs then gives
 // frames 0-3 and 4-7 in order, with no permute across the halves.
@@ -83,12 +73,6 @@ BRACKLETON_AVX2 inline __m256i GatherPairs(const std::int16_t* from, __m256i at)
   return _mm256_i32gather_epi32(reinterpret_cast<const int*>(from), index, 2);
 }
 
-// The lanes' positions from the sample at `base`, in 1/1024 sample, for a block at `at`.
-BRACKLETON_AVX2 inline __m256i Lanes(std::int64_t at, std::intptr_t base, __m256i laneSteps) {
-  const auto first = static_cast<std::int32_t>(at - (std::int64_t{base} << kStepFractionBits));
-  return _mm256_add_epi32(_mm256_set1_epi32(first), laneSteps);
-}
-
 // Interpolates the lanes' pairs and puts the eight frames: ((s x gain) >> 16, x 256 for
 // 8-bit data, which is (s x gain / 256) >> 8 with the 16-bit gain).
 template <Write kWrite, typename Sample>
@@ -118,51 +102,38 @@ BRACKLETON_AVX2 void MixBlocks(const Run<Sample>& run, std::int32_t* out) {
   // short for a window: all for the SSE4.1 path.
   const std::uint32_t blocks = run.count / kBlock;
   const std::intptr_t highestBase = run.last - kWindowReach<Sample>;
-  if (blocks == 0 || (run.position & ((1 << kGridShift) - 1)) != 0 || highestBase < 0) {
+  if (blocks == 0 || !OnGrid(run) || highestBase < 0) {
     MixRunSse41<kWrite>(run, out);
     return;
   }
-  std::int64_t at = run.position >> kGridShift;  // in 1/1024 sample
-  const std::int64_t velocity = run.velocity >> kGridShift;
-  // The block's lowest position comes first forwards, last backwards.
-  const std::int64_t lowest = velocity < 0 ? (kBlock - 1) * velocity : 0;
+  BlockWalk<kBlock> walk(run.position, run.velocity);
   const __m256i laneSteps =
-      _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(velocity)), LaneFrames());
-  const std::int32_t scale = sizeof(Sample) == 1 ? k8BitGain : 1;
-  const std::int32_t left = run.leftGain / scale, right = run.rightGain / scale;
+      _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(walk.velocity)), LaneFrames());
+  const std::int32_t left = BlockGain<Sample>(run.leftGain),
+                     right = BlockGain<Sample>(run.rightGain);
   const __m256i gains = _mm256_setr_epi32(left, right, left, right, left, right, left, right);
   const Sample* const data = run.data;
-  if (velocity <= kWindowStep && velocity >= -kWindowStep) {
-    for (std::uint32_t block = 0; block < blocks;
-         ++block, at += kBlock * velocity, out += 2 * kBlock) {
+  if (walk.windowed()) {
+    for (std::uint32_t block = 0; block < blocks; ++block, walk.next(), out += 2 * kBlock) {
       // The window starts at the block's lowest index, or lower where that would read past
       // the data; the lanes' offsets from it stay below 16 either way.
-      const std::intptr_t base =
-          std::min(static_cast<std::intptr_t>((at + lowest) >> kStepFractionBits), highestBase);
-      const __m256i lanes = Lanes(at, base, laneSteps);
+      const std::intptr_t base = std::min(walk.base(), highestBase);
+      const __m256i lanes = _mm256_add_epi32(_mm256_set1_epi32(walk.firstFrom(base)), laneSteps);
       PutBlock<kWrite, Sample>(WindowPairs(data + base, lanes), Weights(lanes), gains, out);
     }
   } else {
-    for (std::uint32_t block = 0; block < blocks;
-         ++block, at += kBlock * velocity, out += 2 * kBlock) {
-      const auto base = static_cast<std::intptr_t>((at + lowest) >> kStepFractionBits);
+    for (std::uint32_t block = 0; block < blocks; ++block, walk.next(), out += 2 * kBlock) {
+      const std::intptr_t base = walk.base();
       if (sizeof(Sample) == 1 && base < 2) {
         // The 8-bit gather reads from two values before the index: not at the data's start.
-        Run<Sample> start = run;
-        start.position = at << kGridShift;
-        start.count = kBlock;
-        MixRunScalar<kWrite>(start, out);
+        MixRunScalar<kWrite>(walk.rest(run, kBlock), out);
         continue;
       }
-      const __m256i lanes = Lanes(at, base, laneSteps);
+      const __m256i lanes = _mm256_add_epi32(_mm256_set1_epi32(walk.firstFrom(base)), laneSteps);
       PutBlock<kWrite, Sample>(GatherPairs(data + base, lanes), Weights(lanes), gains, out);
     }
   }
-  if (run.count % kBlock == 0) return;
-  Run<Sample> rest = run;
-  rest.position = at << kGridShift;
-  rest.count = run.count % kBlock;
-  MixRunSse41<kWrite>(rest, out);
+  if (run.count % kBlock != 0) MixRunSse41<kWrite>(walk.rest(run, run.count % kBlock), out);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The per-frame loop four frames at a time with SSE4.1, the same bits as the scalar loop.
+#include "modplayer/mix_blocks.h"
 #include "modplayer/mix_path.h"
 #include "modplayer/mix_run.h"
 
@@ -13,17 +14,7 @@ namespace brackleton {
 namespace {
 
 constexpr int kBlock = 4;
-// Positions are exact on a grid of 1/1024 sample (kStepFractionBits): the index and a 10-bit
-// weight f make the interpolation s0 + (s1 - s0) f / 1024, which is s0 x (1024 - f) + s1 x f
-// over 1024 with the scalar loop's rounding, one multiply-add of 16-bit pairs.
-constexpr int kGridShift = kPositionFractionBits - kStepFractionBits;
-// Steps up to two samples a frame keep a block's samples inside a window of 8 values, read
-// with one load and shuffled into place; faster voices are read value by value.
-constexpr std::int64_t kWindowStep = 2 << kStepFractionBits;
 constexpr std::intptr_t kWindowReach = 7;  // values past a window's first that its load reads
-
-template <typename Sample>
-constexpr int kSampleShift = sizeof(Sample) == 1 ? 8 : 0;  // 8-bit pairs sit in the high bytes
 
 // Weights (1024 - f, f) as 16-bit pairs, from positions in 1/1024 sample.
 BRACKLETON_SSE41 inline __m128i Weights(__m128i at) {
@@ -90,12 +81,6 @@ BRACKLETON_SSE41 inline __m128i ReadPairs(const Sample* from, __m128i at) {
   return pairs;
 }
 
-// The lanes' positions from the sample at `base`, in 1/1024 sample, for a block at `at`.
-BRACKLETON_SSE41 inline __m128i Lanes(std::int64_t at, std::intptr_t base, __m128i laneSteps) {
-  const auto first = static_cast<std::int32_t>(at - (std::int64_t{base} << kStepFractionBits));
-  return _mm_add_epi32(_mm_set1_epi32(first), laneSteps);
-}
-
 // Interpolates the lanes' pairs and puts the four frames: ((s x gain) >> 16, x 256 for
 // 8-bit data, which is (s x gain / 256) >> 8 with the 16-bit gain).
 template <Write kWrite, typename Sample>
@@ -122,42 +107,33 @@ BRACKLETON_SSE41 void MixBlocks(const Run<Sample>& run, std::int32_t* out) {
   // Off the 1/1024 grid (nothing the replayer makes) or too short for a window: scalar.
   const std::uint32_t blocks = run.count / kBlock;
   const std::intptr_t highestBase = run.last - kWindowReach;
-  if (blocks == 0 || (run.position & ((1 << kGridShift) - 1)) != 0 || highestBase < 0) {
+  if (blocks == 0 || !OnGrid(run) || highestBase < 0) {
     MixRunScalar<kWrite>(run, out);
     return;
   }
-  std::int64_t at = run.position >> kGridShift;  // in 1/1024 sample
-  const std::int64_t velocity = run.velocity >> kGridShift;
-  // The block's lowest position comes first forwards, last backwards.
-  const std::int64_t lowest = velocity < 0 ? (kBlock - 1) * velocity : 0;
-  const auto step = static_cast<std::int32_t>(velocity);
+  BlockWalk<kBlock> walk(run.position, run.velocity);
+  const auto step = static_cast<std::int32_t>(walk.velocity);
   const __m128i laneSteps = _mm_setr_epi32(0, step, 2 * step, 3 * step);
-  const std::int32_t scale = sizeof(Sample) == 1 ? k8BitGain : 1;
-  const std::int32_t left = run.leftGain / scale, right = run.rightGain / scale;
+  const std::int32_t left = BlockGain<Sample>(run.leftGain),
+                     right = BlockGain<Sample>(run.rightGain);
   const __m128i gains = _mm_setr_epi32(left, right, left, right);
   const Sample* const data = run.data;
-  std::uint32_t block = 0;
-  if (velocity <= kWindowStep && velocity >= -kWindowStep) {
-    for (; block < blocks; ++block, at += kBlock * velocity, out += 2 * kBlock) {
+  if (walk.windowed()) {
+    for (std::uint32_t block = 0; block < blocks; ++block, walk.next(), out += 2 * kBlock) {
       // The window starts at the block's lowest index, or lower where that would read past
       // the data; the lanes' offsets from it stay below 8 either way.
-      const std::intptr_t base =
-          std::min(static_cast<std::intptr_t>((at + lowest) >> kStepFractionBits), highestBase);
-      const __m128i lanes = Lanes(at, base, laneSteps);
+      const std::intptr_t base = std::min(walk.base(), highestBase);
+      const __m128i lanes = _mm_add_epi32(_mm_set1_epi32(walk.firstFrom(base)), laneSteps);
       PutBlock<kWrite, Sample>(WindowPairs(data + base, lanes), Weights(lanes), gains, out);
     }
   } else {
-    for (; block < blocks; ++block, at += kBlock * velocity, out += 2 * kBlock) {
-      const auto base = static_cast<std::intptr_t>((at + lowest) >> kStepFractionBits);
-      const __m128i lanes = Lanes(at, base, laneSteps);
+    for (std::uint32_t block = 0; block < blocks; ++block, walk.next(), out += 2 * kBlock) {
+      const std::intptr_t base = walk.base();
+      const __m128i lanes = _mm_add_epi32(_mm_set1_epi32(walk.firstFrom(base)), laneSteps);
       PutBlock<kWrite, Sample>(ReadPairs(data + base, lanes), Weights(lanes), gains, out);
     }
   }
-  if (run.count % kBlock == 0) return;
-  Run<Sample> rest = run;
-  rest.position = at << kGridShift;
-  rest.count = run.count % kBlock;
-  MixRunScalar<kWrite>(rest, out);
+  if (run.count % kBlock != 0) MixRunScalar<kWrite>(walk.rest(run, run.count % kBlock), out);
 }
 
 }  // namespace
