@@ -10,8 +10,8 @@
 #include "music/player_interface.h"
 #include "platform/audio.h"
 #include "platform/messages.h"
-#include "platform/window.h"
 #include "platform/renderer.h"
+#include "platform/window.h"
 #include "sound/sound_bank.h"
 
 namespace brackleton {
