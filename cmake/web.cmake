@@ -3,13 +3,19 @@
 # static web server.
 set(web_dir ${CMAKE_BINARY_DIR}/web)
 set_target_properties(brackleton PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${web_dir})
+# What SDL's own JavaScript calls, which emscripten includes only when asked: the audio waits
+# for the page's first key, click or touch. A file, since a "$" would not survive the build
+# tool's quoting.
+set(sdl_javascript ${CMAKE_BINARY_DIR}/sdl_javascript.json)
+file(WRITE ${sdl_javascript} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 target_link_options(brackleton PRIVATE
   # The page loads brackleton.js, which fetches brackleton.wasm beside it.
   -sENVIRONMENT=web
   # The pictures are decoded into memory at start-up; let it grow rather than guess its size.
   -sALLOW_MEMORY_GROWTH=1
   # SDL's WebGL renderer.
-  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1)
+  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${sdl_javascript})
 
 add_custom_command(OUTPUT ${web_dir}/index.html ${web_dir}/brackleton.png
   COMMAND ${CMAKE_COMMAND} -E make_directory ${web_dir}

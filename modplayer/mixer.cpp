@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "modplayer/atomic_field.h"
 #include "modplayer/sequencer.h"
 
 namespace brackleton {
@@ -228,7 +229,7 @@ std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t
 }
 
 void RenderFrames(ModulePlayer& player, std::uint32_t frames, std::int32_t* out) {
-  if (!std::atomic_ref<std::uint8_t>(player.playing).load(std::memory_order_acquire)) {
+  if (!AtomicField<std::uint8_t>(player.playing).load(std::memory_order_acquire)) {
     std::memset(out, 0, 2 * sizeof(std::int32_t) * frames);
     return;
   }

@@ -2,7 +2,7 @@
 // The replayer's whole state: one plain record per player, 32 channel records inside it.
 // Every entry point takes the player explicitly; nothing of the replayer is global.
 // Threads: after StartPlayback the audio thread owns the record. The main thread touches only
-// `playing`, `masterVolume`, `syncValue`, `row` and `orderPosition`, through std::atomic_ref
+// `playing`, `masterVolume`, `syncValue`, `row` and `orderPosition`, through AtomicField
 // (see player_interface.h); `playing` is published last with release and read first with acquire.
 #include <cstddef>
 #include <cstdint>
@@ -133,15 +133,15 @@ struct Channel {
 
 struct ModulePlayer {
   std::uint8_t globalVolume;   // 0..64
-  std::uint8_t masterVolume;   // 0..64, 64 after LoadModule; main thread writes (atomic_ref)
-  std::uint8_t syncValue;      // last sync effect parameter; main thread reads (atomic_ref)
+  std::uint8_t masterVolume;   // 0..64, 64 after LoadModule; main thread writes (AtomicField)
+  std::uint8_t syncValue;      // last sync effect parameter; main thread reads (AtomicField)
   std::uint8_t tickCounter;    // tick within the row
   std::uint8_t speed;          // ticks per row
   std::uint8_t newRow;         // 1 on the tick a row was read
-  std::uint32_t row;           // main thread reads (atomic_ref)
+  std::uint32_t row;           // main thread reads (AtomicField)
   const std::uint8_t* rowReadPosition;  // next packed row
   std::uint32_t rowCount;
-  std::uint32_t orderPosition;  // main thread reads (atomic_ref)
+  std::uint32_t orderPosition;  // main thread reads (AtomicField)
   std::int32_t jumpTarget;      // kNoJump when none is pending
   std::uint32_t breakRow;
   std::uint8_t patternDelay;

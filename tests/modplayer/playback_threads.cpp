@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "modplayer/atomic_field.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
@@ -48,8 +49,8 @@ TEST(PlaybackThreads, StartPublishesTheSongToTheRenderingThread) {
   const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
   while (!heard.load() && std::chrono::steady_clock::now() < deadline) {
     // The position accessors' way of reading: single fields, no lock.
-    seenOrder |= std::atomic_ref<std::uint32_t>(player.orderPosition).load(std::memory_order_relaxed);
-    (void)std::atomic_ref<std::uint32_t>(player.row).load(std::memory_order_relaxed);
+    seenOrder |= AtomicField<std::uint32_t>(player.orderPosition).load(std::memory_order_relaxed);
+    (void)AtomicField<std::uint32_t>(player.row).load(std::memory_order_relaxed);
     std::this_thread::yield();
   }
   StopPlayback(player);

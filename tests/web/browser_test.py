@@ -37,6 +37,8 @@ SCREEN = (640, 480)
 WINDOW = (1000, 800)  # the canvas is then scaled by 1.5625
 # The song's first frames, compared with the desktop's render (the page records as many).
 COMPARED_FRAMES = 44100
+# What the folder may weigh, uncompressed.
+SIZE_BUDGET = 3_000_000
 
 
 class Failure(Exception):
@@ -176,6 +178,10 @@ def song_frames(mxm, song, work):
 
 
 def play(web_dir, title_png, mxm, song_file, work):
+    size = sum(os.path.getsize(os.path.join(web_dir, f)) for f in os.listdir(web_dir))
+    print(f"{NAME}: {size} bytes in {web_dir}")
+    if size > SIZE_BUDGET:
+        raise Failure(f"the page's files weigh {size} bytes, over {SIZE_BUDGET}")
     title = Image.open(title_png).convert("RGB")
     song = song_frames(mxm, song_file, work)
     server = serve(web_dir)
@@ -193,8 +199,10 @@ def play(web_dir, title_png, mxm, song_file, work):
 
         # The title, before any key.
         if not poll(60, lambda: page.evaluate("window.__frames.length > 0") or
-                    message(page) != "nothing"):
+                    message(page) != "nothing" or page.errors):
             raise Failure(f"no frame within 60 s; the page says: {message(page)}")
+        if page.errors:
+            raise Failure("errors reached the console:\n  " + "\n  ".join(page.errors))
         if message(page) != "nothing":
             raise Failure(f"the page says: {message(page)}")
         first_frame = page.evaluate("window.__frames[0][0]")
@@ -239,13 +247,14 @@ def play(web_dir, title_png, mxm, song_file, work):
         if not poll(10, lambda: "Thanks for playing" in message(page)):
             raise Failure(f"Escape on the title did not end the game; the page says: {message(page)}")
 
-        frames = page.evaluate("window.__frames.map(f => f[1])")
-        times = sorted(frames[1:])
-        if times:
+        frames = page.evaluate("window.__frames")
+        if len(frames) > 2:
+            times = sorted(f[1] for f in frames[1:])
+            gaps = sorted(b[0] - a[0] for a, b in zip(frames[1:], frames[2:]))
             print(f"{NAME}: first frame {first_frame:.0f} ms after the page started loading; "
-                  f"{len(frames)} frames, each {times[len(times) // 2]:.2f} ms (median), "
-                  f"{times[int(len(times) * 0.95)]:.2f} ms (95th percentile) of JavaScript and "
-                  f"WebAssembly")
+                  f"{len(frames)} frames, {gaps[len(gaps) // 2]:.1f} ms apart (median); each took "
+                  f"{times[len(times) // 2]:.2f} ms (median), {times[int(len(times) * 0.95)]:.2f} ms "
+                  f"(95th percentile) of the page's main thread")
         page.call("Runtime.evaluate", expression="1")  # takes in the last events
         if page.errors:
             raise Failure("errors reached the console:\n  " + "\n  ".join(page.errors))
@@ -269,32 +278,31 @@ def main(args):
         print(__doc__, file=sys.stderr)
         return 2
     web_dir, title_png, mxm, song = args
-    with tempfile.TemporaryDirectory() as work:
-        if broken:
-            copy = os.path.join(work, "web")
-            shutil.copytree(web_dir, copy)
-            wasm = os.path.join(copy, "brackleton.wasm")
-            with open(wasm, "r+b") as file:
-                file.truncate(os.path.getsize(wasm) // 2)
-            web_dir = copy
-        try:
-            play(web_dir, title_png, mxm, song, work)
-        except SetupFailure as failure:
-            print(f"{NAME}: {failure}", file=sys.stderr)
-            return 1
-        except Failure as failure:
-            if broken:
-                print(f"{NAME}: the broken page fails, as it must: {failure}")
-                return 0
-            print(f"{NAME}: {failure}", file=sys.stderr)
-            log = os.path.join(work, "chromium.log")
-            if os.path.exists(log):
-                print("".join(open(log).readlines()[-20:]), file=sys.stderr)
-            return 1
+    work = tempfile.mkdtemp(prefix="browser-test-")
     if broken:
-        print(f"{NAME}: the page passed with its WebAssembly cut short", file=sys.stderr)
+        copy = os.path.join(work, "web")
+        shutil.copytree(web_dir, copy)
+        wasm = os.path.join(copy, "brackleton.wasm")
+        with open(wasm, "r+b") as file:
+            file.truncate(os.path.getsize(wasm) // 2)
+        web_dir = copy
+    try:
+        play(web_dir, title_png, mxm, song, work)
+    except SetupFailure as failure:
+        print(f"{NAME}: {failure}", file=sys.stderr)
         return 1
-    print(f"{NAME}: passed")
+    except Failure as failure:
+        if not broken:
+            print(f"{NAME}: {failure}\n{NAME}: the browser's log and what it showed are in {work}",
+                  file=sys.stderr)
+            return 1
+        print(f"{NAME}: the broken page fails, as it must: {failure}")
+    else:
+        if broken:
+            print(f"{NAME}: the page passed with its WebAssembly cut short", file=sys.stderr)
+            return 1
+        print(f"{NAME}: passed")
+    shutil.rmtree(work)
     return 0
 
 

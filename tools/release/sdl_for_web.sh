@@ -20,6 +20,20 @@ fetch_sources
 recipe=$( (recipe "$0" "$source_dir/tools/release/emscripten_env.sh" && emcc --version | sed -n 1p) |
   sha256sum | cut -c1-16)
 
+# write_pkg_config NAME SOURCE_DIR
+write_pkg_config() {
+  local version=${2##*-}
+  cat >"$prefix/lib/pkgconfig/$1.pc" <<EOF
+prefix=$prefix
+Name: $1
+Description: $1 for the web
+Version: ${version%%+*}
+Requires: sdl2
+Libs: -L\${prefix}/lib -l$1
+Cflags: -I\${prefix}/include/SDL2
+EOF
+}
+
 build_sdl() {
   rm -rf "$sdl"/build-* "$prefix"
   # Every configure check would link a program with emcc, a second each, and SDL2 alone makes
@@ -41,6 +55,11 @@ build_sdl() {
   step "building SDL2_mixer (WAV only)"
   build_library "${sources[2]}" SDL2_mixer "${wasm[@]}" -DBUILD_SHARED_LIBS=OFF "${mixer_wav_only[@]}"
   step_done "SDL2_mixer"
+
+  # Built static, SDL2_image and SDL2_mixer install no pkg-config file; the game's build looks
+  # for one, as it does in the other builds.
+  write_pkg_config SDL2_image "${sources[1]}"
+  write_pkg_config SDL2_mixer "${sources[2]}"
   echo "$recipe" >"$prefix/recipe"
 }
 
