@@ -15,7 +15,9 @@ target_link_options(brackleton PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   # SDL's WebGL renderer.
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
-  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${sdl_javascript})
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${sdl_javascript}
+  # The saved files' folder lives in the browser's IndexedDB storage; the page mounts it.
+  -lidbfs.js -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency)
 
 add_custom_command(OUTPUT ${web_dir}/index.html ${web_dir}/brackleton.png
   COMMAND ${CMAKE_COMMAND} -E make_directory ${web_dir}

@@ -1,18 +1,20 @@
 #!/usr/bin/python3
 """The web build played in headless Chromium, driven over its DevTools protocol.
 
-    browser_test.py [--broken] WEB_DIR TITLE_PNG MXM SONG
+    browser_test.py [--broken | --screenshot PNG] WEB_DIR TITLE_PNG MXM SONG
 
 Serves WEB_DIR on 127.0.0.1 and opens its page: the title must be drawn before any key (the
 canvas, scaled to the window, against TITLE_PNG: the title frame as the desktop draws it);
 the first key must start the audio (the page's AudioContext "running"), and the game's output
 must be SONG as MXM (the desktop's mxm) renders it, byte for byte, and not silent; Space
-must start play and Escape, twice, end the game with the page still answering. No error may
+must start play and Escape, twice, end the game with the page still answering: a key then
+starts the game again, and a file in the saved files' folder has survived. No error may
 reach the console. Prints the time to the first frame and the frame times it saw; nothing
 timed is a condition.
 
 --broken first breaks a copy of the page (its WebAssembly cut short): the test must then
-fail, and this run passes only if it does.
+fail, and this run passes only if it does. --screenshot also saves the page, a moment into
+play, as PNG (the README's picture).
 """
 
 import base64
@@ -34,7 +36,8 @@ from PIL import Image, ImageChops
 
 NAME = "browser test"
 SCREEN = (640, 480)
-WINDOW = (1000, 800)  # the canvas is then scaled by 1.5625
+# The page's size in the browser: with the line of keys below, the canvas is 960 x 720.
+VIEWPORT = (960, 750)
 # The song's first frames, compared with the desktop's render (the page records as many).
 COMPARED_FRAMES = 44100
 # What the folder may weigh, uncompressed.
@@ -127,9 +130,14 @@ def different_pixels(a, b):
 
 
 def poll(seconds, check):
+    """Runs check until it gives a true value or the time is up; a page in the middle of
+    loading may not answer yet."""
     deadline = time.monotonic() + seconds
     while True:
-        value = check()
+        try:
+            value = check()
+        except Failure:
+            value = None
         if value or time.monotonic() > deadline:
             return value
         time.sleep(0.2)
@@ -154,7 +162,7 @@ def start_chromium(profile):
     command = ["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
                "--no-first-run", "--disable-background-networking", "--disable-component-update",
                "--disable-sync", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-               f"--window-size={WINDOW[0]},{WINDOW[1]}", f"--user-data-dir={profile}",
+               f"--window-size={VIEWPORT[0]},{VIEWPORT[1]}", f"--user-data-dir={profile}",
                "--remote-debugging-port=0", "about:blank"]
     log = open(os.path.join(profile, "..", "chromium.log"), "w")
     process = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT)
@@ -177,7 +185,7 @@ def song_frames(mxm, song, work):
     return data[at:at + 4 * COMPARED_FRAMES]
 
 
-def play(web_dir, title_png, mxm, song_file, work):
+def play(web_dir, title_png, mxm, song_file, work, screenshot=None):
     size = sum(os.path.getsize(os.path.join(web_dir, f)) for f in os.listdir(web_dir))
     print(f"{NAME}: {size} bytes in {web_dir}")
     if size > SIZE_BUDGET:
@@ -193,6 +201,8 @@ def play(web_dir, title_png, mxm, song_file, work):
         for domain in ("Runtime", "Log", "Page"):
             page.call(f"{domain}.enable")
         page.call("Emulation.setFocusEmulationEnabled", enabled=True)
+        page.call("Emulation.setDeviceMetricsOverride", width=VIEWPORT[0], height=VIEWPORT[1],
+                  deviceScaleFactor=1, mobile=False)
         page.call("Page.addScriptToEvaluateOnNewDocument", source=FRAME_TIMER)
         url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
         page.call("Page.navigate", url=url)
@@ -238,7 +248,22 @@ def play(web_dir, title_png, mxm, song_file, work):
         page.key(" ", "Space", 32)
         if not poll(10, lambda: different_pixels(page.canvas(), title) > 30720):
             raise Failure("Space did not start play")
-        page.canvas().save(os.path.join(work, "play_seen.png"))
+        if screenshot:
+            page.key(" ", "Space", 32)
+            page.key("ArrowUp", "ArrowUp", 38)
+            time.sleep(2)
+            page.key(" ", "Space", 32)
+            time.sleep(0.3)
+            shot = page.call("Page.captureScreenshot", format="png")
+            with open(screenshot, "wb") as file:
+                file.write(base64.b64decode(shot["data"]))
+
+        # A file in the saved files' folder, stored as the game stores its own.
+        stored = page.evaluate(
+            "new Promise(done => { Module.FS.writeFile('/libsdl/kept', 'kept');"
+            " Module.FS.syncfs(false, error => done(String(error || 'stored'))); })")
+        if stored != "stored":
+            raise Failure(f"the saved files' folder could not be stored: {stored}")
 
         # Escape leaves play, Escape again ends the game: the page says so and stays.
         page.key("Escape", "Escape", 27)
@@ -246,8 +271,21 @@ def play(web_dir, title_png, mxm, song_file, work):
         page.key("Escape", "Escape", 27)
         if not poll(10, lambda: "Thanks for playing" in message(page)):
             raise Failure(f"Escape on the title did not end the game; the page says: {message(page)}")
-
         frames = page.evaluate("window.__frames")
+
+        # A key plays again: the page starts afresh, the title first, the saved file still there.
+        time.sleep(0.5)
+        page.key("a", "KeyA", 65)
+        if not poll(30, lambda: page.evaluate("window.__frames.length > 0 && "
+                                              "document.getElementById('message').hidden")):
+            raise Failure(f"a key after the game did not start another; the page says: {message(page)}")
+        if not poll(10, lambda: different_pixels(page.canvas(), title) < 3072):
+            raise Failure("the title is not shown again")
+        kept = page.evaluate("(() => { try { return Module.FS.readFile('/libsdl/kept',"
+                             " {encoding: 'utf8'}); } catch (e) { return String(e); } })()")
+        if kept != "kept":
+            raise Failure(f"the saved file did not survive a new start: {kept}")
+
         if len(frames) > 2:
             times = sorted(f[1] for f in frames[1:])
             gaps = sorted(b[0] - a[0] for a, b in zip(frames[1:], frames[2:]))
@@ -272,8 +310,11 @@ def message(page):
 
 def main(args):
     broken = args[:1] == ["--broken"]
+    screenshot = args[1] if args[:1] == ["--screenshot"] and len(args) > 1 else None
     if broken:
         args = args[1:]
+    elif screenshot:
+        args = args[2:]
     if len(args) != 4:
         print(__doc__, file=sys.stderr)
         return 2
@@ -287,7 +328,7 @@ def main(args):
             file.truncate(os.path.getsize(wasm) // 2)
         web_dir = copy
     try:
-        play(web_dir, title_png, mxm, song, work)
+        play(web_dir, title_png, mxm, song, work, screenshot)
     except SetupFailure as failure:
         print(f"{NAME}: {failure}", file=sys.stderr)
         return 1
