@@ -7,14 +7,6 @@
 namespace brackleton {
 namespace {
 
-constexpr std::uint8_t kMagic[4] = {'M', 'X', 'M', 0};
-constexpr std::uint32_t kMaxInstruments = 128;
-constexpr std::uint32_t kMaxOrders = 256;
-constexpr std::uint32_t kMaxSampleItems = 2048;
-constexpr std::uint8_t kWaveformCount = 4;
-// Sample positions live in a signed 48.16 value in the mixer; keep ends far inside it.
-constexpr std::uint32_t kMaxSampleEnd = 0x7FFFFFFF;
-
 // Stands in for an instrument whose offset is 0 although its number is valid: no samples, so
 // a note on it starts nothing, exactly as a note mapped to a missing sample.
 constexpr std::uint8_t kEmptyInstrument[instrument::kRecordSize] = {};
@@ -53,7 +45,7 @@ class Checker {
 
   const char* checkHeader() {
     const std::uint32_t channels = u32(header::kChannelCount);
-    if (channels < 1 || channels > static_cast<std::uint32_t>(kChannelCount))
+    if (channels < 1 || channels > kMaxChannels)
       return "channel count is not 1..32";
     songLength_ = u32(header::kSongLength);
     if (songLength_ < 1 || songLength_ > kMaxOrders) return "song length is not 1..256";
@@ -103,8 +95,7 @@ class Checker {
       if (at >= size_) return false;
       const std::uint8_t flag = image_[at++];
       if (flag == 0) return true;
-      at += (flag & pattern::kHasNote ? 2 : 0) + (flag & pattern::kHasVolume ? 1 : 0) +
-            (flag & pattern::kHasEffect ? 2 : 0);
+      at += pattern::EntryFieldBytes(flag);
     }
   }
 
@@ -147,7 +138,7 @@ class Checker {
     const std::uint8_t flags = h[sample::kFlags];
     if (flags & kBackwards) return "sample flags carry the reserved bit 0x20";
     if (end > kMaxSampleEnd) return "sample is longer than 2^31 values";
-    if ((flags & (kForwardLoop | kPingPongLoop)) && loopStart >= end)
+    if ((flags & kLoopFlags) && loopStart >= end)
       return "sample loop is empty or starts past its end";
     const std::uint16_t index = ReadU16(h + sample::kDataIndex);
     if (index >= kMaxSampleItems) return "sample data index is above 2047";
@@ -167,7 +158,9 @@ class Checker {
   Extent dataBlock_{0, 0};
 };
 
-void DecodeDeltas(std::uint8_t* image) {
+}  // namespace
+
+void DecodeSampleData(std::uint8_t* image) {
   const std::uint16_t flags = ReadU16(image + header::kFlags);
   if ((flags & kDeltaCoded) == 0) return;
   const auto cleared = static_cast<std::uint16_t>(flags & ~kDeltaCoded);
@@ -190,8 +183,6 @@ void DecodeDeltas(std::uint8_t* image) {
     wide[1] = static_cast<std::uint8_t>(running16 >> 8);
   }
 }
-
-}  // namespace
 
 void CopyModuleHeader(ModuleHeader& h, const std::uint8_t* image, std::size_t size) {
   h.songLength = ReadU32(image + header::kSongLength);
@@ -224,16 +215,21 @@ void CopyModuleHeader(ModuleHeader& h, const std::uint8_t* image, std::size_t si
   }
 }
 
+const char* CheckModule(const std::uint8_t* image, std::size_t size) {
+  if (image == nullptr || size < sizeof kModuleMagic ||
+      std::memcmp(image, kModuleMagic, sizeof kModuleMagic) != 0)
+    return "not an MXM module (the magic \"MXM\" and a zero byte is missing)";
+  if (size < kHeaderSize) return "image is shorter than the module header";
+  return Checker(image, size).check();
+}
+
 LoadResult LoadModule(ModulePlayer& player, std::uint8_t* image, std::size_t size) {
   std::memset(&player, 0, sizeof player);
   player.masterVolume = 64;
-  if (image == nullptr || size < sizeof kMagic || std::memcmp(image, kMagic, sizeof kMagic) != 0)
-    return {false, "not an MXM module (the magic \"MXM\" and a zero byte is missing)"};
-  if (size < kHeaderSize) return {false, "image is shorter than the module header"};
-  if (const char* fault = Checker(image, size).check()) return {false, fault};
+  if (const char* fault = CheckModule(image, size)) return {false, fault};
 
   CopyModuleHeader(player.header, image, size);
-  DecodeDeltas(image);
+  DecodeSampleData(image);
   BuildWaveTables(player);
   player.image = image;
   player.imageSize = size;

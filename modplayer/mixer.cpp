@@ -15,9 +15,6 @@
 namespace brackleton {
 namespace {
 
-// 2.5 / tempo seconds at 44,100 Hz, in 1/256 sample: 1,411,200,000 / (tempo x 50).
-constexpr std::uint32_t kTickLengthNumerator = 28224000;
-constexpr std::uint32_t kHighestTempo = 255;  // tempos come from a byte; bounds the division
 constexpr std::int32_t kGainShift = 16;
 constexpr std::int32_t k8BitGain = 256;       // an 8-bit value x sounds like 16-bit 256x
 constexpr std::uint16_t kHighestFinalVolume = 128;
@@ -236,7 +233,7 @@ void RenderFrames(ModulePlayer& player, std::uint32_t frames, std::int32_t* out)
   while (frames > 0) {
     if (player.tickSampleCounter < kTickCounterOne) {
       ProcessTick(player);
-      player.tickSampleCounter += kTickLengthNumerator / std::clamp(player.tempo, 1u, kHighestTempo);
+      player.tickSampleCounter += TickLength(player.tempo);
     }
     const std::uint32_t k = std::min(player.tickSampleCounter / kTickCounterOne, frames);
     player.tickSampleCounter -= k * kTickCounterOne;

@@ -2,26 +2,19 @@
 // The replayer's whole state: one plain record per player, 32 channel records inside it.
 // Every entry point takes the player explicitly; nothing of the replayer is global.
 // Threads: after StartPlayback the audio thread owns the record. The main thread touches only
-// `playing`, `masterVolume`, `syncValue`, `row` and `orderPosition`, through AtomicField
+// `playing`, `masterVolume`, `syncValue` and `playPosition`, through AtomicField
 // (see player_interface.h); `playing` is published last with release and read first with acquire.
 #include <cstddef>
 #include <cstdint>
 
+#include "modplayer/module_format.h"
+
 namespace brackleton {
 
-inline constexpr int kChannelCount = 32;          // channel records, whatever the module uses
-inline constexpr std::uint32_t kHeaderSize = 0x2750;  // bytes of the module header
+inline constexpr int kChannelCount = kMaxChannels;  // channel records, whatever the module uses
 
-// Module header flags.
-inline constexpr std::uint16_t kLinearPeriods = 0x0001;
-inline constexpr std::uint16_t kKeepChannelPan = 0x0002;
-inline constexpr std::uint16_t kDeltaCoded = 0x0004;
-
-// Sample and voice flags.
-inline constexpr std::uint8_t kSample16Bit = 0x04;
-inline constexpr std::uint8_t kForwardLoop = 0x08;
-inline constexpr std::uint8_t kPingPongLoop = 0x10;
-inline constexpr std::uint8_t kBackwards = 0x20;  // set and cleared only by the mixer
+// Voice flag beside the sample flags: set and cleared only by the mixer.
+inline constexpr std::uint8_t kBackwards = 0x20;
 
 inline constexpr std::uint32_t kNoPendingStart = 0xFFFFFFFF;
 // Voice positions are samples in 48.16 fixed point; steps are 6.10, so every position lies
@@ -31,9 +24,11 @@ inline constexpr int kStepFractionBits = 10;
 // Tick sample counter: samples in 1/256 sample.
 inline constexpr std::uint32_t kTickCounterOne = 256;
 inline constexpr std::uint8_t kNoEffect = 0xFF;
-inline constexpr std::uint8_t kKeyOffNote = 97;
 inline constexpr std::int32_t kNoJump = -1;
 inline constexpr std::uint16_t kFullFade = 32768;
+inline constexpr int kMaxVolume = 64;  // channel, sample and global volumes run 0..64
+inline constexpr int kMaxPan = 255;    // pans run 0 left .. 255 right
+inline constexpr int kPanNibbleUnit = 17;  // a pan given as a nibble: 15 x 17 = 255
 
 // The module header with its offset tables turned into addresses (null where the offset is 0).
 struct ModuleHeader {
@@ -138,10 +133,17 @@ struct ModulePlayer {
   std::uint8_t tickCounter;    // tick within the row
   std::uint8_t speed;          // ticks per row
   std::uint8_t newRow;         // 1 on the tick a row was read
-  std::uint32_t row;           // main thread reads (AtomicField)
+  // 1 on the tick whose row starts an order: reached by the previous order's end, a jump or a
+  // break (into the order playing too), not by a pattern loop's jump back.
+  std::uint8_t enteredOrder;
+  std::uint8_t loopJumpPending;  // 1 while the pending jump is a pattern loop's
+  std::uint32_t row;           // row being played in the order
   const std::uint8_t* rowReadPosition;  // next packed row
   std::uint32_t rowCount;
-  std::uint32_t orderPosition;  // main thread reads (AtomicField)
+  std::uint32_t orderPosition;  // entry of the order list being played
+  // The order position in bits 16..31 and the row in bits 0..15, written once a row is read,
+  // so the main thread reads the pair as one value (AtomicField).
+  std::uint32_t playPosition;
   std::int32_t jumpTarget;      // kNoJump when none is pending
   std::uint32_t breakRow;
   std::uint8_t patternDelay;

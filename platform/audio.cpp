@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/tool_hooks.h"
+
 namespace brackleton {
 namespace {
 

@@ -2,43 +2,28 @@
 
 #include <algorithm>
 
+#include "modplayer/effect_numbers.h"
 #include "modplayer/module_player.h"
 #include "xm/xm_mapping.h"
 
 namespace brackleton::xm {
 namespace {
 
-constexpr std::uint8_t kExtendedBase = 0x24;
-constexpr std::uint8_t kExtendedLast = 0x33;
-constexpr std::uint8_t kLoopFlags = kForwardLoop | kPingPongLoop;
-constexpr int kPanSlide = 0x19;
+using effect::kExtendedBase;
+using effect::kExtendedLast;
 
-// MXM numbers below 0x24 that the player runs; the rest do nothing and are not written.
-bool Runs(int effect) {
-  switch (effect) {
-    case 0x0E:
-    case 0x12:
-    case 0x13:
-    case 0x16:
-    case 0x17:
-    case 0x18:
-    case 0x1A:
-    case 0x1E:
-    case 0x1F:
-    case 0x22:
-    case 0x23:
-      return false;
-    default:
-      return effect >= 0 && effect < kExtendedBase;
-  }
+// MXM numbers below the extended commands that the player runs: XM has the same command. The
+// rest do nothing and are not written.
+bool Runs(int number) {
+  return number >= 0 && number < kExtendedBase && !effect::NamesNoCommand(static_cast<unsigned>(number));
 }
 
-Cell ToCell(const writer::Entry& e, Warnings& warnings) {
+Cell ToCell(const modfile::Entry& e, Warnings& warnings) {
   Cell c;
-  if (e.note != writer::kAbsent) c.note = static_cast<std::uint8_t>(e.note);
-  if (e.instrument != writer::kAbsent) c.instrument = static_cast<std::uint8_t>(e.instrument);
+  if (e.note != modfile::kAbsent) c.note = static_cast<std::uint8_t>(e.note);
+  if (e.instrument != modfile::kAbsent) c.instrument = static_cast<std::uint8_t>(e.instrument);
   // Volume bytes below 0x10 are no command; 0x51..0x5F set 64 here but are no command in XM.
-  if (e.volume != writer::kAbsent && e.volume >= 0x10)
+  if (e.volume != modfile::kAbsent && e.volume >= 0x10)
     c.volume = static_cast<std::uint8_t>(e.volume >= 0x50 && e.volume < 0x60 ? 0x50 : e.volume);
   if (e.effect >= kExtendedBase && e.effect <= kExtendedLast) {
     if (e.parameter > 15)
@@ -48,18 +33,18 @@ Cell ToCell(const writer::Entry& e, Warnings& warnings) {
   } else if (Runs(e.effect)) {
     c.effect = static_cast<std::uint8_t>(e.effect);
     c.parameter = static_cast<std::uint8_t>(
-        e.effect == kPanSlide ? PanSlideToXm(static_cast<std::uint8_t>(e.parameter)) : e.parameter);
+        e.effect == effect::kPanSlide ? PanSlideToXm(static_cast<std::uint8_t>(e.parameter)) : e.parameter);
   }
   return c;
 }
 
-Pattern ToPattern(const writer::Pattern& p, int channels, int number, Warnings& warnings) {
+Pattern ToPattern(const modfile::Pattern& p, int channels, int number, Warnings& warnings) {
   if (p.rowCount > kMaxRows)
     throw ConversionError("pattern " + std::to_string(number) + " has " +
                           std::to_string(p.rowCount) + " rows; XM holds 256");
   Pattern out{.rowCount = static_cast<int>(p.rowCount)};
   for (std::size_t r = 0; r < p.rows.size(); ++r) {
-    for (const writer::Entry& e : p.rows[r]) {
+    for (const modfile::Entry& e : p.rows[r]) {
       const Cell c = ToCell(e, warnings);
       if (c.empty()) continue;
       if (out.cells.empty()) out.cells.resize(static_cast<std::size_t>(out.rowCount * channels));
@@ -73,7 +58,7 @@ Pattern ToPattern(const writer::Pattern& p, int channels, int number, Warnings& 
 // envelope is XM's envelope turned off; a loop MXM never repeats (ending on the last point,
 // or on a point one tick long) is no loop; a one-point loop that holds its value is XM's
 // one-point loop.
-Envelope ToEnvelope(const writer::Envelope& e, std::uint16_t neutral, const std::string& where,
+Envelope ToEnvelope(const modfile::Envelope& e, std::uint16_t neutral, const std::string& where,
                     Warnings& warnings) {
   Envelope out;
   if (e.points.size() <= 1) {
@@ -113,7 +98,7 @@ Envelope ToEnvelope(const writer::Envelope& e, std::uint16_t neutral, const std:
   return out;
 }
 
-Sample ToSample(const writer::Sample& s, const std::string& where, Warnings& warnings) {
+Sample ToSample(const modfile::Sample& s, const std::string& where, Warnings& warnings) {
   Sample out;
   out.data = s.data;
   if (s.flags & kSample16Bit) out.type |= kSixteenBitType;
@@ -137,7 +122,7 @@ Sample ToSample(const writer::Sample& s, const std::string& where, Warnings& war
   return out;
 }
 
-Instrument ToInstrument(const writer::Instrument& n, int number, Warnings& warnings) {
+Instrument ToInstrument(const modfile::Instrument& n, int number, Warnings& warnings) {
   const std::string where = "instrument " + std::to_string(number);
   Instrument out;
   for (std::size_t s = 0; s < n.samples.size(); ++s)
@@ -158,7 +143,7 @@ Instrument ToInstrument(const writer::Instrument& n, int number, Warnings& warni
 
 }  // namespace
 
-Module ExportXm(const writer::Song& song, Warnings& warnings) {
+Module ExportXm(const modfile::Song& song, Warnings& warnings) {
   Module m;
   m.channels = static_cast<int>(song.channelCount);
   m.speed = song.speed;

@@ -9,40 +9,26 @@
 namespace brackleton::xm {
 namespace {
 
-constexpr int kMaxChannels = 32;
-constexpr int kMaxInstruments = 128;
 constexpr int kMaxTempo = 255;
-constexpr std::uint8_t kExtendedBase = 0x24;
-constexpr std::uint8_t kExtraFinePortamento = 0x21;
-constexpr std::uint8_t kPanSlide = 0x19;
+// The format's limits as the int counts an XM module gives.
+constexpr int kChannelLimit = static_cast<int>(kMaxChannels);
+constexpr int kInstrumentLimit = static_cast<int>(kMaxInstruments);
+using effect::kExtendedBase;
+using effect::kExtraFinePortamento;
+using effect::kPanSlide;
 
 [[noreturn]] void Refuse(const std::string& why) {
   throw ConversionError(why);
 }
 
-// XM commands that have an MXM number of their own (the same number).
+// XM commands that have an MXM number of their own (the same number); E is expanded apart.
 bool Supported(unsigned effect) {
-  switch (effect) {
-    case 0x0E:  // E, expanded below
-    case 0x12:
-    case 0x13:
-    case 0x16:
-    case 0x17:
-    case 0x18:
-    case 0x1A:
-    case 0x1E:
-    case 0x1F:
-    case 0x22:
-    case 0x23:
-      return false;
-    default:
-      return effect <= kHighestCommand;
-  }
+  return effect <= kHighestCommand && !effect::NamesNoCommand(effect);
 }
 
 // The cell as an MXM entry of channel `channel`; false when nothing of it is kept.
-bool ToEntry(const Cell& cell, int channel, writer::Entry& e, Warnings& warnings) {
-  e = writer::Entry{.channel = channel};
+bool ToEntry(const Cell& cell, int channel, modfile::Entry& e, Warnings& warnings) {
+  e = modfile::Entry{.channel = channel};
   if (cell.note != 0 && cell.note <= kKeyOff) e.note = cell.note;
   if (cell.note > kKeyOff) warnings.add("note values above 97 (key-off) are not notes: dropped");
   if (cell.instrument != 0) e.instrument = cell.instrument;
@@ -71,8 +57,8 @@ bool ToEntry(const Cell& cell, int channel, writer::Entry& e, Warnings& warnings
     e.parameter =
         static_cast<int>(effect == kPanSlide ? PanSlideFromXm(cell.parameter) : parameter);
   }
-  return e.note != writer::kAbsent || e.instrument != writer::kAbsent ||
-         e.volume != writer::kAbsent || e.effect != writer::kAbsent;
+  return e.note != modfile::kAbsent || e.instrument != modfile::kAbsent ||
+         e.volume != modfile::kAbsent || e.effect != modfile::kAbsent;
 }
 
 void CheckChannelsAndInstruments(const Module& m, Warnings& warnings) {
@@ -81,30 +67,30 @@ void CheckChannelsAndInstruments(const Module& m, Warnings& warnings) {
     for (int row = 0; row < pattern.rowCount; ++row) {
       for (int c = 0; c < m.channels; ++c) {
         const Cell& cell = pattern.at(row, c, m.channels);
-        if (c >= kMaxChannels && !cell.empty())
+        if (c >= kChannelLimit && !cell.empty())
           Refuse("pattern " + std::to_string(p) + ", row " + std::to_string(row) + ": channel " +
                  std::to_string(c + 1) + " is in use; MXM holds 32 channels");
-        if (cell.instrument > kMaxInstruments &&
+        if (cell.instrument > kInstrumentLimit &&
             static_cast<std::size_t>(cell.instrument) <= m.instruments.size())
           Refuse("pattern " + std::to_string(p) + ", row " + std::to_string(row) + ": instrument " +
                  std::to_string(cell.instrument) + " is in use; MXM holds 128 instruments");
       }
     }
   }
-  if (m.channels > kMaxChannels)
+  if (m.channels > kChannelLimit)
     warnings.add("channels 33 to " + std::to_string(m.channels) + " are empty: dropped");
   if (m.instruments.size() > kMaxInstruments)
     warnings.add("instruments 129 to " + std::to_string(m.instruments.size()) +
                  " are not used: dropped");
 }
 
-writer::Pattern ToPattern(const Pattern& pattern, int channels, Warnings& warnings) {
-  writer::Pattern out{.rowCount = static_cast<std::uint32_t>(pattern.rowCount)};
+modfile::Pattern ToPattern(const Pattern& pattern, int channels, Warnings& warnings) {
+  modfile::Pattern out{.rowCount = static_cast<std::uint32_t>(pattern.rowCount)};
   if (pattern.cells.empty()) return out;
   out.rows.resize(static_cast<std::size_t>(pattern.rowCount));
   for (int row = 0; row < pattern.rowCount; ++row) {
-    for (int c = 0; c < std::min(channels, kMaxChannels); ++c) {
-      writer::Entry e;
+    for (int c = 0; c < std::min(channels, kChannelLimit); ++c) {
+      modfile::Entry e;
       if (ToEntry(pattern.at(row, c, channels), c, e, warnings))
         out.rows[static_cast<std::size_t>(row)].push_back(e);
     }
@@ -116,8 +102,8 @@ writer::Pattern ToPattern(const Pattern& pattern, int channels, Warnings& warnin
 // repeats at the last point or from a point one tick long, and a loop of one point walks on
 // to the next: there the points after the loop end (which an XM loop never reaches) make
 // way for one of the loop end's value, two ticks on.
-writer::Envelope ToEnvelope(const Envelope& xm, const std::string& where, Warnings& warnings) {
-  writer::Envelope out;
+modfile::Envelope ToEnvelope(const Envelope& xm, const std::string& where, Warnings& warnings) {
+  modfile::Envelope out;
   if (!(xm.type & kEnvelopeOn) || xm.points.empty()) return out;
   const std::size_t n = xm.points.size();
   // Time never runs backwards: a point before an earlier one counts from the latest time
@@ -159,8 +145,8 @@ writer::Envelope ToEnvelope(const Envelope& xm, const std::string& where, Warnin
           out.points.resize(end + 1);
           out.points[end].ticks = 2;
           out.points.push_back({0, out.points[end].value});
-          if (out.sustainPoint != writer::kNoPoint && out.sustainPoint > end)
-            out.sustainPoint = writer::kNoPoint;
+          if (out.sustainPoint != modfile::kNoPoint && out.sustainPoint > end)
+            out.sustainPoint = modfile::kNoPoint;
         } else {
           // No room for the extra point: the envelope ends on the loop end and holds it,
           // which a one-point loop does anyway.
@@ -170,9 +156,9 @@ writer::Envelope ToEnvelope(const Envelope& xm, const std::string& where, Warnin
           out.points.resize(end + 1);
           out.points[end].ticks = 0;
           out.loopStart = 0;
-          out.loopEnd = writer::kNoPoint;
-          if (out.sustainPoint != writer::kNoPoint && out.sustainPoint > end)
-            out.sustainPoint = writer::kNoPoint;
+          out.loopEnd = modfile::kNoPoint;
+          if (out.sustainPoint != modfile::kNoPoint && out.sustainPoint > end)
+            out.sustainPoint = modfile::kNoPoint;
         }
       }
     }
@@ -180,8 +166,8 @@ writer::Envelope ToEnvelope(const Envelope& xm, const std::string& where, Warnin
   return out;
 }
 
-writer::Sample ToSample(const Sample& xm, const std::string& where, Warnings& warnings) {
-  writer::Sample out;
+modfile::Sample ToSample(const Sample& xm, const std::string& where, Warnings& warnings) {
+  modfile::Sample out;
   out.data = xm.data;
   if (xm.type & kSixteenBitType) out.flags |= kSample16Bit;
   const unsigned loop = xm.type & kLoopMask;
@@ -212,9 +198,9 @@ writer::Sample ToSample(const Sample& xm, const std::string& where, Warnings& wa
   return out;
 }
 
-writer::Instrument ToInstrument(const Instrument& xm, int n, Warnings& warnings) {
+modfile::Instrument ToInstrument(const Instrument& xm, int n, Warnings& warnings) {
   const std::string where = "instrument " + std::to_string(n);
-  writer::Instrument out;
+  modfile::Instrument out;
   for (std::size_t s = 0; s < xm.samples.size(); ++s)
     out.samples.push_back(
         ToSample(xm.samples[s], where + ", sample " + std::to_string(s), warnings));
@@ -232,13 +218,13 @@ writer::Instrument ToInstrument(const Instrument& xm, int n, Warnings& warnings)
 
 }  // namespace
 
-writer::Song ImportXm(const Module& m, Warnings& warnings) {
+modfile::Song ImportXm(const Module& m, Warnings& warnings) {
   if (m.speed == 0) Refuse("the speed (ticks per row) is 0");
   if (m.bpm == 0) Refuse("the tempo is 0");
   CheckChannelsAndInstruments(m, warnings);
 
-  writer::Song song;
-  song.channelCount = static_cast<std::uint32_t>(std::min(m.channels, kMaxChannels));
+  modfile::Song song;
+  song.channelCount = static_cast<std::uint32_t>(std::min(m.channels, kChannelLimit));
   if (m.speed > 255) warnings.add("the speed is above 255: taken as 255");
   song.speed = static_cast<std::uint8_t>(std::min<int>(m.speed, 255));
   if (m.bpm > kMaxTempo) warnings.add("the tempo is above 255: taken as 255");
@@ -259,7 +245,7 @@ writer::Song ImportXm(const Module& m, Warnings& warnings) {
     warnings.add("the order list names patterns the file lacks: played as 64 empty rows");
     song.patterns.resize(highest + 1u);
   }
-  const std::size_t instruments = std::min<std::size_t>(m.instruments.size(), kMaxInstruments);
+  const std::size_t instruments = std::min<std::size_t>(m.instruments.size(), kInstrumentLimit);
   for (std::size_t n = 0; n < instruments; ++n)
     song.instruments.push_back(ToInstrument(m.instruments[n], static_cast<int>(n + 1), warnings));
   return song;

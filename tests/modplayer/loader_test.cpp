@@ -11,16 +11,16 @@
 #include "modplayer/mixer.h"
 #include "modplayer/module_format.h"
 #include "modplayer/sequencer.h"
-#include "modwriter/module_writer.h"
+#include "modfile/module_writer.h"
 
 namespace brackleton {
 namespace {
 
-using writer::Entry;
-using writer::Instrument;
-using writer::Pattern;
-using writer::Sample;
-using writer::Song;
+using modfile::Entry;
+using modfile::Instrument;
+using modfile::Pattern;
+using modfile::Sample;
+using modfile::Song;
 
 void Put32(std::vector<std::uint8_t>& image, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) image[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -41,7 +41,7 @@ Song TwoInstrumentSong(std::uint16_t flags) {
 }
 
 TEST(LoadModule, CopiesHeaderAndTurnsOffsetsIntoAddresses) {
-  std::vector<std::uint8_t> image = writer::Write(TwoInstrumentSong(kLinearPeriods));
+  std::vector<std::uint8_t> image = modfile::Write(TwoInstrumentSong(kLinearPeriods));
   static ModulePlayer player;
   const LoadResult result = LoadModule(player, image.data(), image.size());
   ASSERT_TRUE(result.accepted) << result.reason;
@@ -74,8 +74,8 @@ TEST(LoadModule, CopiesHeaderAndTurnsOffsetsIntoAddresses) {
 }
 
 TEST(LoadModule, DecodesDeltasOnceAndClearsTheFlagInTheImageOnly) {
-  std::vector<std::uint8_t> image = writer::Write(TwoInstrumentSong(kLinearPeriods | kDeltaCoded));
-  const std::vector<std::uint8_t> plain = writer::Write(TwoInstrumentSong(kLinearPeriods));
+  std::vector<std::uint8_t> image = modfile::Write(TwoInstrumentSong(kLinearPeriods | kDeltaCoded));
+  const std::vector<std::uint8_t> plain = modfile::Write(TwoInstrumentSong(kLinearPeriods));
   ASSERT_EQ(image.size(), plain.size());
   static ModulePlayer player;
   ASSERT_TRUE(LoadModule(player, image.data(), image.size()).accepted);
@@ -100,7 +100,7 @@ TEST(LoadModule, DeltaRunningValuesCarryAcrossSamplesAndWrap) {
   song.instruments = {Instrument{.samples = {Sample{.data = {127, -128}}, Sample{.data = {-1, 100}},
                                              Sample{.data = {32767, -32768, 5}, .flags = kSample16Bit}}}};
   song.patterns = {{.rowCount = 1}};
-  std::vector<std::uint8_t> image = writer::Write(song);
+  std::vector<std::uint8_t> image = modfile::Write(song);
   const std::size_t data = ReadU32(image.data() + header::kSampleDataOffset);
   // Stored differences: 127, 127 - 128 wraps to 1 ... the running value crosses samples.
   EXPECT_EQ(image[data + 0], 127);
@@ -114,7 +114,7 @@ TEST(LoadModule, DeltaRunningValuesCarryAcrossSamplesAndWrap) {
 }
 
 TEST(LoadModule, RefusesBadMagicAndStaysSilent) {
-  std::vector<std::uint8_t> image = writer::Write(TwoInstrumentSong(kLinearPeriods));
+  std::vector<std::uint8_t> image = modfile::Write(TwoInstrumentSong(kLinearPeriods));
   const char* magics[] = {"MXM\1", "XM\0\0", "mxm\0"};
   for (const char* magic : magics) {
     std::memcpy(image.data(), magic, 4);
@@ -138,7 +138,7 @@ TEST(LoadModule, RefusesBadMagicAndStaysSilent) {
 }
 
 TEST(LoadModule, SecondModuleClearsTheFirstOnesState) {
-  std::vector<std::uint8_t> first = writer::Write(TwoInstrumentSong(kLinearPeriods));
+  std::vector<std::uint8_t> first = modfile::Write(TwoInstrumentSong(kLinearPeriods));
   static ModulePlayer player;
   ASSERT_TRUE(LoadModule(player, first.data(), first.size()).accepted);
   StartPlayback(player, 0);
@@ -149,7 +149,7 @@ TEST(LoadModule, SecondModuleClearsTheFirstOnesState) {
   Song small;
   small.channelCount = 2;
   small.patterns = {{.rowCount = 1}};
-  std::vector<std::uint8_t> second = writer::Write(small);
+  std::vector<std::uint8_t> second = modfile::Write(small);
   ASSERT_TRUE(LoadModule(player, second.data(), second.size()).accepted);
   EXPECT_EQ(player.masterVolume, 64);
   EXPECT_EQ(player.playing, 0);
@@ -164,7 +164,7 @@ TEST(LoadModule, AbsentInstrumentBelowTheCountStartsNoNote) {
   song.instruments = {Instrument{.samples = {Sample{.data = {50, 50, 50, 50}}}},
                       Instrument{.samples = {Sample{.data = {50, 50, 50, 50}}}}};
   song.patterns = {{.rowCount = 2, .rows = {{Entry{.channel = 0, .note = 49, .instrument = 2}}}}};
-  std::vector<std::uint8_t> image = writer::Write(song);
+  std::vector<std::uint8_t> image = modfile::Write(song);
   Put32(image, header::kInstrumentOffsets + 4, 0);  // instrument 2 absent
   static ModulePlayer player;
   ASSERT_TRUE(LoadModule(player, image.data(), image.size()).accepted);
@@ -177,7 +177,7 @@ TEST(LoadModule, AbsentInstrumentBelowTheCountStartsNoNote) {
 }
 
 TEST(LoadModule, EntriesNothingPlaysMayHoldAnyOffset) {
-  std::vector<std::uint8_t> image = writer::Write(TwoInstrumentSong(kLinearPeriods));
+  std::vector<std::uint8_t> image = modfile::Write(TwoInstrumentSong(kLinearPeriods));
   Put32(image, header::kPatternOffsets + 4 * 9, 0xFFFFFFF0u);      // no order names pattern 9
   Put32(image, header::kInstrumentOffsets + 4 * 5, 0x7FFFFFFFu);   // above the instrument count
   Put32(image, header::kSampleDataOffsets + 4 * 100, 0xFFFFFFFFu); // no sample uses item 100
@@ -198,7 +198,7 @@ TEST(LoadModule, AcceptsARestartPositionPastTheSongUpTo255) {
   song.orders = std::vector<std::uint8_t>(256, 0);
   song.orders[255] = 1;
   song.patterns = {{.rowCount = 2}, {.rowCount = 3}};
-  std::vector<std::uint8_t> image = writer::Write(song);
+  std::vector<std::uint8_t> image = modfile::Write(song);
   Put32(image, header::kSongLength, 1);  // the writer keeps restart positions inside the song
   static ModulePlayer player;
   const LoadResult result = LoadModule(player, image.data(), image.size());
@@ -312,7 +312,7 @@ TEST(LoadModule, RefusesHostileModulesWithAReason) {
     song.orders = {0, 1, 0};
     song.instruments = {Instrument{.samples = {Sample{.data = {1, 2, 3, 4}}}}};
     song.patterns = {{.rowCount = 2, .rows = {{Entry{.channel = 1, .note = 49, .instrument = 1}}}}, {.rowCount = 1}};
-    std::vector<std::uint8_t> image = writer::Write(song);
+    std::vector<std::uint8_t> image = modfile::Write(song);
     static ModulePlayer player;
     ASSERT_TRUE(LoadModule(player, image.data(), image.size()).accepted) << "the sound module, for " << c.name;
     c.spoil(image);

@@ -13,15 +13,15 @@
 #include "modplayer/effect_numbers.h"
 #include "modplayer/loader.h"
 #include "modplayer/sequencer.h"
-#include "modwriter/module_writer.h"
+#include "modfile/module_writer.h"
 
 namespace brackleton {
 namespace {
 
-using writer::Entry;
-using writer::Instrument;
-using writer::Sample;
-using writer::Song;
+using modfile::Entry;
+using modfile::Instrument;
+using modfile::Sample;
+using modfile::Song;
 
 constexpr std::int64_t kOne = std::int64_t{1} << kPositionFractionBits;
 
@@ -424,7 +424,7 @@ class Render : public ::testing::Test {
     song.instruments = {Instrument{.samples = {Sample{.data = std::vector<int>(64, 100), .flags = kForwardLoop}}}};
     // The note starts on the second tick.
     song.patterns = {{.rowCount = 64, .rows = {{}, {Entry{.channel = 0, .note = 49, .instrument = 1}}}}};
-    image_ = writer::Write(song);
+    image_ = modfile::Write(song);
     ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
     StartPlayback(player_, 0);
   }
@@ -505,7 +505,7 @@ Song PingPongRetriggerSong() {
   for (int i = 0; i < 21; ++i) ramp.push_back(5 * i);
   song.instruments = {
       Instrument{.samples = {Sample{.data = ramp, .loopStart = 20, .flags = kPingPongLoop}}}};
-  writer::Pattern pattern{.rowCount = 8,
+  modfile::Pattern pattern{.rowCount = 8,
                           .rows = {{Entry{.channel = 0, .note = 85, .instrument = 1}}}};
   for (int r = 1; r < 8; ++r)
     pattern.rows.push_back({Entry{.channel = 0, .effect = effect::kRetrigger, .parameter = 1}});
@@ -532,11 +532,11 @@ Song RestartHeavySong() {
       Instrument{.samples = {Sample{.data = wave8, .loopStart = 39, .flags = kForwardLoop}}},
       Instrument{.samples = {Sample{.data = wave16, .flags = kSample16Bit}}},
   };
-  writer::Pattern pattern{.rowCount = 16};
+  modfile::Pattern pattern{.rowCount = 16};
   for (int r = 0; r < 16; ++r) {
     pattern.rows.push_back({Entry{.channel = 0,
-                                  .note = r % 4 == 0 ? 90 : writer::kAbsent,
-                                  .instrument = r % 4 == 0 ? 1 : writer::kAbsent,
+                                  .note = r % 4 == 0 ? 90 : modfile::kAbsent,
+                                  .instrument = r % 4 == 0 ? 1 : modfile::kAbsent,
                                   .effect = effect::kRetrigger,
                                   .parameter = 1 + r % 3},
                             Entry{.channel = 1,
@@ -545,8 +545,8 @@ Song RestartHeavySong() {
                                   .effect = effect::kSampleOffset,
                                   .parameter = r % 2},
                             Entry{.channel = 2,
-                                  .note = r % 2 == 0 ? 96 : writer::kAbsent,
-                                  .instrument = r % 2 == 0 ? 3 : writer::kAbsent,
+                                  .note = r % 2 == 0 ? 96 : modfile::kAbsent,
+                                  .instrument = r % 2 == 0 ? 3 : modfile::kAbsent,
                                   .effect = effect::kMultiRetrigger,
                                   .parameter = 0x02},
                             Entry{.channel = 3, .note = 60 + 2 * r, .instrument = 4}});
@@ -556,7 +556,7 @@ Song RestartHeavySong() {
 }
 
 TEST_F(Render, PingPongVoiceLeftPastItsOtherBoundaryRestartsInTheDirectionItHas) {
-  const std::vector<std::uint8_t> image = writer::Write(PingPongRetriggerSong());
+  const std::vector<std::uint8_t> image = modfile::Write(PingPongRetriggerSong());
   image_ = image;
   ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
   StartPlayback(player_, 0);
@@ -582,7 +582,7 @@ TEST_F(Render, PingPongVoiceLeftPastItsOtherBoundaryRestartsInTheDirectionItHas)
 TEST_F(Render, RequestsOfAnySizeGiveTheBytesOfOneRequest) {
   constexpr std::uint32_t kFrames = 24000;
   for (const Song& song : {PingPongRetriggerSong(), RestartHeavySong()}) {
-    const std::vector<std::uint8_t> image = writer::Write(song);
+    const std::vector<std::uint8_t> image = modfile::Write(song);
     image_ = image;
     ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
     StartPlayback(player_, 0);

@@ -8,15 +8,15 @@
 #include "modplayer/effect_numbers.h"
 #include "modplayer/loader.h"
 #include "modplayer/module_format.h"
-#include "modwriter/module_writer.h"
+#include "modfile/module_writer.h"
 
 namespace brackleton {
 namespace {
 
-using writer::Entry;
-using writer::Pattern;
-using writer::Row;
-using writer::Song;
+using modfile::Entry;
+using modfile::Pattern;
+using modfile::Row;
+using modfile::Song;
 
 constexpr int kPositionJump = effect::kPositionJump;
 constexpr int kPatternBreak = effect::kPatternBreak;
@@ -36,18 +36,20 @@ std::ostream& operator<<(std::ostream& os, const Position& p) {
 class Sequencer : public ::testing::Test {
  protected:
   void load(const Song& song, std::uint32_t order = 0) {
-    image_ = writer::Write(song);
+    image_ = modfile::Write(song);
     const LoadResult result = LoadModule(player_, image_.data(), image_.size());
     ASSERT_TRUE(result.accepted) << result.reason;
     StartPlayback(player_, order);
   }
 
-  // Runs `ticks` ticks; returns the position read on each row tick, with its tick number.
+  // Runs `ticks` ticks; returns the position read on each row tick, with its tick number. The
+  // position the main thread reads is that pair, whatever the tick.
   std::vector<std::pair<int, Position>> run(int ticks) {
     std::vector<std::pair<int, Position>> rows;
     for (int t = 0; t < ticks; ++t) {
       ProcessTick(player_);
       if (player_.newRow) rows.push_back({t, {player_.orderPosition, player_.row}});
+      EXPECT_EQ(player_.playPosition, player_.orderPosition << 16 | player_.row) << "tick " << t;
     }
     return rows;
   }
@@ -207,6 +209,32 @@ TEST_F(Sequencer, EnteringAnotherOrderClearsPatternLoopsButAJumpToTheSameOrderDo
   }
   // Only channels below the channel count are cleared.
   EXPECT_EQ(player_.channels[4].patternLoopCount, 2);
+}
+
+// The ticks whose row starts an order, however it was reached; a pattern loop's jump back
+// repeats rows of the order it is in.
+TEST_F(Sequencer, ReportsTheRowsThatEnterAnOrder) {
+  Song song;
+  song.speed = 1;
+  song.channelCount = 2;
+  song.orders = {0, 1};
+  song.patterns = {
+      {.rowCount = 4,
+       .rows = {{Entry{.channel = 1, .effect = effect::kPatternLoop, .parameter = 0}},
+                {Entry{.channel = 1, .effect = effect::kPatternLoop, .parameter = 1}},
+                {Entry{.channel = 0, .effect = kPositionJump, .parameter = 0}}}},
+      {.rowCount = 1}};
+  load(song);
+  std::vector<std::pair<Position, bool>> seen;
+  for (int t = 0; t < 6; ++t) {
+    ProcessTick(player_);
+    seen.push_back({{player_.orderPosition, player_.row}, player_.enteredOrder == 1});
+  }
+  const std::vector<std::pair<Position, bool>> expected = {
+      {{0, 0}, true}, {{0, 1}, false}, {{0, 0}, false},  // the loop's jump back
+      {{0, 1}, false}, {{0, 2}, false}, {{0, 0}, true},  // the jump into the order playing
+  };
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(Sequencer, ReadsEntriesIntoTheChannelsAndForgetsVolumeCommands) {

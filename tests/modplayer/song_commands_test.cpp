@@ -15,7 +15,7 @@ namespace {
 class Playing {
  public:
   explicit Playing(const Song& song)
-      : image_(writer::Write(song)), owner_(std::make_unique<ModulePlayer>()), player(*owner_) {
+      : image_(modfile::Write(song)), owner_(std::make_unique<ModulePlayer>()), player(*owner_) {
     const LoadResult result = LoadModule(player, image_.data(), image_.size());
     EXPECT_TRUE(result.accepted) << (result.reason ? result.reason : "");
     StartPlayback(player, 0);

@@ -31,8 +31,8 @@ Instrument WithVolumeEnvelope(Envelope envelope) {
 // An envelope for a table of cases. Made by a call rather than nested braces, which GCC 12 at
 // -O3 takes for fields used uninitialized (-Wmaybe-uninitialized).
 Envelope MakeEnvelope(std::vector<EnvelopePoint> points,
-                      std::uint8_t sustainPoint = writer::kNoPoint, std::uint8_t loopStart = 0,
-                      std::uint8_t loopEnd = writer::kNoPoint) {
+                      std::uint8_t sustainPoint = modfile::kNoPoint, std::uint8_t loopStart = 0,
+                      std::uint8_t loopEnd = modfile::kNoPoint) {
   return {std::move(points), sustainPoint, loopStart, loopEnd};
 }
 

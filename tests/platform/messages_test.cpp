@@ -1,4 +1,5 @@
 #include "platform/messages.h"
+#include "platform/tool_hooks.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,8 @@
 #include "platform/picture.h"
 #include "platform/sprite_batch.h"
 #include "platform/window.h"
+#include "platform/tool_hooks.h"
+#include "platform/renderer.h"
 #include "tests/support/png_fixture.h"
 
 namespace brackleton {

@@ -12,6 +12,7 @@
 
 #include "embedded_assets.h"
 #include "platform/audio.h"
+#include "platform/tool_hooks.h"
 
 namespace brackleton {
 namespace {

@@ -20,12 +20,12 @@
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
-#include "modwriter/module_writer.h"
+#include "modfile/module_writer.h"
 
 namespace {
 
 using brackleton::ModulePlayer;
-using namespace brackleton::writer;
+using namespace brackleton::modfile;
 
 constexpr std::uint32_t kRefillFrames = 1102;  // about 25 ms, as the output thread asks
 constexpr std::uint32_t kRate = 44100;
