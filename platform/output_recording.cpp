@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/audio.h"
+#include "platform/tool_hooks.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
