@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
-#include "modfile/module_writer.h"
 #include "song_compiler/song_source.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "platform/audio.h"
 #include "platform/frame_driver.h"
 #include "platform/messages.h"
-#include "platform/window.h"
 #include "platform/renderer.h"
+#include "platform/window.h"
 #include "sound/sound_bank.h"
 
 namespace brackleton {

@@ -78,8 +78,8 @@ Envelope ReadEnvelope(const std::uint8_t* block) {
   return out;
 }
 
-Sample ReadSample(const Image& image, const std::uint8_t* h,
-                          const std::string& where, Warnings& warnings) {
+Sample ReadSample(const Image& image, const std::uint8_t* h, const std::string& where,
+                  Warnings& warnings) {
   Sample out;
   out.flags = h[sample::kFlags] & (kSample16Bit | kLoopFlags);
   // The mixer takes a ping-pong loop before a forward one.
@@ -106,7 +106,7 @@ Sample ReadSample(const Image& image, const std::uint8_t* h,
 }
 
 Instrument ReadInstrument(const Image& image, const std::uint8_t* record, int n,
-                                  Warnings& warnings) {
+                          Warnings& warnings) {
   Instrument out;
   const std::uint32_t samples = ReadU32(record + instrument::kSampleCount);
   std::copy_n(record + instrument::kNoteToSample, 96, out.noteToSample.begin());

@@ -169,14 +169,16 @@ void ExtraFinePortamentoRow(ModulePlayer& player, Channel& channel) {
 
 void FinePortamentoUpRow(ModulePlayer& player, Channel& channel) {
   Remember(channel.finePortamentoUpMemory, player.entryParameter);
-  SetPeriod(channel, ClampWide(player, std::int64_t{channel.period} -
-                                           kPortamentoPeriodsPerUnit * channel.finePortamentoUpMemory));
+  SetPeriod(channel,
+            ClampWide(player, std::int64_t{channel.period} -
+                                  kPortamentoPeriodsPerUnit * channel.finePortamentoUpMemory));
 }
 
 void FinePortamentoDownRow(ModulePlayer& player, Channel& channel) {
   Remember(channel.finePortamentoDownMemory, player.entryParameter);
-  SetPeriod(channel, ClampWide(player, std::int64_t{channel.period} +
-                                           kPortamentoPeriodsPerUnit * channel.finePortamentoDownMemory));
+  SetPeriod(channel,
+            ClampWide(player, std::int64_t{channel.period} +
+                                  kPortamentoPeriodsPerUnit * channel.finePortamentoDownMemory));
 }
 
 void GlissandoRow(ModulePlayer& player, Channel& channel) {

@@ -17,7 +17,9 @@ struct Extent {
   std::uint64_t end;
 };
 
-bool Overlaps(Extent a, Extent b) { return a.begin < b.end && b.begin < a.end; }
+bool Overlaps(Extent a, Extent b) {
+  return a.begin < b.end && b.begin < a.end;
+}
 
 // Validation of one image. Reads only; reports the first fault found.
 class Checker {
@@ -45,8 +47,7 @@ class Checker {
 
   const char* checkHeader() {
     const std::uint32_t channels = u32(header::kChannelCount);
-    if (channels < 1 || channels > kMaxChannels)
-      return "channel count is not 1..32";
+    if (channels < 1 || channels > kMaxChannels) return "channel count is not 1..32";
     songLength_ = u32(header::kSongLength);
     if (songLength_ < 1 || songLength_ > kMaxOrders) return "song length is not 1..256";
     restartPosition_ = u32(header::kRestartPosition);
@@ -56,8 +57,8 @@ class Checker {
     if (image_[header::kInitialSpeed] == 0) return "initial speed is 0";
     if (image_[header::kInitialTempo] == 0) return "initial tempo is 0";
     const std::uint64_t data = u32(header::kSampleDataOffset);
-    const std::uint64_t bytes =
-        std::uint64_t{u32(header::kSampleData8Size)} + 2 * std::uint64_t{u32(header::kSampleData16Count)};
+    const std::uint64_t bytes = std::uint64_t{u32(header::kSampleData8Size)} +
+                                2 * std::uint64_t{u32(header::kSampleData16Count)};
     if (!inside(data, bytes)) return "sample data block lies outside the image";
     dataBlock_ = {data, data + bytes};
     if (bytes != 0 && deltaCoded() && data < kHeaderSize)
@@ -108,7 +109,8 @@ class Checker {
       const std::uint64_t samples = ReadU32(record + instrument::kSampleCount);
       const std::uint64_t bytes = instrument::kRecordSize + samples * instrument::kSampleHeaderSize;
       if (!inside(offset, bytes)) return "instrument sample headers lie outside the image";
-      if (const char* fault = claim({offset, offset + bytes}, "instrument overlaps the delta-coded sample data"))
+      if (const char* fault =
+              claim({offset, offset + bytes}, "instrument overlaps the delta-coded sample data"))
         return fault;
       if (record[instrument::kAutoVibratoWaveform] >= kWaveformCount)
         return "instrument auto-vibrato waveform is above 3";
@@ -116,7 +118,8 @@ class Checker {
           !envelopeValid(record + instrument::kPanningEnvelope))
         return "instrument envelope points are out of range";
       for (std::uint64_t s = 0; s < samples; ++s) {
-        if (const char* fault = checkSample(record + instrument::kSampleHeaders + s * instrument::kSampleHeaderSize))
+        if (const char* fault = checkSample(record + instrument::kSampleHeaders +
+                                            s * instrument::kSampleHeaderSize))
           return fault;
       }
     }
@@ -146,7 +149,8 @@ class Checker {
     if (offset == 0) return "sample data item is missing";
     // Interpolation reads one value after the last played one.
     const std::uint64_t width = flags & kSample16Bit ? 2 : 1;
-    if (!inside(offset, (std::uint64_t{end} + 1) * width)) return "sample data lie outside the image";
+    if (!inside(offset, (std::uint64_t{end} + 1) * width))
+      return "sample data lie outside the image";
     return nullptr;
   }
 

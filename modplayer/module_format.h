@@ -38,7 +38,9 @@ inline std::uint32_t ReadU32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
-inline std::int16_t ReadS16(const std::uint8_t* p) { return static_cast<std::int16_t>(ReadU16(p)); }
+inline std::int16_t ReadS16(const std::uint8_t* p) {
+  return static_cast<std::int16_t>(ReadU16(p));
+}
 
 // Module header.
 namespace header {
@@ -84,8 +86,8 @@ namespace envelope {
 inline constexpr std::uint32_t kLastPoint = 0;
 inline constexpr std::uint32_t kSustainPoint = 1;  // 255 none
 inline constexpr std::uint32_t kLoopStart = 2;
-inline constexpr std::uint32_t kLoopEnd = 3;       // 255 none
-inline constexpr std::uint32_t kPoints = 4;        // 12 x (u16 ticks to next, u16 value)
+inline constexpr std::uint32_t kLoopEnd = 3;  // 255 none
+inline constexpr std::uint32_t kPoints = 4;   // 12 x (u16 ticks to next, u16 value)
 inline constexpr std::uint32_t kPointSize = 4;
 inline constexpr std::uint32_t kMaxPoints = 12;
 inline constexpr std::uint8_t kNone = 255;
@@ -114,7 +116,8 @@ inline constexpr std::uint8_t kHasEffect = 0x80;  // effect and parameter follow
 
 // Bytes of an entry after its flag byte.
 constexpr std::uint32_t EntryFieldBytes(std::uint8_t flag) {
-  return (flag & kHasNote ? 2u : 0u) + (flag & kHasVolume ? 1u : 0u) + (flag & kHasEffect ? 2u : 0u);
+  return (flag & kHasNote ? 2u : 0u) + (flag & kHasVolume ? 1u : 0u) +
+         (flag & kHasEffect ? 2u : 0u);
 }
 }  // namespace pattern
 

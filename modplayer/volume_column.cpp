@@ -69,7 +69,8 @@ void ColumnPanRow(ModulePlayer& player, Channel& channel) {
 
 void ColumnTonePortamentoRow(ModulePlayer& player, Channel& channel) {
   if (Argument(player) != 0) {
-    channel.tonePortamentoSpeed = kTonePortamentoPeriodsPerUnit * static_cast<std::uint32_t>(Argument(player));
+    channel.tonePortamentoSpeed =
+        kTonePortamentoPeriodsPerUnit * static_cast<std::uint32_t>(Argument(player));
   }
 }
 

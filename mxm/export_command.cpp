@@ -2,9 +2,9 @@
 // warning per thing XM cannot hold.
 #include <string>
 
+#include "modfile/module_reader.h"
 #include "mxm/commands.h"
 #include "mxm/module_file.h"
-#include "modfile/module_reader.h"
 #include "xm/xm_export.h"
 #include "xm/xm_writer.h"
 
@@ -14,7 +14,8 @@ namespace {
 void Export(const std::string& path, const std::string& out) {
   const std::vector<std::uint8_t> image = ReadWholeFile(path);
   WriteConverted(path, out, [&image](modfile::Warnings& warnings) {
-    return xm::WriteXm(xm::ExportXm(modfile::ReadModule(image.data(), image.size(), warnings), warnings));
+    return xm::WriteXm(
+        xm::ExportXm(modfile::ReadModule(image.data(), image.size(), warnings), warnings));
   });
 }
 

@@ -36,7 +36,8 @@ void PrintEnvelope(const char* name, const std::uint8_t* env) {
   const unsigned sustain = env[envelope::kSustainPoint];
   const unsigned loopStart = env[envelope::kLoopStart];
   const unsigned loopEnd = env[envelope::kLoopEnd];
-  std::printf("      sustain %s, loop ", sustain == envelope::kNone ? "none" : std::to_string(sustain).c_str());
+  std::printf("      sustain %s, loop ",
+              sustain == envelope::kNone ? "none" : std::to_string(sustain).c_str());
   if (loopEnd == envelope::kNone) {
     std::printf("none\n");
   } else {
@@ -45,8 +46,10 @@ void PrintEnvelope(const char* name, const std::uint8_t* env) {
 }
 
 std::string LoopText(std::uint8_t flags, std::uint32_t loopStart, std::uint32_t end) {
-  if (flags & kPingPongLoop) return "ping-pong loop " + std::to_string(loopStart) + ".." + std::to_string(end);
-  if (flags & kForwardLoop) return "forward loop " + std::to_string(loopStart) + ".." + std::to_string(end);
+  if (flags & kPingPongLoop)
+    return "ping-pong loop " + std::to_string(loopStart) + ".." + std::to_string(end);
+  if (flags & kForwardLoop)
+    return "forward loop " + std::to_string(loopStart) + ".." + std::to_string(end);
   return "one-shot, length " + std::to_string(end);
 }
 
@@ -81,21 +84,27 @@ void PrintInstrument(const ModuleHeader& h, unsigned n, const std::uint8_t* reco
               ReadU16(record + instrument::kFadeout));
   const unsigned depth = record[instrument::kAutoVibratoDepth];
   if (depth != 0) {
-    std::printf("    auto-vibrato: %s, sweep %u, depth %u, rate %u\n", kWaveformNames[record[instrument::kAutoVibratoWaveform] & 3],
+    std::printf("    auto-vibrato: %s, sweep %u, depth %u, rate %u\n",
+                kWaveformNames[record[instrument::kAutoVibratoWaveform] & 3],
                 record[instrument::kAutoVibratoSweep], depth, record[instrument::kAutoVibratoRate]);
   }
   PrintEnvelope("volume", record + instrument::kVolumeEnvelope);
   PrintEnvelope("panning", record + instrument::kPanningEnvelope);
-  if (samples > 0) std::printf("    notes: %s\n", NoteMap(record + instrument::kNoteToSample).c_str());
+  if (samples > 0)
+    std::printf("    notes: %s\n", NoteMap(record + instrument::kNoteToSample).c_str());
   for (std::uint32_t s = 0; s < samples; ++s) {
-    const std::uint8_t* sh = record + instrument::kSampleHeaders + s * instrument::kSampleHeaderSize;
+    const std::uint8_t* sh =
+        record + instrument::kSampleHeaders + s * instrument::kSampleHeaderSize;
     const std::uint8_t flags = sh[sample::kFlags];
     const std::int16_t pitch = ReadS16(sh + sample::kRelativePitch);
     const std::uint16_t item = ReadU16(sh + sample::kDataIndex);
-    std::printf("    sample %u: %s, %s, volume %u, pan %u, relative pitch %+d (%+d semitones %+d/256), data item %u at %td\n", s,
-                flags & kSample16Bit ? "16-bit" : "8-bit",
-                LoopText(flags, ReadU32(sh + sample::kLoopStart), ReadU32(sh + sample::kEnd)).c_str(), sh[sample::kDefaultVolume],
-                sh[sample::kDefaultPan], pitch, pitch / 256, pitch % 256, item, h.sampleData[item] - gPlayer.image);
+    std::printf(
+        "    sample %u: %s, %s, volume %u, pan %u, relative pitch %+d (%+d semitones %+d/256), "
+        "data item %u at %td\n",
+        s, flags & kSample16Bit ? "16-bit" : "8-bit",
+        LoopText(flags, ReadU32(sh + sample::kLoopStart), ReadU32(sh + sample::kEnd)).c_str(),
+        sh[sample::kDefaultVolume], sh[sample::kDefaultPan], pitch, pitch / 256, pitch % 256, item,
+        h.sampleData[item] - gPlayer.image);
   }
 }
 
@@ -104,12 +113,13 @@ void Info(const std::string& path) {
   const ModuleHeader& h = gPlayer.header;
   const std::uint8_t* image = module.image.data();
   std::printf("%s: MXM module, %zu bytes\n", path.c_str(), module.image.size());
-  std::printf("Song length %u, restart position %u, %u channels, %u patterns, %u instruments\n", h.songLength, h.restartPosition,
-              h.channelCount, h.patternCount, h.instrumentCount);
-  std::printf("Speed %u, tempo %u, flags 0x%04X (%s)\n", h.initialSpeed, h.initialTempo, h.flags, Flags(h.flags).c_str());
+  std::printf("Song length %u, restart position %u, %u channels, %u patterns, %u instruments\n",
+              h.songLength, h.restartPosition, h.channelCount, h.patternCount, h.instrumentCount);
+  std::printf("Speed %u, tempo %u, flags 0x%04X (%s)\n", h.initialSpeed, h.initialTempo, h.flags,
+              Flags(h.flags).c_str());
   std::printf("Periods %d .. %d\n", h.lowestPeriod, h.highestPeriod);
-  std::printf("Sample data at %u: %u bytes of 8-bit data, %u 16-bit values\n", h.sampleDataOffset, h.sampleData8Size,
-              h.sampleData16Count);
+  std::printf("Sample data at %u: %u bytes of 8-bit data, %u 16-bit values\n", h.sampleDataOffset,
+              h.sampleData8Size, h.sampleData16Count);
   std::printf("Channel pans:");
   for (std::uint32_t c = 0; c < h.channelCount; ++c) std::printf(" %u", h.channelPans[c]);
   std::printf("\nOrder list:");
@@ -134,7 +144,8 @@ void Info(const std::string& path) {
 }  // namespace
 
 void AddInfoCommand(CLI::App& app) {
-  CLI::App* info = app.add_subcommand("info", "Print a module's header, orders, patterns, instruments and samples");
+  CLI::App* info = app.add_subcommand(
+      "info", "Print a module's header, orders, patterns, instruments and samples");
   static std::string path;
   info->add_option("FILE", path, "The module")->required();
   info->callback([] { Info(path); });

@@ -13,10 +13,10 @@
 
 #include "modplayer/module_player.h"
 #include "music/player_interface.h"
-#include "platform/audio.h"
 #include "mxm/commands.h"
 #include "mxm/module_file.h"
 #include "mxm/one_pass.h"
+#include "platform/audio.h"
 
 namespace brackleton::mxm {
 namespace {

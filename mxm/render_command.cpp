@@ -27,7 +27,8 @@ std::int16_t gPcm[2 * kChunkFrames];
 void Progress(std::uint64_t done, std::uint64_t total) {
   constexpr int kWidth = 40;
   const int filled = total == 0 ? kWidth : static_cast<int>(done * kWidth / total);
-  std::fprintf(stderr, "\rrendering [%s%s] %3d%%", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+  std::fprintf(stderr, "\rrendering [%s%s] %3d%%",
+               std::string(static_cast<std::size_t>(filled), '#').c_str(),
                std::string(static_cast<std::size_t>(kWidth - filled), ' ').c_str(),
                total == 0 ? 100 : static_cast<int>(done * 100 / total));
 }
@@ -41,9 +42,12 @@ void Render(const std::string& path, const std::string& out, const double* secon
   } else {
     bool capped = false;
     frames = OnePassFrames(gPlayer, capped);
-    if (capped) std::fprintf(stderr, "mxm: the song does not come back to an order it played; rendering one hour\n");
+    if (capped)
+      std::fprintf(stderr,
+                   "mxm: the song does not come back to an order it played; rendering one hour\n");
   }
-  if (frames > 0xFFFFFFFFu / 4 - 11) throw CommandError{"too long for a WAV file (at most about 6.7 hours)"};
+  if (frames > 0xFFFFFFFFu / 4 - 11)
+    throw CommandError{"too long for a WAV file (at most about 6.7 hours)"};
   WavWriter wav(out, static_cast<std::uint32_t>(frames));
   StartPlayback(gPlayer, 0);
   const bool showProgress = isatty(STDERR_FILENO) != 0;
@@ -62,14 +66,18 @@ void Render(const std::string& path, const std::string& out, const double* secon
 }  // namespace
 
 void AddRenderCommand(CLI::App& app) {
-  CLI::App* render = app.add_subcommand("render", "Render a module to a 16-bit stereo 44,100 Hz WAV file");
+  CLI::App* render =
+      app.add_subcommand("render", "Render a module to a 16-bit stereo 44,100 Hz WAV file");
   static std::string path;
   static std::string out;
   static double seconds = 0;
   render->add_option("FILE", path, "The module")->required();
   render->add_option("-o,--output", out, "The WAV file to write")->required();
-  CLI::Option* length = render->add_option("--seconds", seconds, "Length in seconds (default: one pass through the order list)")
-                            ->check(CLI::Range(0.0, 6.0 * 3600));
+  CLI::Option* length =
+      render
+          ->add_option("--seconds", seconds,
+                       "Length in seconds (default: one pass through the order list)")
+          ->check(CLI::Range(0.0, 6.0 * 3600));
   render->callback([length] { Render(path, out, length->count() > 0 ? &seconds : nullptr); });
 }
 

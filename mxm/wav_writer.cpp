@@ -32,7 +32,8 @@ std::uint64_t DataBytes(std::uint32_t frames) {
 
 // Refused before the file is made.
 const std::string& CheckLength(const std::string& path, std::uint32_t frames) {
-  if (DataBytes(frames) > 0xFFFFFFFFu - kHeaderBytes) throw CommandError{path + ": too long for a WAV file"};
+  if (DataBytes(frames) > 0xFFFFFFFFu - kHeaderBytes)
+    throw CommandError{path + ": too long for a WAV file"};
   return path;
 }
 

@@ -137,7 +137,9 @@ bool openAudio() {
   return device.open;
 }
 
-void preferSilentAudio() { device.preferSilent = true; }
+void preferSilentAudio() {
+  device.preferSilent = true;
+}
 
 const char* audioDriverName() {
   if (!device.open) return "";

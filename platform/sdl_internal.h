@@ -25,7 +25,8 @@ void closeRenderer();
 
 // picture.cpp
 // The picture as a keyed ARGB8888 surface with rows packed tightly; the caller frees it.
-SDL_Surface* decodeKeyedSurface(const unsigned char* data, std::size_t size, std::uint32_t colourKey);
+SDL_Surface* decodeKeyedSurface(const unsigned char* data, std::size_t size,
+                                std::uint32_t colourKey);
 // The SDL texture behind an id, or null.
 SDL_Texture* sdlTexture(TextureId texture);
 // Textures die with their renderer; closeRenderer forgets them.

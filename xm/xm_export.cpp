@@ -15,7 +15,8 @@ using effect::kExtendedLast;
 // MXM numbers below the extended commands that the player runs: XM has the same command. The
 // rest do nothing and are not written.
 bool Runs(int number) {
-  return number >= 0 && number < kExtendedBase && !effect::NamesNoCommand(static_cast<unsigned>(number));
+  return number >= 0 && number < kExtendedBase &&
+         !effect::NamesNoCommand(static_cast<unsigned>(number));
 }
 
 Cell ToCell(const modfile::Entry& e, Warnings& warnings) {
@@ -33,7 +34,8 @@ Cell ToCell(const modfile::Entry& e, Warnings& warnings) {
   } else if (Runs(e.effect)) {
     c.effect = static_cast<std::uint8_t>(e.effect);
     c.parameter = static_cast<std::uint8_t>(
-        e.effect == effect::kPanSlide ? PanSlideToXm(static_cast<std::uint8_t>(e.parameter)) : e.parameter);
+        e.effect == effect::kPanSlide ? PanSlideToXm(static_cast<std::uint8_t>(e.parameter))
+                                      : e.parameter);
   }
   return c;
 }

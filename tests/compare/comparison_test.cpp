@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "modfile/module_reader.h"
 #include "modplayer/loader.h"
 #include "tools/compare/measures.h"
 #include "tools/compare/renderings.h"
 #include "tools/xm_generator/generated_modules.h"
-#include "modfile/module_reader.h"
 #include "xm/xm_export.h"
 
 namespace brackleton::compare {

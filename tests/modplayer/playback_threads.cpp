@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/atomic_field.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
-#include "modfile/module_writer.h"
 
 namespace brackleton {
 namespace {
@@ -28,8 +28,10 @@ TEST(PlaybackThreads, StartPublishesTheSongToTheRenderingThread) {
   Song song;
   song.speed = 1;
   song.orders = {0, 1};
-  song.instruments = {Instrument{.samples = {Sample{.data = std::vector<int>(32, 90), .flags = kForwardLoop}}}};
-  song.patterns = {{.rowCount = 8, .rows = {{Entry{.channel = 0, .note = 49, .instrument = 1}}}}, {.rowCount = 8}};
+  song.instruments = {
+      Instrument{.samples = {Sample{.data = std::vector<int>(32, 90), .flags = kForwardLoop}}}};
+  song.patterns = {{.rowCount = 8, .rows = {{Entry{.channel = 0, .note = 49, .instrument = 1}}}},
+                   {.rowCount = 8}};
   std::vector<std::uint8_t> image = modfile::Write(song);
   static ModulePlayer player;
   ASSERT_TRUE(LoadModule(player, image.data(), image.size()).accepted);
@@ -49,7 +51,8 @@ TEST(PlaybackThreads, StartPublishesTheSongToTheRenderingThread) {
   const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
   while (!heard.load() && std::chrono::steady_clock::now() < deadline) {
     // The position accessor's way of reading: one field, no lock.
-    seenOrder |= AtomicField<std::uint32_t>(player.playPosition).load(std::memory_order_relaxed) >> 16;
+    seenOrder |=
+        AtomicField<std::uint32_t>(player.playPosition).load(std::memory_order_relaxed) >> 16;
     std::this_thread::yield();
   }
   StopPlayback(player);

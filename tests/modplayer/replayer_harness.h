@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/module_format.h"
 #include "modplayer/module_player.h"
 #include "modplayer/sequencer.h"
-#include "modfile/module_writer.h"
 
 namespace brackleton::test {
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "embedded_assets.h"
+#include "modfile/module_writer.h"
 #include "modplayer/effect_numbers.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/module_format.h"
 #include "modplayer/sequencer.h"
-#include "modfile/module_writer.h"
 #include "song_compiler/song_source.h"
 
 namespace brackleton {

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/effect_numbers.h"
 #include "music/player_interface.h"
-#include "modfile/module_writer.h"
 #include "platform/audio.h"
 #include "platform/tool_hooks.h"
 

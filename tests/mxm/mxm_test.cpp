@@ -4,21 +4,21 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/module_format.h"
 #include "modplayer/sequencer.h"
-#include "modfile/module_writer.h"
 #include "song_compiler/song_source.h"
 #include "tests/support/command_folder.h"
 
@@ -46,11 +46,16 @@ std::vector<std::uint8_t> Song() {
   song.orders = {0, 0};
   song.flags = kLinearPeriods | kDeltaCoded;
   song.instruments = {
-      Instrument{.samples = {Sample{.data = {0, 40, 80, 120, 80, 40, 0, -40, -80, -120, -80, -40}, .flags = kForwardLoop}}},
-      Instrument{.samples = {Sample{.data = {3000, -3000, 20000, -20000}, .loopStart = 1, .flags = kSample16Bit | kPingPongLoop, .pan = 30}}},
+      Instrument{.samples = {Sample{.data = {0, 40, 80, 120, 80, 40, 0, -40, -80, -120, -80, -40},
+                                    .flags = kForwardLoop}}},
+      Instrument{.samples = {Sample{.data = {3000, -3000, 20000, -20000},
+                                    .loopStart = 1,
+                                    .flags = kSample16Bit | kPingPongLoop,
+                                    .pan = 30}}},
   };
   song.patterns = {{.rowCount = 4,
-                    .rows = {{Entry{.channel = 0, .note = 61, .instrument = 1}, Entry{.channel = 1, .note = 40, .instrument = 2}},
+                    .rows = {{Entry{.channel = 0, .note = 61, .instrument = 1},
+                              Entry{.channel = 1, .note = 40, .instrument = 2}},
                              {},
                              {Entry{.channel = 0, .note = 49, .instrument = 1}}}}};
   return modfile::Write(song);
@@ -68,7 +73,8 @@ std::vector<std::int16_t> Reference(std::vector<std::uint8_t> image, std::uint32
   return pcm;
 }
 
-std::vector<std::int16_t> WavSamples(const std::string& wav, std::uint32_t& rate, std::uint16_t& channels, std::uint16_t& bits) {
+std::vector<std::int16_t> WavSamples(const std::string& wav, std::uint32_t& rate,
+                                     std::uint16_t& channels, std::uint16_t& bits) {
   const auto* b = reinterpret_cast<const std::uint8_t*>(wav.data());
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
@@ -107,7 +113,8 @@ TEST_F(Mxm, RenderWritesThePlayersExactOutput) {
 // The game's song plays its ten orders of 64 rows once at speed 5 and tempo 125: 640 rows of
 // 4,410 frames, 64 seconds.
 TEST_F(Mxm, RenderOfTheGamesSongIsOnePass) {
-  const Outcome r = run("render '" + std::string(MUSIC_DIR) + "/night_ride.mxm' -o '" + dir_ + "/ride.wav'");
+  const Outcome r =
+      run("render '" + std::string(MUSIC_DIR) + "/night_ride.mxm' -o '" + dir_ + "/ride.wav'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(ReadFile(dir_ + "/ride.wav").size(), 44u + 4u * 640 * 4410);
@@ -126,7 +133,8 @@ TEST_F(Mxm, RenderDefaultsToOnePassThroughTheOrderList) {
 
 // One pass ends at the tick that enters an order already played, the order playing included.
 TEST_F(Mxm, OnePassEndsWhereTheSongEntersAnOrderAgain) {
-  const auto song = [](std::vector<std::uint8_t> orders, std::vector<modfile::Row> lastPatternRows) {
+  const auto song = [](std::vector<std::uint8_t> orders,
+                       std::vector<modfile::Row> lastPatternRows) {
     modfile::Song song;
     song.speed = 2;
     song.channelCount = 2;
@@ -191,7 +199,8 @@ std::vector<Writing> EveryWritingCommand() {
 // and an earlier target as it was, and says which file and why in one line.
 TEST_F(Mxm, AFailedWriteLeavesNothingBehind) {
   const std::string xm = dir_ + "/song.xm";
-  ASSERT_EQ(run("export '" + std::string(MUSIC_DIR) + "/night_ride.mxm' -o '" + xm + "'").status, 0);
+  ASSERT_EQ(run("export '" + std::string(MUSIC_DIR) + "/night_ride.mxm' -o '" + xm + "'").status,
+            0);
   for (Writing w : EveryWritingCommand()) {
     if (w.input.empty()) w.input = xm;
     const std::string target = dir_ + "/" + w.output;
@@ -199,8 +208,9 @@ TEST_F(Mxm, AFailedWriteLeavesNothingBehind) {
       SCOPED_TRACE(std::string(w.command) + (existing ? ", existing target" : ", new target"));
       if (existing) writeText(w.output, "the previous output");
       const std::vector<std::string> before = listing();
-      const Outcome r = run(std::string(w.command) + " '" + w.input + "' -o '" + target + "'" + w.options,
-                            "ulimit -f 20; ");
+      const Outcome r =
+          run(std::string(w.command) + " '" + w.input + "' -o '" + target + "'" + w.options,
+              "ulimit -f 20; ");
       EXPECT_EQ(r.status, 1) << r.err;
       EXPECT_EQ(r.err, "mxm: " + target + ": File too large\n");
       EXPECT_EQ(listing(), before);
@@ -215,7 +225,8 @@ TEST_F(Mxm, AFailedWriteLeavesNothingBehind) {
 // A new file gets the mode a plain create gives under the umask, whatever writes it.
 TEST_F(Mxm, WrittenFilesGetTheModeAPlainCreateGives) {
   const std::string xm = dir_ + "/song.xm";
-  ASSERT_EQ(run("export '" + std::string(MUSIC_DIR) + "/night_ride.mxm' -o '" + xm + "'").status, 0);
+  ASSERT_EQ(run("export '" + std::string(MUSIC_DIR) + "/night_ride.mxm' -o '" + xm + "'").status,
+            0);
   for (Writing w : EveryWritingCommand()) {
     SCOPED_TRACE(w.command);
     if (w.input.empty()) w.input = xm;
@@ -264,11 +275,12 @@ TEST_F(Mxm, RenderReplacesFilesWholeAndWritesPipesDirectly) {
 TEST_F(Mxm, InfoPrintsTheModule) {
   const Outcome r = run("info '" + write("song.mxm", Song()) + "'");
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* text : {"Song length 2, restart position 0, 2 channels, 1 patterns, 2 instruments",
-                           "Speed 2, tempo 125, flags 0x0005 (linear periods, delta-coded sample data)",
-                           "Order list: 0 0", "0: 4 rows at", "1: 1 sample", "volume envelope: constant 64",
-                           "sample 0: 8-bit, forward loop 0..12", "sample 0: 16-bit, ping-pong loop 1..4", "pan 30",
-                           "notes: 1-96 -> 0"}) {
+  for (const char* text :
+       {"Song length 2, restart position 0, 2 channels, 1 patterns, 2 instruments",
+        "Speed 2, tempo 125, flags 0x0005 (linear periods, delta-coded sample data)",
+        "Order list: 0 0", "0: 4 rows at", "1: 1 sample", "volume envelope: constant 64",
+        "sample 0: 8-bit, forward loop 0..12", "sample 0: 16-bit, ping-pong loop 1..4", "pan 30",
+        "notes: 1-96 -> 0"}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
   }
 }
@@ -310,13 +322,15 @@ TEST_F(Mxm, BadFilesGiveAOneLineErrorAndFail) {
 }
 
 TEST_F(Mxm, CompileWritesTheModuleOrSaysFileLineReason) {
-  const std::string song = "song\n  channels 1\nsample s\n  wave saw\n  length 64\n  loop forward 0\n"
-                           "instrument i\n  plays s\npattern p rows 4\n  00 | C-4 i\norder p\n";
+  const std::string song =
+      "song\n  channels 1\nsample s\n  wave saw\n  length 64\n  loop forward 0\n"
+      "instrument i\n  plays s\npattern p rows 4\n  00 | C-4 i\norder p\n";
   write("song.txt", std::vector<std::uint8_t>(song.begin(), song.end()));
   const Outcome r = run("compile '" + dir_ + "/song.txt' -o '" + dir_ + "/song.mxm'");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string written = ReadFile(dir_ + "/song.mxm");
-  const std::vector<std::uint8_t> expected = modfile::Write(song_compiler::CompileSongSource(song, dir_ + "/song.txt"));
+  const std::vector<std::uint8_t> expected =
+      modfile::Write(song_compiler::CompileSongSource(song, dir_ + "/song.txt"));
   EXPECT_EQ(std::vector<std::uint8_t>(written.begin(), written.end()), expected);
   EXPECT_EQ(run("info '" + dir_ + "/song.mxm'").status, 0);
 
@@ -335,8 +349,9 @@ TEST_F(Mxm, PlaySendsOnePassOfTheSongToTheAudioDevice) {
   const std::vector<std::uint8_t> image = Song();
   const std::string module = write("song.mxm", image);
   const std::string capture = dir_ + "/capture.raw";
-  const Outcome r = run("play '" + module + "'",
-                        "SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE='" + capture + "'");
+  const Outcome r =
+      run("play '" + module + "'",
+          "SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE='" + capture + "'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("longest refill"), std::string::npos) << r.out;
   const std::string raw = ReadFile(capture);

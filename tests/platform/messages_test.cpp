@@ -1,7 +1,8 @@
 #include "platform/messages.h"
-#include "platform/tool_hooks.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/tool_hooks.h"
 
 namespace brackleton {
 namespace {

@@ -8,10 +8,10 @@
 
 #include "embedded_assets.h"
 #include "platform/picture.h"
-#include "platform/sprite_batch.h"
-#include "platform/window.h"
-#include "platform/tool_hooks.h"
 #include "platform/renderer.h"
+#include "platform/sprite_batch.h"
+#include "platform/tool_hooks.h"
+#include "platform/window.h"
 #include "tests/support/png_fixture.h"
 
 namespace brackleton {

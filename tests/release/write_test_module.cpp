@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/effect_numbers.h"
 #include "modplayer/module_player.h"
-#include "modfile/module_writer.h"
 
 namespace {
 

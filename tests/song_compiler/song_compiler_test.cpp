@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/module_format.h"
-#include "modfile/module_writer.h"
 #include "song_compiler/song_commands.h"
 #include "song_compiler/song_source.h"
 

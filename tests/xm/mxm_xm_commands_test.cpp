@@ -111,7 +111,8 @@ TEST_F(MxmXm, AnUnwritableTargetIsAnErrorAndLeavesNoPartialFile) {
     EXPECT_EQ(r.status, 1) << target;
     EXPECT_EQ(r.err.rfind("mxm: " + target + ": ", 0), 0u) << r.err;
     EXPECT_EQ(listing(), before) << target;
-    EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/folder/inside")) << "the target is left as it was";
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/folder/inside"))
+        << "the target is left as it was";
   }
 }
 

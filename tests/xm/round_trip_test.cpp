@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "modfile/module_reader.h"
+#include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
-#include "modfile/module_writer.h"
 #include "tools/xm_generator/generated_modules.h"
-#include "modfile/module_reader.h"
 #include "xm/xm_export.h"
 #include "xm/xm_import.h"
 #include "xm/xm_reader.h"
@@ -61,15 +61,15 @@ modfile::Song FullSong(bool linear) {
   song.lowestPeriod = linear ? -18432 : 100;
   song.highestPeriod = linear ? 24576 : 131072;
   modfile::Instrument lead{.samples = {modfile::Sample{.data = Wave(64, 90, 16),
-                                                     .loopStart = 8,
-                                                     .flags = kForwardLoop,
-                                                     .volume = 50,
-                                                     .pan = 90,
-                                                     .relativePitch = -700},
-                                      modfile::Sample{.data = Wave(40, 20000, 10),
-                                                     .loopStart = 3,
-                                                     .flags = kSample16Bit | kPingPongLoop,
-                                                     .relativePitch = 1030}}};
+                                                       .loopStart = 8,
+                                                       .flags = kForwardLoop,
+                                                       .volume = 50,
+                                                       .pan = 90,
+                                                       .relativePitch = -700},
+                                       modfile::Sample{.data = Wave(40, 20000, 10),
+                                                       .loopStart = 3,
+                                                       .flags = kSample16Bit | kPingPongLoop,
+                                                       .relativePitch = 1030}}};
   for (int n = 50; n < 96; ++n) lead.noteToSample[static_cast<std::size_t>(n)] = 1;
   lead.volumeEnvelope = {{{3, 64}, {5, 20}, {4, 50}, {6, 10}, {0, 30}}, 1, 1, 3};
   lead.panningEnvelope = {
@@ -96,11 +96,11 @@ modfile::Song FullSong(bool linear) {
     if (e == 0x0B || e == 0x0D) continue;  // jumps and breaks would cut the pattern short
     const int parameter = e >= 0x24 ? (e * 7) % 16 : (e * 37 + 0x11) % 256;
     modfile::Row row{Entry{.channel = 0,
-                          .note = 30 + e % 50,
-                          .instrument = 1 + e % 3,
-                          .volume = (e * 23) % 256,
-                          .effect = e,
-                          .parameter = parameter}};
+                           .note = 30 + e % 50,
+                           .instrument = 1 + e % 3,
+                           .volume = (e * 23) % 256,
+                           .effect = e,
+                           .parameter = parameter}};
     if (e % 4 == 0)
       row.push_back(
           Entry{.channel = 1, .note = e % 8 == 0 ? 97 : 55, .instrument = e % 8 == 0 ? 0 : 2});

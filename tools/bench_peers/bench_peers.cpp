@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
-#include "modfile/module_writer.h"
 #include "tools/xm_generator/generated_modules.h"
 #include "xm/xm_import.h"
 #include "xm/xm_writer.h"

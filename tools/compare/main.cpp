@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "modfile/module_reader.h"
 #include "modplayer/loader.h"
 #include "tools/compare/comparison.h"
 #include "tools/xm_generator/generated_modules.h"
-#include "modfile/module_reader.h"
 #include "xm/xm_export.h"
 #include "xm/xm_reader.h"
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
-#include "modfile/module_writer.h"
 #include "xm/xm_import.h"
 #include "xm/xm_writer.h"
 
