@@ -8,6 +8,10 @@
 set -euo pipefail
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
 
+# The Windows and the web builds may ask at the same time (the test command runs them side by
+# side): one fetches, the other waits for it.
+exec 9>"$dir/lock"
+flock 9
 if [ ! -f "$dir/complete" ]; then
   echo "SDL sources: fetching SDL2, SDL2_image, SDL2_mixer with apt-get source into $dir" >&2
   rm -rf "$dir/src"
