@@ -5,13 +5,16 @@
 #include <cstring>
 #include <utility>
 
+#include "modplayer/atomic_field.h"
 #include "modplayer/mix_path.h"
 #include "modplayer/mix_run.h"
 #include "modplayer/sequencer.h"
 
 // SSE2 is every x86-64's; AVX2 is chosen at run time (mix_path.h).
-#if defined(__SSE2__) || BRACKLETON_X86_MIX_PATHS
+#if BRACKLETON_X86_MIX_PATHS
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace brackleton {
@@ -197,7 +200,7 @@ std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t
 }
 
 void RenderFrames(ModulePlayer& player, std::uint32_t frames, std::int32_t* out) {
-  if (!std::atomic_ref<std::uint8_t>(player.playing).load(std::memory_order_acquire)) {
+  if (!AtomicField<std::uint8_t>(player.playing).load(std::memory_order_acquire)) {
     std::memset(out, 0, 2 * sizeof(std::int32_t) * frames);
     return;
   }
