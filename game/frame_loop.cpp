@@ -1,11 +1,14 @@
 #include "game/frame_loop.h"
 
 #include "embedded_assets.h"
+#include "game/settings.h"
+#include "game/sound_levels.h"
 #include "game/window_proc.h"
 #include "gameplay/actors.h"
 #include "graphics/actors.h"
 #include "graphics/hud.h"
 #include "graphics/screens.h"
+#include "graphics/sound_levels.h"
 #include "graphics/sprite.h"
 #include "music/player_interface.h"
 #include "platform/audio.h"
@@ -83,7 +86,7 @@ void advanceFrameClock(Game& game, std::uint32_t now) {
 bool runFrame(Game& game, std::uint32_t now) {
   advanceFrameClock(game, now);
   Message message;
-  if (takeMessage(&message) && !windowProc(game, message)) return false;
+  if (takeMessage(&message, now) && !windowProc(game, message)) return false;
 
   beginFrame();
   batch.clear();
@@ -96,11 +99,23 @@ bool runFrame(Game& game, std::uint32_t now) {
     drawActors(batch, actorsShown);
     drawHud(batch, game.killedCount, game.missedCount, game.score, game.lives,
             game.player.hitPoints);
+  } else {
+    drawScores(batch, game.gameState, game.stateTimer, game.finalScore, game.bestScore);
   }
   batch.end();
   batch.begin(false);
   drawScreenOverlay(batch, game.gameState, game.stateTimer);
   batch.end();
+  // For a moment after a sound key, its levels over everything.
+  if (game.soundShown) {
+    const std::uint32_t shownFor = game.frameTime - game.soundShownAt;
+    game.soundShown = shownFor < kSoundShownMs;
+    if (game.soundShown) {
+      batch.begin(true);
+      drawSoundLevels(batch, game.sound, kSoundShownMs - shownFor);
+      batch.end();
+    }
+  }
   endFrame();
   return true;
 }
@@ -111,10 +126,12 @@ void leaveGame() {
 
 int gameMain() {
   static Game game;
+  SavedSettings saved{loadSettings()};
+  useSettings(game, saved.settings);
   if (!startGame(game, FullScreenAnswer::Ask, false)) return 1;
+  applySoundLevels(game.sound);
   startFrameClock(game, clockMilliseconds());
-  while (runFrame(game, clockMilliseconds())) {
-  }
+  while (runFrame(game, clockMilliseconds())) saveSettingsIfChanged(game, saved);
   leaveGame();
   return 0;
 }

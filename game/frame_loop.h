@@ -30,8 +30,9 @@ SpriteBatch& frameBatch();
 // Leaves full screen and closes the window. After a false runFrame.
 void leaveGame();
 
-// The process entry: start-up, frames until the game ends, then leaving. Exit code 0, or 1 when
-// the game cannot start.
+// The process entry: the settings file read, start-up, frames until the game ends (the settings
+// file written whenever the sound levels or the best score change), then leaving. Exit code 0,
+// or 1 when the game cannot start.
 int gameMain();
 
 }  // namespace brackleton

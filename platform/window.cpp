@@ -80,6 +80,8 @@ bool openWindow(const char* title, const Blob& iconPng, bool headless) {
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
   }
+  // Without controller support the keyboard still plays.
+  openGamepads();
   return true;
 }
 
@@ -100,9 +102,12 @@ bool askYesNo(const char* title, const char* text) {
   return answer == 1;
 }
 
-void setFullScreen(bool on) {
-  if (window == nullptr) return;
-  if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullScreen = on;
+bool setFullScreen(bool on) {
+  if (window != nullptr &&
+      SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    fullScreen = on;
+  }
+  return fullScreen;
 }
 
 void showCursor(bool visible) {
@@ -118,6 +123,7 @@ void closeWindow() {
   fullScreen = false;
   showCursor(true);
   closeRenderer();
+  closeGamepads();
   if (window != nullptr) SDL_DestroyWindow(window);
   window = nullptr;
   IMG_Quit();

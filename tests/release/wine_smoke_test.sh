@@ -2,7 +2,7 @@
 # The Windows zip under Wine on a virtual display with a window manager: the game starts, the
 # question is answered No, the window shows the title as brackleton-shot draws it, Space starts
 # play, Escape goes back to the title and Escape again ends the game with exit code 0. Then
-# mxm.exe renders each module to the same bytes as the Linux mxm.
+# mxm.exe renders each module to the same bytes as the Linux mxm, also named from the root.
 #   wine_smoke_test.sh ZIP SHOT_TOOL LINUX_MXM MODULE...
 set -euo pipefail
 test_name="wine smoke test"
@@ -57,6 +57,10 @@ for module in "$@"; do
   cmp "$work/linux$n.wav" "$work/windows$n.wav" || fail "mxm.exe renders $module differently"
   echo "$test_name: $(basename "$module"): $(stat -c %s "$work/linux$n.wav") bytes, the same on both"
 done
+# Paths from the root with forward slashes are paths, not options.
+timeout -s KILL 600 "$wine" "$dir/mxm.exe" render "$work/module1.mxm" -o "$work/from_root.wav" \
+  2>>"$work/wine.log" || fail "mxm.exe could not render $work/module1.mxm"
+cmp "$work/linux1.wav" "$work/from_root.wav" || fail "mxm.exe renders $work/module1.mxm differently"
 
 # The title frame as the Linux build draws it.
 printf 'frame 0\nshot %s\n' "$work/title.png" >"$work/script.txt"

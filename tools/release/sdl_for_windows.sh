@@ -47,9 +47,10 @@ build_sdl() {
   image=$(echo "$sdl"/src/libsdl2-image-*/)
   mixer=$(echo "$sdl"/src/libsdl2-mixer-*/)
 
-  step "building SDL2 (video, events, render, audio, timers, threads)"
+  # Joysticks and HIDAPI for the game controllers (XInput, DirectInput, raw input and HID pads).
+  step "building SDL2 (video, events, render, audio, game controllers, timers, threads)"
   cross_build "$sdl2" SDL2 -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL_CCACHE=OFF \
-    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
+    -DSDL_JOYSTICK=ON -DSDL_HAPTIC=OFF -DSDL_HIDAPI=ON -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
     -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF
   step_done "SDL2"
 
