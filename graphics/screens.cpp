@@ -58,7 +58,7 @@ void drawScores(SpriteBatch& batch, GameState mode, std::int32_t stateTimer,
     drawCount(batch, finalScore, 195.0f, kScoreY, kScoreScale, colour);
   }
   bestLabel.draw(batch, Vector3{400.0f, kScoreY, 0.0f}, kScoreScale, 0.0f, colour);
-  drawCount(batch, bestScore, 420.0f, kScoreY, kScoreScale, colour);
+  drawCount(batch, bestScore, 428.0f, kScoreY, kScoreScale, colour);
 }
 
 }  // namespace brackleton

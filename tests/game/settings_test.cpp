@@ -162,7 +162,7 @@ TEST_F(SettingsFile, WhereNothingCanBeWrittenTheGamePlaysOnAndSaysSoOnce) {
     useDataFolder(folder);
     if (folder == root) fs::create_directories(file());
     Game game;
-    SavedSettings saved{loadSettings()};
+    SavedSettings saved;
     testing::internal::CaptureStderr();
     for (std::int32_t best = 1; best <= 3; ++best) {
       game.bestScore = best;

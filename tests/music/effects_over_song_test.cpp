@@ -115,6 +115,7 @@ TEST(EffectsOverSong, TheLoudestEffectOverTheLoudestSecondNeverReachesFullScale)
   }
   RecordProperty("plain_peak", plainPeak);
   RecordProperty("mixed_peak", mixedPeak);
+  RecordProperty("kept_energy_per_mille", static_cast<int>(1000 * keptEnergy / plainEnergy));
   EXPECT_GT(plainPeak, 32767) << "summed plainly they would clip: the case this test is about";
   EXPECT_LT(mixedPeak, 32767);
   // The effect loses less than a tenth of its energy over the loudest second (under 0.5 dB).
