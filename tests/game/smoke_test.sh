@@ -115,7 +115,7 @@ xdotool key minus minus
 poll 50 settings_are "music 8 effects 10 muted 0 best 0 " || fail "the music keys did not save"
 xdotool key m
 poll 50 settings_are "music 8 effects 10 muted 1 best 0 " || fail "M did not mute"
-xdotool key bracketleft m
+xdotool key bracketleft
 poll 50 settings_are "music 8 effects 9 muted 0 best 0 " || fail "the effects key did not unmute"
 xdotool key KP_Add
 poll 50 settings_are "music 9 effects 10 muted 0 best 0 " || fail "the keypad did not raise both"
