@@ -12,6 +12,7 @@
 #include "graphics/sprite.h"
 #include "music/player_interface.h"
 #include "platform/audio.h"
+#include "platform/frame_driver.h"
 #include "platform/messages.h"
 #include "platform/renderer.h"
 #include "platform/window.h"
@@ -124,15 +125,37 @@ void leaveGame() {
   closeWindow();
 }
 
+namespace {
+
+// The game and what it has saved, as the platform's driver hands them back each frame.
+struct Running {
+  Game& game;
+  SavedSettings saved;
+};
+
+// The frame as the platform's driver runs it: the same on the desktop and in a browser.
+bool nextFrame(void* context) {
+  Running& running = *static_cast<Running*>(context);
+  if (!runFrame(running.game, clockMilliseconds())) return false;
+  saveSettingsIfChanged(running.game, running.saved);
+  return true;
+}
+
+void afterLastFrame(void*) {
+  leaveGame();
+}
+
+}  // namespace
+
 int gameMain() {
   static Game game;
-  SavedSettings saved{loadSettings()};
-  useSettings(game, saved.settings);
+  // Static: in a browser the frames outlive this call.
+  static Running running{game, SavedSettings{loadSettings()}};
+  useSettings(game, running.saved.settings);
   if (!startGame(game, FullScreenAnswer::Ask, false)) return 1;
   applySoundLevels(game.sound);
   startFrameClock(game, clockMilliseconds());
-  while (runFrame(game, clockMilliseconds())) saveSettingsIfChanged(game, saved);
-  leaveGame();
+  runFrames(nextFrame, afterLastFrame, &running);
   return 0;
 }
 

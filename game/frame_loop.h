@@ -32,7 +32,8 @@ void leaveGame();
 
 // The process entry: the settings file read, start-up, frames until the game ends (the settings
 // file written whenever the sound levels or the best score change), then leaving. Exit code 0,
-// or 1 when the game cannot start.
+// or 1 when the game cannot start. In a browser it returns 0 once the frames are handed to the
+// page.
 int gameMain();
 
 }  // namespace brackleton
