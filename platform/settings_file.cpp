@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/saved_files.h"
 #include "platform/sdl_internal.h"
 #include "platform/tool_hooks.h"
 
@@ -110,6 +111,7 @@ bool writeSettingsFile(const char* text, std::size_t length) {
     std::remove(file.temporary);
     return false;
   }
+  savedFileWritten();
   return true;
 }
 

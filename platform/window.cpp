@@ -115,10 +115,16 @@ bool askYesNo(const char* title, const char* text) {
 }
 
 bool setFullScreen(bool on) {
+#ifdef __EMSCRIPTEN__
+  // The page's own keys and button take the whole page full screen, keeping its letterbox; SDL's
+  // way would resize the canvas under it.
+  static_cast<void>(on);
+#else
   if (window != nullptr &&
       SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
     fullScreen = on;
   }
+#endif
   return fullScreen;
 }
 
