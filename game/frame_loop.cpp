@@ -1,11 +1,14 @@
 #include "game/frame_loop.h"
 
 #include "embedded_assets.h"
+#include "game/settings.h"
+#include "game/sound_levels.h"
 #include "game/window_proc.h"
 #include "gameplay/actors.h"
 #include "graphics/actors.h"
 #include "graphics/hud.h"
 #include "graphics/screens.h"
+#include "graphics/sound_levels.h"
 #include "graphics/sprite.h"
 #include "music/player_interface.h"
 #include "platform/audio.h"
@@ -84,7 +87,7 @@ void advanceFrameClock(Game& game, std::uint32_t now) {
 bool runFrame(Game& game, std::uint32_t now) {
   advanceFrameClock(game, now);
   Message message;
-  if (takeMessage(&message) && !windowProc(game, message)) return false;
+  if (takeMessage(&message, now) && !windowProc(game, message)) return false;
 
   beginFrame();
   batch.clear();
@@ -97,11 +100,23 @@ bool runFrame(Game& game, std::uint32_t now) {
     drawActors(batch, actorsShown);
     drawHud(batch, game.killedCount, game.missedCount, game.score, game.lives,
             game.player.hitPoints);
+  } else {
+    drawScores(batch, game.gameState, game.stateTimer, game.finalScore, game.bestScore);
   }
   batch.end();
   batch.begin(false);
   drawScreenOverlay(batch, game.gameState, game.stateTimer);
   batch.end();
+  // For a moment after a sound key, its levels over everything.
+  if (game.soundShown) {
+    const std::uint32_t shownFor = game.frameTime - game.soundShownAt;
+    game.soundShown = shownFor < kSoundShownMs;
+    if (game.soundShown) {
+      batch.begin(true);
+      drawSoundLevels(batch, game.sound, kSoundShownMs - shownFor);
+      batch.end();
+    }
+  }
   endFrame();
   return true;
 }
@@ -112,9 +127,18 @@ void leaveGame() {
 
 namespace {
 
+// The game and what it has saved, as the platform's driver hands them back each frame.
+struct Running {
+  Game& game;
+  SavedSettings saved;
+};
+
 // The frame as the platform's driver runs it: the same on the desktop and in a browser.
-bool nextFrame(void* game) {
-  return runFrame(*static_cast<Game*>(game), clockMilliseconds());
+bool nextFrame(void* context) {
+  Running& running = *static_cast<Running*>(context);
+  if (!runFrame(running.game, clockMilliseconds())) return false;
+  saveSettingsIfChanged(running.game, running.saved);
+  return true;
 }
 
 void afterLastFrame(void*) {
@@ -125,9 +149,13 @@ void afterLastFrame(void*) {
 
 int gameMain() {
   static Game game;
+  // Static: in a browser the frames outlive this call.
+  static Running running{game, SavedSettings{loadSettings()}};
+  useSettings(game, running.saved.settings);
   if (!startGame(game, FullScreenAnswer::Ask, false)) return 1;
+  applySoundLevels(game.sound);
   startFrameClock(game, clockMilliseconds());
-  runFrames(nextFrame, afterLastFrame, &game);
+  runFrames(nextFrame, afterLastFrame, &running);
   return 0;
 }
 

@@ -30,8 +30,10 @@ SpriteBatch& frameBatch();
 // Leaves full screen and closes the window. After a false runFrame.
 void leaveGame();
 
-// The process entry: start-up, frames until the game ends, then leaving. Exit code 0, or 1 when
-// the game cannot start. In a browser it returns 0 once the frames are handed to the page.
+// The process entry: the settings file read, start-up, frames until the game ends (the settings
+// file written whenever the sound levels or the best score change), then leaving. Exit code 0,
+// or 1 when the game cannot start. In a browser it returns 0 once the frames are handed to the
+// page.
 int gameMain();
 
 }  // namespace brackleton

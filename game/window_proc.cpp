@@ -1,12 +1,21 @@
 #include "game/window_proc.h"
 
+#include "game/sound_levels.h"
 #include "platform/window.h"
 
 namespace brackleton {
 
 namespace {
 
-bool keyDown(Game& game, Key key) {
+// Between full screen and a window, with the cursor hidden in full screen only; windowed
+// follows what the window became, for the close path.
+void toggleFullScreen(Game& game) {
+  const bool fullScreen = setFullScreen(game.windowed);
+  game.windowed = !fullScreen;
+  showCursor(!fullScreen);
+}
+
+bool keyDown(Game& game, Key key, bool repeat) {
   switch (key) {
     case Key::Escape:
       if (game.gameState != GameState::Playing) {
@@ -36,6 +45,21 @@ bool keyDown(Game& game, Key key) {
     case Key::Down:
       game.verticalKey = -1;
       break;
+    case Key::Start:  // a pad's Start: starts a game as Space does, and does nothing in play
+      if (game.gameState != GameState::Playing) game.gameState = GameState::Playing;
+      break;
+    case Key::FullScreen:
+      if (!repeat) toggleFullScreen(game);
+      break;
+    case Key::MusicDown:
+    case Key::MusicUp:
+    case Key::EffectsDown:
+    case Key::EffectsUp:
+    case Key::VolumeDown:
+    case Key::VolumeUp:
+    case Key::Mute:
+      soundKey(game, key, repeat);
+      break;
     case Key::Other:
       break;
   }
@@ -55,8 +79,7 @@ void keyUp(Game& game, Key key) {
     case Key::Down:
       game.verticalKey = 0;
       break;
-    case Key::Escape:
-    case Key::Other:
+    default:  // the other keys act on their way down only
       break;
   }
 }
@@ -72,7 +95,7 @@ bool windowProc(Game& game, const Message& message) {
       if (!game.windowed) showCursor(true);
       return false;
     case MessageKind::KeyDown:
-      return keyDown(game, message.key);
+      return keyDown(game, message.key, message.repeat);
     case MessageKind::KeyUp:
       keyUp(game, message.key);
       return true;

@@ -10,6 +10,18 @@ namespace brackleton {
 
 struct SoundBank;
 
+// The sound levels run from 0 (silent) to this; a fresh game starts at the top.
+inline constexpr std::int32_t kTopSoundLevel = 10;
+
+// The player's sound: the music's and the effects' levels and the mute over both. Changed by
+// the sound keys; the game keeps it between runs.
+struct SoundLevels {
+  std::int32_t music = kTopSoundLevel;
+  std::int32_t effects = kTopSoundLevel;
+  bool muted = false;
+  bool operator==(const SoundLevels&) const = default;
+};
+
 // The whole state of one game: the shell's mode, clock and keys, the counters, and every actor.
 // Owned by whoever runs the game (the program's entry, brackleton-shot, a test) and passed by
 // reference to what reads or writes it. Main thread only. A fresh record is the state before
@@ -24,7 +36,10 @@ struct Game {
   std::uint32_t frameTime = 0;     // the clock at the top of this frame; 0 during start-up
   std::int32_t frameDelta = 0;     // ms the game advances in this frame
   std::uint32_t previousTime = 0;  // the clock at the top of the previous frame
-  bool windowed = true;            // false after the full-screen question was answered Yes
+  bool windowed = true;            // false while full screen (the question answered Yes, or F11)
+  SoundLevels sound;
+  bool soundShown = false;         // the sound levels are on screen for a moment...
+  std::uint32_t soundShownAt = 0;  // ...counted from this frameTime, when a sound key changed them
 
   // Keys, written by the window procedure.
   std::int32_t horizontalKey = 0;     // -1 Left, +1 Right, 0 none
@@ -39,6 +54,9 @@ struct Game {
   std::int32_t lives = 1;
   std::int32_t difficulty = 100;    // difficulty / 200 is the level that admits enemies
   std::int32_t nextLifeScore = 50;  // a score above this buys a life
+  // Kept aside when a game is lost, for the game-over and title pictures; never reset.
+  std::int32_t finalScore = 0;  // the score of the game lost last
+  std::int32_t bestScore = 0;   // the highest final score, carried between runs by the game
 
   Enemy enemies[kEnemyCount];
   ThrownItem thrownItems[kThrownItemCount];

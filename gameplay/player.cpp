@@ -11,8 +11,11 @@ namespace brackleton {
 
 namespace {
 
-// The counters a lost game clears; throwCount and every actor stay as they are.
+// The counters a lost game clears, after its score is kept aside; throwCount and every actor
+// stay as they are.
 void endGame(Game& game) {
+  game.finalScore = game.score;
+  game.bestScore = std::max(game.bestScore, game.score);
   game.gameState = GameState::GameOver;
   game.difficulty = 100;
   game.killedCount = 0;

@@ -14,4 +14,10 @@ void drawBackground(SpriteBatch& batch);
 // than thins. Draws nothing while playing.
 void drawScreenOverlay(SpriteBatch& batch, GameState mode, std::int32_t stateTimer);
 
+// In the black band above the game-over picture its final score and the best, above the title
+// picture the best once there is one (bestScore above 0), fading with the picture; nothing over
+// the credits or while playing. In the blended batch, before the overlay.
+void drawScores(SpriteBatch& batch, GameState mode, std::int32_t stateTimer,
+                std::int32_t finalScore, std::int32_t bestScore);
+
 }  // namespace brackleton

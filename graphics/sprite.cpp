@@ -14,6 +14,11 @@ Sprite throwablePictures[5];
 Sprite digitPictures[10];
 Sprite killedLabel;
 Sprite missedLabel;
+Sprite scoreLabel;
+Sprite bestLabel;
+Sprite musicLabel;
+Sprite effectsLabel;
+Sprite mutedLabel;
 
 void Sprite::load(const unsigned char* png, std::size_t length, std::uint32_t colourKey) {
   int width = 0;
@@ -76,6 +81,11 @@ void loadOtherPictures() {
   for (int i = 0; i < 10; ++i) load(digitPictures[i], *digits[i]);
   load(missedLabel, asset_pictures_missed_png);
   load(killedLabel, asset_pictures_killed_png);
+  load(scoreLabel, asset_pictures_score_png);
+  load(bestLabel, asset_pictures_best_png);
+  load(musicLabel, asset_pictures_music_png);
+  load(effectsLabel, asset_pictures_effects_png);
+  load(mutedLabel, asset_pictures_muted_png);
 }
 
 }  // namespace brackleton

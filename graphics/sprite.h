@@ -39,10 +39,15 @@ extern Sprite throwablePictures[5];
 extern Sprite digitPictures[10];  // digit d in slot d
 extern Sprite killedLabel;
 extern Sprite missedLabel;
+extern Sprite scoreLabel;    // "Score:", beside the game-over picture
+extern Sprite bestLabel;     // "Best:", beside the game-over and title pictures
+extern Sprite musicLabel;    // "Music:", "Effects:" and "Muted": the sound levels shown
+extern Sprite effectsLabel;  // for a moment after a volume key
+extern Sprite mutedLabel;
 
 // The three screen pictures; first, so the title can show while the rest loads.
 void loadScreenPictures();
-// The other 28 pictures.
+// The other 33 pictures.
 void loadOtherPictures();
 
 }  // namespace brackleton

@@ -1,9 +1,14 @@
 #pragma once
 // The mxm commands. Each Add...Command registers its subcommand, options and action on the
-// application; main.cpp calls them in the order they appear in the help.
+// application; SetUpCommandLine calls them in the order they appear in the help.
 #include <CLI/CLI.hpp>
 
 namespace brackleton::mxm {
+
+// The whole command line on app: --version, the commands, and options that are --name and -x
+// on every platform, so that a path beginning with / is a path (the parser would otherwise
+// read /name as an option on Windows).
+void SetUpCommandLine(CLI::App& app);
 
 void AddInfoCommand(CLI::App& app);
 void AddRenderCommand(CLI::App& app);

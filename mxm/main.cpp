@@ -14,14 +14,7 @@
 
 int main(int argc, char** argv) {
   CLI::App app{"mxm: inspect, render, play, compile, import and export MXM modules"};
-  app.set_version_flag("--version", "mxm " BRACKLETON_VERSION);
-  app.require_subcommand(1);
-  brackleton::mxm::AddInfoCommand(app);
-  brackleton::mxm::AddRenderCommand(app);
-  brackleton::mxm::AddPlayCommand(app);
-  brackleton::mxm::AddCompileCommand(app);
-  brackleton::mxm::AddImportCommand(app);
-  brackleton::mxm::AddExportCommand(app);
+  brackleton::mxm::SetUpCommandLine(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -3,30 +3,42 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/effect_mix.h"
 #include "platform/tool_hooks.h"
 
 namespace brackleton {
 namespace {
 
+static_assert(kEffectVoices == kAudioVoices && kEffectsFullVolume == kAudioFullVolume);
+
 struct LoadedClip {
-  Mix_Chunk* chunk;       // the mixer's record; it points into `samples`
   std::int16_t* samples;  // interleaved stereo at kAudioRate, ours to free
+  int frames;
 };
 
+// SDL_mixer opens the device and calls refill for every buffer; the effects are ours, mixed
+// over the music with a limiter (effect_mix.h), so they never clip over it.
 struct AudioDevice {
   bool tried;  // openAudio has run since the last closeAudio
   bool open;
   bool preferSilent;  // nobody listens: no need to try a real device
   bool forcedDummy;   // we told SDL to use its silent "dummy" driver
+  // Read by the audio thread; changed only while refill is unhooked.
   AudioOutputObserver observer;
   void* observerUser;
   MusicSource music;
   void* musicUser;
   LoadedClip clips[kMaxAudioClips];
   int clipCount;
+  // The voices, shared by playAudioClip and refill under voicesLock.
+  SDL_mutex* voicesLock;
+  EffectMix effects;
+  std::atomic<int> effectsVolume;  // 0..kEffectsFullVolume
   char error[256];
 };
 
@@ -48,22 +60,32 @@ bool openDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  Mix_AllocateChannels(kAudioVoices);
+  // No channels of the mixer's own: refill plays everything.
+  Mix_AllocateChannels(0);
   return true;
 }
 
-void observeOutput(void*, Uint8* stream, int bytes) {
-  if (device.observer != nullptr) {
-    device.observer(device.observerUser, reinterpret_cast<const std::int16_t*>(stream),
-                    bytes / static_cast<int>(2 * sizeof(std::int16_t)));
+// Every output buffer, on the audio thread: the music (or silence), the effects over it, then
+// the observer sees it as it leaves.
+void refill(void*, Uint8* stream, int bytes) {
+  auto* frames = reinterpret_cast<std::int16_t*>(stream);
+  const int frameCount = bytes / static_cast<int>(2 * sizeof(std::int16_t));
+  if (device.music != nullptr) {
+    device.music(device.musicUser, frames, frameCount);
+  } else {
+    std::memset(stream, 0, static_cast<std::size_t>(bytes));
   }
+  SDL_LockMutex(device.voicesLock);
+  mixEffects(device.effects, frames, frameCount,
+             device.effectsVolume.load(std::memory_order_relaxed));
+  SDL_UnlockMutex(device.voicesLock);
+  if (device.observer != nullptr) device.observer(device.observerUser, frames, frameCount);
 }
 
-void mixMusic(void*, Uint8* stream, int bytes) {
-  if (device.music != nullptr) {
-    device.music(device.musicUser, reinterpret_cast<std::int16_t*>(stream),
-                 bytes / static_cast<int>(2 * sizeof(std::int16_t)));
-  }
+// Hooks refill into the open output, or unhooks it. Mix_HookMusic takes the device's lock, so
+// when it returns no refill is running: what refill reads may then be changed.
+void hookRefill(bool on) {
+  if (device.open) Mix_HookMusic(on ? refill : nullptr, nullptr);
 }
 
 // SDL's converter goes through float and loses the lowest bit of some samples, so clips
@@ -133,7 +155,18 @@ bool openAudio() {
                    device.error);
     }
   }
-  if (device.open && device.observer != nullptr) Mix_SetPostMix(observeOutput, nullptr);
+  if (device.open) {
+    device.voicesLock = SDL_CreateMutex();
+    device.effectsVolume.store(kEffectsFullVolume, std::memory_order_relaxed);
+    if (device.voicesLock == nullptr) {
+      setError("audio did not start", SDL_GetError());
+      std::fprintf(stderr, "brackleton: %s; no sound.\n", device.error);
+      Mix_CloseAudio();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      device.open = false;
+    }
+  }
+  hookRefill(true);
   return device.open;
 }
 
@@ -206,15 +239,8 @@ bool loadAudioClip(const Blob& wave, AudioClip& clip) {
   }
   SDL_FreeWAV(data);
 
-  Mix_Chunk* chunk =
-      Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples), static_cast<Uint32>(frames) * 4);
-  if (chunk == nullptr) {
-    setError("the clip did not load", SDL_GetError());
-    SDL_free(samples);
-    return false;
-  }
   const int handle = device.clipCount++;
-  device.clips[handle] = LoadedClip{chunk, samples};
+  device.clips[handle] = LoadedClip{samples, frames};
   clip.handle = handle;
   clip.sourceFrames = sourceFrames;
   clip.sourceRate = spec.freq;
@@ -230,53 +256,62 @@ const std::int16_t* audioClipSamples(const AudioClip& clip) {
 
 int playAudioClip(const AudioClip& clip) {
   if (clip.handle < 0 || clip.handle >= device.clipCount) return -1;
-  Mix_Chunk* chunk = device.clips[clip.handle].chunk;
-  int voice = Mix_PlayChannel(-1, chunk, 0);
-  if (voice < 0) {
-    // Every voice is busy: the one that has played longest gives way.
-    const int oldest = Mix_GroupOldest(-1);
-    if (oldest >= 0) voice = Mix_PlayChannel(oldest, chunk, 0);
-  }
+  const LoadedClip& loaded = device.clips[clip.handle];
+  SDL_LockMutex(device.voicesLock);
+  const int voice = startEffect(device.effects, loaded.samples, loaded.frames);
+  SDL_UnlockMutex(device.voicesLock);
   return voice;
 }
 
+void setEffectsVolume(int volume) {
+  device.effectsVolume.store(std::clamp(volume, 0, kEffectsFullVolume), std::memory_order_relaxed);
+}
+
 int audioVoicesPlaying() {
-  return device.open ? Mix_Playing(-1) : 0;
+  if (!device.open) return 0;
+  SDL_LockMutex(device.voicesLock);
+  const int sounding = effectsSounding(device.effects);
+  SDL_UnlockMutex(device.voicesLock);
+  return sounding;
 }
 
 void setAudioOutputObserver(AudioOutputObserver observer, void* user) {
-  // The mixer takes its lock to change the hook, so the audio thread never sees a half-set
-  // observer: unhook, change, hook again.
-  if (device.open) Mix_SetPostMix(nullptr, nullptr);
+  hookRefill(false);
   device.observer = observer;
   device.observerUser = user;
-  if (device.open && observer != nullptr) Mix_SetPostMix(observeOutput, nullptr);
+  hookRefill(true);
 }
 
 bool setMusicSource(MusicSource source, void* user) {
   if (!device.open) return false;
-  // Mix_HookMusic takes the device's lock: unhook, change, hook again.
-  Mix_HookMusic(nullptr, nullptr);
+  hookRefill(false);
   device.music = source;
   device.musicUser = user;
-  if (source != nullptr) Mix_HookMusic(mixMusic, nullptr);
+  hookRefill(true);
   return true;
 }
 
 void closeAudio() {
   if (device.open) {
-    Mix_HaltChannel(-1);
-    Mix_HookMusic(nullptr, nullptr);
-    Mix_SetPostMix(nullptr, nullptr);
-    for (int i = 0; i < device.clipCount; ++i) {
-      Mix_FreeChunk(device.clips[i].chunk);
-      SDL_free(device.clips[i].samples);
-    }
+    hookRefill(false);
+    stopEffects(device.effects);
+    for (int i = 0; i < device.clipCount; ++i) SDL_free(device.clips[i].samples);
     Mix_CloseAudio();
+    SDL_DestroyMutex(device.voicesLock);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   if (device.forcedDummy) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-  device = AudioDevice{};
+  // Field by field: the atomic cannot be assigned a fresh record.
+  device.tried = device.open = device.preferSilent = device.forcedDummy = false;
+  device.observer = nullptr;
+  device.observerUser = nullptr;
+  device.music = nullptr;
+  device.musicUser = nullptr;
+  device.clipCount = 0;
+  device.voicesLock = nullptr;
+  device.effects = EffectMix{};
+  device.effectsVolume.store(kEffectsFullVolume, std::memory_order_relaxed);
+  device.error[0] = '\0';
 }
 
 }  // namespace brackleton

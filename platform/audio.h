@@ -16,6 +16,8 @@ inline constexpr int kAudioBufferFrames = 512;
 #endif
 // Sounds that can play at once; when all are busy the oldest gives way to the new one.
 inline constexpr int kAudioVoices = 32;
+// The effects' volume at which every sample passes unscaled.
+inline constexpr int kAudioFullVolume = 128;
 // Decoded clips the platform can hold at once.
 inline constexpr int kMaxAudioClips = 32;
 
@@ -55,12 +57,17 @@ bool loadAudioClip(const Blob& wave, AudioClip& clip);
 
 // Starts the clip at once on a free voice, mixed over whatever sounds, and returns that voice
 // (-1 when the clip is not loaded). Never blocks beyond the mixer's short lock; no allocation.
-// Main thread.
+// The effects are summed with room to spare and laid over the music; where the two together
+// would pass full scale the effects are turned down for that moment, so nothing clips and the
+// music is never changed. Main thread.
 int playAudioClip(const AudioClip& clip);
 
+// The effects' volume, 0 (silent) to kAudioFullVolume (as loaded, the start), from the next
+// refill on. Main thread.
+void setEffectsVolume(int volume);
+
 // The music: fills `frameCount` interleaved stereo frames at `frames` on the audio thread, at
-// every refill, before the effects are mixed over it (SDL_mixer's music hook). It must not
-// block or allocate.
+// every refill, before the effects are mixed over it. It must not block or allocate.
 using MusicSource = void (*)(void* user, std::int16_t* frames, int frameCount);
 
 // Hooks `source` into the open output in place of any earlier one; null unhooks. The change

@@ -5,8 +5,30 @@
 namespace brackleton {
 namespace {
 
-Key keyOf(SDL_Keycode code) {
-  switch (code) {
+Key keyOf(const SDL_Keysym& key) {
+  // The sound keys by their place, so that every layout has them where the player looks.
+  switch (key.scancode) {
+    case SDL_SCANCODE_MINUS:
+      return Key::MusicDown;
+    case SDL_SCANCODE_EQUALS:
+      return Key::MusicUp;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return Key::EffectsDown;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return Key::EffectsUp;
+    case SDL_SCANCODE_KP_MINUS:
+      return Key::VolumeDown;
+    case SDL_SCANCODE_KP_PLUS:
+      return Key::VolumeUp;
+    case SDL_SCANCODE_F11:
+      return Key::FullScreen;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      return (key.mod & KMOD_ALT) != 0 ? Key::FullScreen : Key::Other;
+    default:
+      break;
+  }
+  switch (key.sym) {
     case SDLK_LEFT:
       return Key::Left;
     case SDLK_RIGHT:
@@ -19,6 +41,8 @@ Key keyOf(SDL_Keycode code) {
       return Key::Space;
     case SDLK_ESCAPE:
       return Key::Escape;
+    case SDLK_m:
+      return Key::Mute;
     default:
       return Key::Other;
   }
@@ -26,17 +50,19 @@ Key keyOf(SDL_Keycode code) {
 
 }  // namespace
 
-void pumpWindowEvents(bool keep) {
+void pumpWindowEvents(bool keep, std::uint32_t now) {
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     if (!keep) continue;
+    if (gamepadEvent(event, now)) continue;
     switch (event.type) {
       case SDL_KEYDOWN:
-        postMessage(Message{MessageKind::KeyDown, keyOf(event.key.keysym.sym), false});
+        postMessage(
+            Message{MessageKind::KeyDown, keyOf(event.key.keysym), false, event.key.repeat != 0});
         break;
       case SDL_KEYUP:
-        postMessage(Message{MessageKind::KeyUp, keyOf(event.key.keysym.sym), false});
+        postMessage(Message{MessageKind::KeyUp, keyOf(event.key.keysym), false});
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
@@ -52,6 +78,7 @@ void pumpWindowEvents(bool keep) {
         break;
     }
   }
+  if (keep) repeatGamepadKeys(now);
 }
 
 }  // namespace brackleton

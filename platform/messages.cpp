@@ -21,8 +21,8 @@ bool postMessage(const Message& message) {
   return true;
 }
 
-bool takeMessage(Message* message) {
-  pumpWindowEvents(!scriptedEvents);
+bool takeMessage(Message* message, std::uint32_t now) {
+  pumpWindowEvents(!scriptedEvents, now);
   if (count == 0) return false;
   *message = queue[head];
   head = (head + 1) % kMessageQueueCapacity;

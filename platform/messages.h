@@ -7,19 +7,42 @@ namespace brackleton {
 // at most one per frame. Main thread only.
 enum class MessageKind : std::uint8_t { KeyDown, KeyUp, Activate, Close };
 
-// The keys the game knows; every other key arrives as Other.
-enum class Key : std::uint8_t { Other, Left, Right, Up, Down, Space, Escape };
+// The keys the game knows; every other key arrives as Other. The sound keys go by their place
+// on the keyboard, whatever its layout: MusicDown and MusicUp are the two keys left of
+// Backspace (- and = on a US keyboard), EffectsDown and EffectsUp the two right of P ([ and ]),
+// VolumeDown and VolumeUp the keypad's - and + (both at once); Mute is the letter M. FullScreen
+// is F11 or Alt+Enter. A gamepad sends the arrows, Space (A), Start and Escape (Back).
+enum class Key : std::uint8_t {
+  Other,
+  Left,
+  Right,
+  Up,
+  Down,
+  Space,
+  Escape,
+  Start,
+  MusicDown,
+  MusicUp,
+  EffectsDown,
+  EffectsUp,
+  VolumeDown,
+  VolumeUp,
+  Mute,
+  FullScreen,
+};
 
 struct Message {
   MessageKind kind;
-  Key key;      // KeyDown and KeyUp
-  bool active;  // Activate: the window gained (true) or lost (false) the focus
+  Key key;              // KeyDown and KeyUp
+  bool active;          // Activate: the window gained (true) or lost (false) the focus
+  bool repeat = false;  // KeyDown: an auto-repeat of a key held down
 };
 
 inline constexpr int kMessageQueueCapacity = 256;
 
-// Moves pending window events into the queue (unless the events are scripted), then takes the
-// oldest message. False when there is none.
-bool takeMessage(Message* message);
+// Moves pending window and gamepad events into the queue (unless the events are scripted),
+// with the repeats of held gamepad buttons due by now (the frame's clock reading, ms), then
+// takes the oldest message. False when there is none.
+bool takeMessage(Message* message, std::uint32_t now);
 
 }  // namespace brackleton

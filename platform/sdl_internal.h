@@ -32,8 +32,18 @@ SDL_Texture* sdlTexture(TextureId texture);
 // Textures die with their renderer; closeRenderer forgets them.
 void forgetTextures();
 
-// events.cpp: moves window events into the message queue (or drops them when keep is false).
-// Called by takeMessage.
-void pumpWindowEvents(bool keep);
+// events.cpp: moves window and gamepad events into the message queue (or drops them when keep
+// is false), with the gamepad's repeats due by now. Called by takeMessage.
+void pumpWindowEvents(bool keep, std::uint32_t now);
+
+// gamepad.cpp: game controllers as the arrows, Space, Start and Escape.
+// Opens the game controller subsystem (and every pad already plugged in); false without it.
+bool openGamepads();
+// Turns a controller event into key messages; false when the event is not a controller's.
+bool gamepadEvent(const SDL_Event& event, std::uint32_t now);
+// Posts the auto-repeats of held buttons due by now.
+void repeatGamepadKeys(std::uint32_t now);
+// Closes every pad and the subsystem.
+void closeGamepads();
 
 }  // namespace brackleton

@@ -39,4 +39,19 @@ int audioVoicesPlaying();
 using AudioOutputObserver = void (*)(void* user, const std::int16_t* frames, int frameCount);
 void setAudioOutputObserver(AudioOutputObserver observer, void* user);
 
+// Asks SDL for the settings folder again at the next read or write of the settings file, for
+// tests that move it (XDG_DATA_HOME).
+void forgetSettingsFolder();
+
+// A stand-in gamepad (SDL's virtual joystick, as a game controller), for tests of the pad
+// without a device. After openWindow; the pad arrives with the next message taken, and so do
+// its changes. False when SDL cannot make it.
+bool attachVirtualGamepad();
+enum class GamepadButton { A, B, Start, Back, Left, Right, Up, Down };
+bool setVirtualGamepadButton(GamepadButton button, bool down);
+// The left stick, -32768..32767 on each axis (y grows downwards).
+bool setVirtualGamepadStick(int x, int y);
+// Unplugs the stand-in; closeWindow does it too.
+void detachVirtualGamepad();
+
 }  // namespace brackleton

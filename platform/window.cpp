@@ -85,6 +85,8 @@ bool openWindow(const char* title, const Blob& iconPng, bool headless) {
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
   }
+  // Without controller support the keyboard still plays.
+  openGamepads();
   return true;
 }
 
@@ -112,9 +114,18 @@ bool askYesNo(const char* title, const char* text) {
 #endif
 }
 
-void setFullScreen(bool on) {
-  if (window == nullptr) return;
-  if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullScreen = on;
+bool setFullScreen(bool on) {
+#ifdef __EMSCRIPTEN__
+  // The page's own keys and button take the whole page full screen, keeping its letterbox; SDL's
+  // way would resize the canvas under it.
+  static_cast<void>(on);
+#else
+  if (window != nullptr &&
+      SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    fullScreen = on;
+  }
+#endif
+  return fullScreen;
 }
 
 void showCursor(bool visible) {
@@ -130,6 +141,7 @@ void closeWindow() {
   fullScreen = false;
   showCursor(true);
   closeRenderer();
+  closeGamepads();
   if (window != nullptr) SDL_DestroyWindow(window);
   window = nullptr;
   IMG_Quit();

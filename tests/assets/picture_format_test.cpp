@@ -176,6 +176,11 @@ const PictureSlot kSlots[] = {
     {"digit9", &asset_pictures_digit9_png, kDigitW, kDigitH, Kind::KeyedPalette},
     {"killed", &asset_pictures_killed_png, 111, 42, Kind::KeyedPalette},
     {"missed", &asset_pictures_missed_png, 114, 44, Kind::KeyedPalette},
+    {"score", &asset_pictures_score_png, 100, 40, Kind::KeyedPalette},
+    {"best", &asset_pictures_best_png, 78, 40, Kind::KeyedPalette},
+    {"music", &asset_pictures_music_png, 104, 40, Kind::KeyedPalette},
+    {"effects", &asset_pictures_effects_png, 111, 52, Kind::KeyedPalette},
+    {"muted", &asset_pictures_muted_png, 100, 42, Kind::KeyedPalette},
     {"icon", &asset_pictures_icon_png, 32, 32, Kind::KeyedPalette},
 };
 

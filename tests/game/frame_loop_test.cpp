@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/sound_levels.h"
 #include "game/window_proc.h"
 #include "gameplay/actors.h"
 #include "graphics/sprite.h"
@@ -123,6 +124,45 @@ TEST_F(FrameLoop, TitleDrawsOnlyTheUnblendedOverlay) {
   EXPECT_EQ(batch.draws[0].texture, 100);
   EXPECT_FALSE(batch.draws[0].blend);
   EXPECT_EQ(batch.draws[0].colour, 0xFFFFFFFFu);  // full brightness from the start
+}
+
+TEST_F(FrameLoop, SoundLevelsShowOverEverythingForAMomentAndFadeOut) {
+  game.sound = SoundLevels{7, 10, false};
+  postMessage({MessageKind::KeyDown, Key::EffectsDown, false});
+  struct Step {
+    std::uint32_t now;
+    std::uint32_t alpha;  // 0: not shown
+  };
+  // The key is taken in the frame at 100; its levels show for 1,500 ms from then.
+  const Step steps[] = {{100, 255}, {1344, 255}, {1345, 255}, {1400, 200},
+                        {1599, 1},  {1600, 0},   {1700, 0}};
+  for (const Step& step : steps) {
+    ASSERT_TRUE(runFrame(game, step.now));
+    const SpriteBatch& batch = frameBatch();
+    // The title overlay, then the levels in a blended batch of their own.
+    const int levels = batch.drawCount - 1;
+    if (step.alpha == 0) {
+      EXPECT_EQ(levels, 0) << step.now;
+      continue;
+    }
+    // "Music:" 7, "Effects:" 9.
+    ASSERT_EQ(levels, 4) << step.now;
+    const TextureId expected[] = {test::kMusicTexture, test::kDigitTexture + 7,
+                                  test::kEffectsTexture, test::kDigitTexture + 9};
+    for (int i = 0; i < 4; ++i) {
+      const DrawCommand& d = batch.draws[1 + i];
+      EXPECT_EQ(d.texture, expected[i]) << step.now;
+      EXPECT_TRUE(d.blend);
+      EXPECT_EQ(d.colour, step.alpha << 24 | 0xFFFFFFu) << step.now;
+      EXPECT_FLOAT_EQ(d.transform.m42, 460.0f);
+    }
+  }
+  // Muted, the one word.
+  postMessage({MessageKind::KeyDown, Key::Mute, false});
+  ASSERT_TRUE(runFrame(game, 2000));
+  ASSERT_EQ(frameBatch().drawCount, 2);
+  EXPECT_EQ(frameBatch().draws[1].texture, test::kMutedTexture);
+  applySoundLevels(SoundLevels{});
 }
 
 TEST_F(FrameLoop, CloseEndsTheLoopBeforeDrawing) {

@@ -185,7 +185,15 @@ TEST_F(PlayThrough, LosingTheLastLifeEndsTheGameWhereSpaceStartsANewOne) {
   const auto overlay = draws(test::kScreenTexture + 2, test::kScreenTexture + 2);
   ASSERT_EQ(overlay.size(), 1u);
   EXPECT_EQ(overlay[0]->colour, 0x04040404u);  // stateTimer 16: level 4
-  EXPECT_EQ(frameBatch().drawCount, 1);
+  // Above it the score of the game just lost and the best, the same after a first game, fading
+  // in with it: each caption and its digits, before the picture.
+  ASSERT_GT(game.finalScore, 9) << "two digits each, as below";
+  ASSERT_LT(game.finalScore, 100);
+  EXPECT_EQ(game.bestScore, game.finalScore);
+  EXPECT_EQ(frameBatch().drawCount, 7);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(frameBatch().draws[i].colour, 0xFF040404u) << i;
+  EXPECT_EQ(frameBatch().draws[0].texture, test::kScoreTexture);
+  EXPECT_EQ(frameBatch().draws[3].texture, test::kBestTexture);
 
   const Game over = game;
   EXPECT_FALSE(frameWith(MessageKind::KeyDown, Key::Escape)) << "Escape at game over ends";

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The real game on a virtual display with a window manager: answer No to the question, see the
-# title, start play with Space, go back with Escape and resume, wait in the bottom left corner
-# until the last life is lost, see the game-over picture, start a new game with Space, go back
-# to the title, close the window, expect exit code 0.
+# The real game on a virtual display with a window manager: a damaged settings file is said in
+# one line and played past; answer No to the question, see the title, start play with Space, go
+# back with Escape and resume; the sound keys and mute change the settings file, F11 and
+# Alt+Enter switch to full screen and back; wait in the bottom left corner until the last life
+# is lost, see the game-over picture, start a new game with Space, go back to the title, close
+# the window, expect exit code 0 and the best score in the settings file.
 #   smoke_test.sh GAME SHOT_TOOL GAME_OVER_PNG
 set -euo pipefail
 game=$1
@@ -44,6 +46,12 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 openbox >/dev/null 2>&1 &
 pids+=($!)
 poll 50 xdotool getactivewindow >/dev/null 2>&1 || true
+
+# A settings folder of the test's own, with a damaged file in it.
+export XDG_DATA_HOME=$work/data
+settings=$XDG_DATA_HOME/brackleton/settings.txt
+mkdir -p "$(dirname "$settings")"
+printf 'music 99\n' >"$settings"
 
 timeout -s KILL 240 "$game" 2>"$work/game.log" &
 game_pid=$!
@@ -96,8 +104,32 @@ poll 50 screen_differs "$work/title.png" || fail "Space did not start play"
 xdotool key Escape
 poll 50 screen_matches "$work/title.png" || fail "Escape did not bring the title back"
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended on Escape during play"
+[ "$(grep -c 'settings file .* is damaged' "$work/game.log")" = 1 ] ||
+  fail "the damaged settings file was not said in one line"
 xdotool key space
 poll 50 screen_differs "$work/title.png" || fail "Space did not resume play"
+
+# The sound keys by their places: music down twice, mute and unmute, both up on the keypad.
+settings_are() { [ "$(tr '\n' ' ' <"$settings" 2>/dev/null)" = "$1" ]; }
+xdotool key minus minus
+poll 50 settings_are "music 8 effects 10 muted 0 best 0 " || fail "the music keys did not save"
+xdotool key m
+poll 50 settings_are "music 8 effects 10 muted 1 best 0 " || fail "M did not mute"
+xdotool key bracketleft
+poll 50 settings_are "music 8 effects 9 muted 0 best 0 " || fail "the effects key did not unmute"
+xdotool key KP_Add
+poll 50 settings_are "music 9 effects 10 muted 0 best 0 " || fail "the keypad did not raise both"
+# Full screen and back, by F11 and by Alt+Enter.
+window_size_is() {
+  eval "$(xdotool getwindowgeometry --shell "$game_window")"
+  [ "$WIDTH $HEIGHT" = "$1" ]
+}
+for keys in F11 alt+Return; do
+  xdotool key "$keys"
+  poll 50 window_size_is "1024 768" || fail "$keys did not go full screen"
+  xdotool key "$keys"
+  poll 50 window_size_is "640 480" || fail "$keys did not come back to the window"
+done
 # Into the corner where the boots, lassos and faces pass; about half a minute of real time.
 xdotool keydown Down keydown Left
 sleep 1
@@ -111,4 +143,6 @@ xdotool key alt+F4
 status=0
 wait "$game_pid" || status=$?
 [ "$status" = 0 ] || fail "exit code $status after closing the window"
+grep -qx 'music 9' "$settings" && grep -qx 'best [0-9]*' "$settings" ||
+  fail "the settings file does not hold the levels and the best score: $(cat "$settings")"
 echo "smoke test: passed"

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include "game/sound_levels.h"
+#include "platform/audio.h"
 
 namespace brackleton {
 namespace {
@@ -56,6 +60,20 @@ TEST_F(WindowProc, EveryRowOfTheTable) {
       {"up", GameState::Playing, down(Key::Up), true, GameState::Playing, 0, 1, 0, 0},
       {"down", GameState::Playing, down(Key::Down), true, GameState::Playing, 0, -1, 0, 0},
       {"other key", GameState::Playing, down(Key::Other), true, GameState::Playing, 0, 0, 0, 0},
+      // A pad's Start starts a game as Space does, and neither throws nor counts in play.
+      {"start on the title", GameState::Title, down(Key::Start), true, GameState::Playing, 0, 0, 0,
+       0},
+      {"start at game over", GameState::GameOver, down(Key::Start), true, GameState::Playing, 0, 0,
+       0, 0},
+      {"start while playing", GameState::Playing, down(Key::Start), true, GameState::Playing, 0, 0,
+       0, 0},
+      // The sound and full-screen keys leave the game's state and keys alone.
+      {"mute while playing", GameState::Playing, down(Key::Mute), true, GameState::Playing, 0, 0, 0,
+       0},
+      {"music down on the title", GameState::Title, down(Key::MusicDown), true, GameState::Title, 0,
+       0, 0, 0},
+      {"full screen at game over", GameState::GameOver, down(Key::FullScreen), true,
+       GameState::GameOver, 0, 0, 0, 0},
       {"close",
        GameState::Playing,
        {MessageKind::Close, Key::Other, false},
@@ -95,7 +113,8 @@ TEST_F(WindowProc, KeyUpsClearTheirGlobals) {
       {Key::Space, false, false, true},  {Key::Left, true, false, false},
       {Key::Right, true, false, false},  {Key::Up, false, true, false},
       {Key::Down, false, true, false},   {Key::Escape, false, false, false},
-      {Key::Other, false, false, false},
+      {Key::Other, false, false, false}, {Key::Start, false, false, false},
+      {Key::Mute, false, false, false},  {Key::VolumeUp, false, false, false},
   };
   for (const auto& row : rows) {
     game.gameState = GameState::Playing;
@@ -107,6 +126,62 @@ TEST_F(WindowProc, KeyUpsClearTheirGlobals) {
     EXPECT_EQ(game.verticalKey, row.clearsVertical ? 0 : -1);
     EXPECT_EQ(game.spaceRepeatCount, row.clearsRepeats ? 0 : 5);
     EXPECT_EQ(game.gameState, GameState::Playing);
+  }
+}
+
+struct SoundRow {
+  const char* name;
+  SoundLevels before;
+  Key key;
+  bool repeat;
+  SoundLevels after;
+  bool shown;
+};
+
+TEST_F(WindowProc, SoundKeysStepTheirLevelsAndShowThem) {
+  const SoundLevels top{10, 10, false};
+  const SoundRow rows[] = {
+      {"music down", top, Key::MusicDown, false, {9, 10, false}, true},
+      {"music up at the top", top, Key::MusicUp, false, top, true},
+      {"effects down, held", {4, 7, false}, Key::EffectsDown, true, {4, 6, false}, true},
+      {"effects up", {4, 7, false}, Key::EffectsUp, false, {4, 8, false}, true},
+      {"keypad minus: both", {4, 7, false}, Key::VolumeDown, false, {3, 6, false}, true},
+      {"keypad plus: both", {4, 10, false}, Key::VolumeUp, false, {5, 10, false}, true},
+      {"music down at the bottom", {0, 3, false}, Key::MusicDown, false, {0, 3, false}, true},
+      {"mute", {4, 7, false}, Key::Mute, false, {4, 7, true}, true},
+      {"unmute", {4, 7, true}, Key::Mute, false, {4, 7, false}, true},
+      {"mute held: only the press counts", {4, 7, true}, Key::Mute, true, {4, 7, true}, false},
+      {"a level key while muted unmutes", {4, 7, true}, Key::EffectsUp, false, {4, 8, false}, true},
+      {"another key", {4, 7, true}, Key::Left, false, {4, 7, true}, false},
+  };
+  for (const SoundRow& row : rows) {
+    game = freshGame();
+    game.frameTime = 5000;
+    game.sound = row.before;
+    EXPECT_TRUE(windowProc(game, Message{MessageKind::KeyDown, row.key, false, row.repeat}))
+        << row.name;
+    EXPECT_EQ(game.sound, row.after) << row.name;
+    EXPECT_EQ(game.soundShown, row.shown) << row.name;
+    if (row.shown) {
+      EXPECT_EQ(game.soundShownAt, 5000u) << row.name;
+    }
+  }
+  applySoundLevels(SoundLevels{});
+}
+
+TEST_F(WindowProc, EachLevelIsAboutThreeDecibelsBelowTheNextAndTheTopIsUnity) {
+  EXPECT_EQ(musicVolumeAt(kTopSoundLevel), 64);  // the song exactly as rendered
+  EXPECT_EQ(effectsVolumeAt(kTopSoundLevel), kAudioFullVolume);
+  EXPECT_EQ(musicVolumeAt(0), 0);
+  EXPECT_EQ(effectsVolumeAt(0), 0);
+  for (std::int32_t level = 2; level <= kTopSoundLevel; ++level) {
+    for (const double ratio :
+         {static_cast<double>(musicVolumeAt(level)) / musicVolumeAt(level - 1),
+          static_cast<double>(effectsVolumeAt(level)) / effectsVolumeAt(level - 1)}) {
+      const double decibels = 20 * std::log10(ratio);
+      EXPECT_GT(decibels, 2.0) << level;
+      EXPECT_LT(decibels, 4.5) << level;
+    }
   }
 }
 

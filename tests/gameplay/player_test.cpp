@@ -79,10 +79,48 @@ TEST_F(PlayerRules, SteadyContactWithAStrongEnemyEndsTheGame) {
   EXPECT_EQ(game.missedCount, 0);
   EXPECT_EQ(game.difficulty, 100);
   EXPECT_EQ(game.nextLifeScore, 50);
-  EXPECT_EQ(game.throwCount, 9);  // never reset
+  EXPECT_EQ(game.throwCount, 9);   // never reset
+  EXPECT_EQ(game.finalScore, 40);  // kept aside before the reset
+  EXPECT_EQ(game.bestScore, 40);
   EXPECT_EQ(player.invulnerableMs, 4000);
   // The enemies and items are left where they are.
   EXPECT_EQ(game.enemies[20].position.x, 200.0f);
+}
+
+TEST_F(PlayerRules, ALostGameKeepsItsScoreAndTheBest) {
+  struct Case {
+    std::int32_t score, finalBefore, bestBefore;
+    std::int32_t finalAfter, bestAfter;
+  };
+  const Case cases[] = {
+      {40, 0, 0, 40, 40},    // the first game lost
+      {40, 70, 55, 40, 55},  // below the best: the best stays
+      {56, 40, 55, 56, 56},  // above it: a new best
+      {0, 12, 30, 0, 30},    // nothing scored
+  };
+  for (const Case& c : cases) {
+    game.gameState = GameState::Playing;
+    game.lives = 1;
+    game.score = c.score;
+    game.finalScore = c.finalBefore;
+    game.bestScore = c.bestBefore;
+    player.hitPoints = 0;
+    at(1000, 16);
+    player.update(game);
+    EXPECT_EQ(game.gameState, GameState::GameOver) << c.score;
+    EXPECT_EQ(game.score, 0) << c.score;
+    EXPECT_EQ(game.finalScore, c.finalAfter) << c.score;
+    EXPECT_EQ(game.bestScore, c.bestAfter) << c.score;
+  }
+  // A life lost with lives to spare keeps nothing aside.
+  game.gameState = GameState::Playing;
+  game.lives = 2;
+  game.score = 90;
+  player.hitPoints = 0;
+  at(2000, 16);
+  player.update(game);
+  EXPECT_EQ(game.finalScore, 0);
+  EXPECT_EQ(game.bestScore, 30);
 }
 
 TEST_F(PlayerRules, ThreeFramesOfContactDestroyAThreeHitEnemy) {

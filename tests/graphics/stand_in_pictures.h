@@ -13,6 +13,11 @@ enum StandInTexture : TextureId {
   kBackgroundTexture = 200,
   kKilledTexture = 300,
   kMissedTexture = 301,
+  kScoreTexture = 302,
+  kBestTexture = 303,
+  kMusicTexture = 304,
+  kEffectsTexture = 305,
+  kMutedTexture = 306,
 };
 
 inline void standInPictures() {
@@ -31,6 +36,11 @@ inline void standInPictures() {
   set(backgroundPicture, kBackgroundTexture, 640.0f, 480.0f);
   set(killedLabel, kKilledTexture, 111.0f, 42.0f);
   set(missedLabel, kMissedTexture, 114.0f, 44.0f);
+  set(scoreLabel, kScoreTexture, 100.0f, 40.0f);
+  set(bestLabel, kBestTexture, 78.0f, 40.0f);
+  set(musicLabel, kMusicTexture, 104.0f, 40.0f);
+  set(effectsLabel, kEffectsTexture, 111.0f, 52.0f);
+  set(mutedLabel, kMutedTexture, 100.0f, 42.0f);
 }
 
 }  // namespace brackleton::test

@@ -19,6 +19,7 @@
 #include "modplayer/mixer.h"
 #include "modplayer/module_format.h"
 #include "modplayer/sequencer.h"
+#include "mxm/commands.h"
 #include "song_compiler/song_source.h"
 #include "tests/support/command_folder.h"
 
@@ -108,6 +109,23 @@ TEST_F(Mxm, RenderWritesThePlayersExactOutput) {
     EXPECT_EQ(samples, Reference(image, frames)) << seconds;
     EXPECT_EQ(r.err, "") << "no progress bar when standard error is not a terminal";
   }
+}
+
+// Paths from the root are paths on every platform: with the parser's Windows-style options on,
+// as they are by default on Windows, /name would be taken for an option and the file for
+// missing. The command line turns them off; here they are on before it, as they would be there.
+TEST_F(Mxm, ArgumentsFromTheRootAreReadAsPaths) {
+  const std::vector<std::uint8_t> image = Song();
+  const std::string module = write("song.mxm", image);
+  const std::string out = dir_ + "/from_the_root.wav";
+  ASSERT_EQ(module.front(), '/');
+  CLI::App app;
+  app.allow_windows_style_options(true);
+  mxm::SetUpCommandLine(app);
+  ASSERT_NO_THROW(app.parse("render " + module + " -o " + out + " --seconds 0.25", false));
+  std::uint32_t rate;
+  std::uint16_t channels, bits;
+  EXPECT_EQ(WavSamples(ReadFile(out), rate, channels, bits), Reference(image, 11025));
 }
 
 // The game's song plays its ten orders of 64 rows once at speed 5 and tempo 125: 640 rows of

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows zip under Wine on a virtual display with a window manager: the game starts, the
-# question is answered No, the window shows the title as brackleton-shot draws it, Space starts
+# question is answered No, the window shows the title as brackleton-shot draws it, the music
+# key writes the settings file in the user's application data, Space starts
 # play, Escape goes back to the title and Escape again ends the game with exit code 0. Then
-# mxm.exe renders each module to the same bytes as the Linux mxm.
+# mxm.exe renders each module to the same bytes as the Linux mxm, also named from the root.
 #   wine_smoke_test.sh ZIP SHOT_TOOL LINUX_MXM MODULE...
 set -euo pipefail
 test_name="wine smoke test"
@@ -57,6 +58,10 @@ for module in "$@"; do
   cmp "$work/linux$n.wav" "$work/windows$n.wav" || fail "mxm.exe renders $module differently"
   echo "$test_name: $(basename "$module"): $(stat -c %s "$work/linux$n.wav") bytes, the same on both"
 done
+# Paths from the root with forward slashes are paths, not options.
+timeout -s KILL 600 "$wine" "$dir/mxm.exe" render "$work/module1.mxm" -o "$work/from_root.wav" \
+  2>>"$work/wine.log" || fail "mxm.exe could not render $work/module1.mxm"
+cmp "$work/linux1.wav" "$work/from_root.wav" || fail "mxm.exe renders $work/module1.mxm differently"
 
 # The title frame as the Linux build draws it.
 printf 'frame 0\nshot %s\n' "$work/title.png" >"$work/script.txt"
@@ -69,6 +74,13 @@ poll 300 find_game_window || fail "no game window"
 poll 150 question_shown || fail "no full-screen question"
 xdotool key Escape # No
 poll 150 screen_matches "$work/title.png" || fail "the title is not shown"
+# The music a step down: the settings file appears in the user's application data.
+press minus
+wine_settings() {
+  find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/brackleton/settings.txt' \
+    -exec grep -qx 'music 9' {} \; -print 2>/dev/null | grep -q .
+}
+poll 100 wine_settings || fail "no settings file with the music a step down in AppData/Roaming"
 press space
 poll 100 screen_differs "$work/title.png" || fail "Space did not start play"
 press Escape

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,6 +159,32 @@ TEST_F(ShotTool, ShotsShowTheTitleAndThePlayfield) {
   EXPECT_GT(lit, 400 * 400 / 4);
   EXPECT_EQ(litOutside, 0);
   EXPECT_NE(title, playing);
+}
+
+// Runs stay the same on every machine: a player's settings file, with a best score the title
+// would show, is not read, and a game lost (a new best) does not write it.
+TEST_F(ShotTool, ThePlayersSettingsFileIsNeitherReadNorWritten) {
+  const fs::path data = dir / "data";
+  const fs::path settings = data / "brackleton" / "settings.txt";
+  fs::create_directories(settings.parent_path());
+  const std::string kept = "music 3\neffects 0\nmuted 1\nbest 999\n";
+  std::ofstream(settings) << kept;
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const int status = run("frame 0\nshot " + file("title.png") +
+                         "\ndown space\nframe 48\ndown down\ndown left\nrun 96 28512 48\n"
+                         "state " +
+                         file("lost.txt") + "\n");
+  unsetenv("XDG_DATA_HOME");
+  ASSERT_EQ(status, 0) << errors;
+  EXPECT_NE(read(file("lost.txt")).find("gameState -1\n"), std::string::npos) << "the game is lost";
+  // The title as always: nothing in the black band above the picture.
+  const std::vector<std::uint32_t> title = picture(file("title.png"));
+  ASSERT_FALSE(title.empty());
+  for (int i = 0; i < 640 * 40; ++i)
+    ASSERT_EQ(title[static_cast<std::size_t>(i)] & 0xFFFFFF, 0u) << i;
+  EXPECT_EQ(read(settings), kept);
+  EXPECT_EQ(std::distance(fs::directory_iterator(settings.parent_path()), fs::directory_iterator{}),
+            1);
 }
 
 TEST_F(ShotTool, AnswerYesRunsTheSameFrames) {

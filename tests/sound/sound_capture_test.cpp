@@ -175,13 +175,22 @@ TEST_P(SlotCapture, PlayedSlotReachesTheOutputIntact) {
 
 INSTANTIATE_TEST_SUITE_P(EverySlot, SlotCapture, testing::Range(0, kSoundSlotCount));
 
+// Each sample at half volume, as the output scales it: rounded towards zero.
+Frames halved(Frames frames) {
+  for (std::int16_t& s : frames) s = static_cast<std::int16_t>(s * 64 / kAudioFullVolume);
+  return frames;
+}
+
 // Within one frame the mixer may run between two plays (the pause), or not.
 class FrameCapture : public SoundCapture, public testing::WithParamInterface<int> {};
 
 TEST_P(FrameCapture, SoundsOfOneFrameStartInTheOrderPlayedAndBothSound) {
-  // An item that destroys an enemy: first the kill, then the bottle's impact.
-  const Frames kill = expectedOf(kEnemyDestroyedSoundSlot);
-  const Frames impact = expectedOf(9);
+  // An item that destroys an enemy: first the kill, then the bottle's impact. At full volume
+  // the two together pass full scale, where the output turns them down (the next test); at
+  // half volume what is heard is their exact sum.
+  setEffectsVolume(64);
+  const Frames kill = halved(expectedOf(kEnemyDestroyedSoundSlot));
+  const Frames impact = halved(expectedOf(9));
   ASSERT_EQ(bank.slots[kEnemyDestroyedSoundSlot]->sourceRate, kAudioRate) << "compared exactly";
   ASSERT_EQ(bank.slots[9]->sourceRate, kAudioRate) << "compared exactly";
   bank.play(kEnemyDestroyedSoundSlot);
@@ -202,6 +211,23 @@ TEST_P(FrameCapture, SoundsOfOneFrameStartInTheOrderPlayedAndBothSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PauseMilliseconds, FrameCapture, testing::Values(0, 5));
+
+TEST_F(SoundCapture, TwoLoudSoundsTogetherNeverReachFullScale) {
+  const Frames kill = expectedOf(kEnemyDestroyedSoundSlot);
+  const Frames impact = expectedOf(9);
+  int plainPeak = 0;
+  for (std::size_t i = 0; i < std::min(kill.size(), impact.size()); ++i)
+    plainPeak = std::max(plainPeak, std::abs(kill[i] + impact[i]));
+  ASSERT_GT(plainPeak, 32767) << "summed plainly, started together, they clip";
+  bank.play(kEnemyDestroyedSoundSlot);
+  bank.play(9);
+  const Frames out = capture();
+  ASSERT_LT(firstSound(out), out.size()) << "nothing was heard";
+  int peak = 0;
+  for (std::int16_t s : out) peak = std::max(peak, std::abs(int{s}));
+  EXPECT_LT(peak, 32767);
+  EXPECT_GT(peak, 30000) << "turned down no further than needed";
+}
 
 }  // namespace
 }  // namespace brackleton

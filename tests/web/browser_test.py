@@ -8,9 +8,9 @@ canvas, scaled to the window, against TITLE_PNG: the title frame as the desktop 
 the first key must start the audio (the page's AudioContext "running"), and the game's output
 must be SONG as MXM (the desktop's mxm) renders it, byte for byte, and not silent; Space
 must start play and Escape, twice, end the game with the page still answering: a key then
-starts the game again, and a file in the saved files' folder has survived. No error may
-reach the console. Prints the time to the first frame and the frame times it saw; nothing
-timed is a condition.
+starts the game again, and a file in the saved files' folder has survived, as has the game's
+settings file, written at a music key. No error may reach the console. Prints the time to the
+first frame and the frame times it saw; nothing timed is a condition.
 
 --broken first breaks a copy of the page (its WebAssembly cut short): the test must then
 fail, and this run passes only if it does. --screenshot also saves the page, a moment into
@@ -39,6 +39,9 @@ NAME = "browser test"
 SCREEN = (640, 480)
 # The page's size in the browser: with the line of keys below, the canvas is 960 x 720.
 VIEWPORT = (960, 750)
+# The game's settings file in the page's saved files, or why it cannot be read.
+READ_SETTINGS = ("(() => { try { return Module.FS.readFile('/libsdl/brackleton/settings.txt',"
+                 " {encoding: 'utf8'}); } catch (e) { return String(e); } })()")
 # The song's first frames, compared with the desktop's render (the page records as many).
 COMPARED_FRAMES = 44100
 # What the folder may weigh, uncompressed.
@@ -285,6 +288,12 @@ def play(web_dir, title_png, mxm, song_file, work, screenshot=None):
         if stored != "stored":
             raise Failure(f"the saved files' folder could not be stored: {stored}")
 
+        # A music key: the game writes its settings file and stores it on its own.
+        page.key("-", "Minus", 189)
+        if not poll(5, lambda: "music " in page.evaluate(READ_SETTINGS)):
+            raise Failure(f"a music key wrote no settings file: {page.evaluate(READ_SETTINGS)}")
+        settings = page.evaluate(READ_SETTINGS)
+
         # Escape leaves play, Escape again ends the game: the page says so and stays.
         page.key("Escape", "Escape", 27)
         time.sleep(0.5)
@@ -305,6 +314,9 @@ def play(web_dir, title_png, mxm, song_file, work, screenshot=None):
                              " {encoding: 'utf8'}); } catch (e) { return String(e); } })()")
         if kept != "kept":
             raise Failure(f"the saved file did not survive a new start: {kept}")
+        if page.evaluate(READ_SETTINGS) != settings:
+            raise Failure(f"the settings file did not survive a new start: "
+                          f"{page.evaluate(READ_SETTINGS)!r}, not {settings!r}")
 
         if len(frames) > 2:
             times = sorted(f[1] for f in frames[1:])

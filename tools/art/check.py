@@ -20,6 +20,11 @@ PICTURES = {
     **{f"digit{i}": (23, 34, KEYED) for i in range(10)},
     "killed": (111, 42, KEYED),
     "missed": (114, 44, KEYED),
+    "score": (100, 40, KEYED),
+    "best": (78, 40, KEYED),
+    "music": (104, 40, KEYED),
+    "effects": (111, 52, KEYED),
+    "muted": (100, 42, KEYED),
     "icon": (32, 32, KEYED),
 }
 
@@ -134,7 +139,8 @@ def check(directory):
     if "gameover" in decoded:
         if (0, 0, 0) in decoded["gameover"][0]:
             faults.append("gameover: has exactly black, which the colour key would punch out")
-    for name in [f"digit{i}" for i in range(10)] + ["killed", "missed"]:
+    for name in [f"digit{i}" for i in range(10)] + ["killed", "missed", "score", "best", "music",
+                                                        "effects", "muted"]:
         if name in decoded and RED not in decoded[name][0]:
             faults.append(f"{name}: not lettered in the game red")
     return faults

@@ -1,4 +1,5 @@
-"""Red hand lettering: the ten digits, the Killed and Missed captions and the credits screen.
+"""Red hand lettering: the ten digits, the captions (Killed, Missed, the scores and the sound
+levels) and the credits screen.
 
 All of it is one brush font at one stroke weight. Coverage becomes the game red where the
 brush is solid and two darker reds along its edges, which is what the lettering looks like
@@ -72,6 +73,17 @@ def killed():
 
 def missed():
     return caption("Missed:", 114, 44)
+
+
+# The scores beside the game-over and title pictures, and the sound levels shown for a moment
+# after a volume key: each caption's size, then its word.
+CAPTIONS = {
+    "score": ("Score:", 100, 40),
+    "best": ("Best:", 78, 40),
+    "music": ("Music:", 104, 40),
+    "effects": ("Effects:", 111, 52),
+    "muted": ("Muted", 100, 42),
+}
 
 
 # ---------------------------------------------------------------------------------------

@@ -51,6 +51,8 @@ def main():
         keyed[f"digit{d}"] = lettering.digit(d)
     keyed["killed"] = lettering.killed()
     keyed["missed"] = lettering.missed()
+    for name, (word, width, height) in lettering.CAPTIONS.items():
+        keyed[name] = lettering.caption(word, width, height)
     keyed["icon"] = scenes.icon()
     for name, px in keyed.items():
         write_keyed(PICTURES / f"{name}.png", px)
@@ -68,8 +70,8 @@ def main():
         return 1
 
     order = (["title", "gameover", "icon"] + [f"enemy{i}" for i in range(4)] + [f"player{i}" for i in range(6)]
-             + [f"throwable{i}" for i in range(5)] + [f"digit{i}" for i in range(10)] + ["killed", "missed",
-                                                                                        "background", "credits"])
+             + [f"throwable{i}" for i in range(5)] + [f"digit{i}" for i in range(10)] + ["killed", "missed"]
+             + list(lettering.CAPTIONS) + ["background", "credits"])
     pics = {name: Image.open(PICTURES / f"{name}.png").convert("RGBA") for name in order}
     review.contact_sheet([(name, pics[name]) for name in order], DOCS / "contact_sheet.png")
     print(f"{len(order)} pictures written to {PICTURES.relative_to(ROOT)}, the contact sheet to {DOCS.relative_to(ROOT)}")

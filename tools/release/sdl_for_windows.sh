@@ -23,9 +23,11 @@ build_sdl() {
   rm -rf "$sdl/src" "$sdl"/build-* "$prefix"
   local cross=(cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain" --)
 
-  step "building SDL2 (video, events, render, audio, timers, threads)"
+  # Joysticks and HIDAPI for the game controllers (XInput, DirectInput, raw input and HID pads);
+  # later options win over the shared list's.
+  step "building SDL2 (video, events, render, audio, game controllers, timers, threads)"
   build_library "${sources[0]}" SDL2 "${cross[@]}" -DSDL_SHARED=ON -DSDL_STATIC=OFF \
-    "${sdl2_unused[@]}" -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF
+    "${sdl2_unused[@]}" -DSDL_JOYSTICK=ON -DSDL_HIDAPI=ON -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF
   step_done "SDL2"
 
   step "building SDL2_image (PNG only)"
