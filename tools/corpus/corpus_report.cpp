@@ -1,0 +1,166 @@
+// corpus_report [--compare] [--floors FILE] [--seconds S] SONG.xm...: how close our player
+// (through mxm import) comes to the XM players on real songs. Per song, the first S seconds
+// (default 30) rendered by libopenmpt, libxmp and ours: the log-mel spectrogram and loudness
+// envelope correlations of libopenmpt with libxmp and of ours with libopenmpt, the number of
+// mxm import's warnings and, with --compare, the comparison tool's unexplained differences.
+// With --floors, exit 1 when a song's correlations fall below the floors recorded for it
+// (lines "SONG SPECTROGRAM ENVELOPE"; a listed song that is missing fails too). With --wav DIR,
+// the three renderings are written there as DIR/SONG.PLAYER.wav for listening.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/compare/comparison.h"
+#include "tools/corpus/listening.h"
+#include "tools/corpus/three_players.h"
+#include "xm/xm_reader.h"
+
+namespace {
+
+using namespace brackleton;
+
+struct Floor {
+  double spectrogram = 0;
+  double envelope = 0;
+};
+
+std::map<std::string, Floor> ReadFloors(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::map<std::string, Floor> floors;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string song;
+    Floor f;
+    if (!(fields >> song >> f.spectrogram >> f.envelope))
+      throw std::runtime_error(path + ": not a floor: " + line);
+    floors[song] = f;
+  }
+  return floors;
+}
+
+// The song's name: the file name without its folder and .xm.
+void WriteWav(const std::string& path, const corpus::Stereo& s) {
+  std::ofstream out(path, std::ios::binary);
+  const auto put = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>(value >> (8 * i)));
+  };
+  const auto frames = static_cast<std::uint32_t>(s.left.size());
+  out.write("RIFF", 4);
+  put(36 + 4 * frames, 4);
+  out.write("WAVEfmt ", 8);
+  put(16, 4);
+  put(1, 2);
+  put(2, 2);
+  put(44100, 4);
+  put(44100 * 4, 4);
+  put(4, 2);
+  put(16, 2);
+  out.write("data", 4);
+  put(4 * frames, 4);
+  for (std::size_t i = 0; i < s.left.size(); ++i) {
+    for (const float v : {s.left[i], s.right[i]})
+      put(static_cast<std::uint16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767)), 2);
+  }
+}
+
+std::string SongName(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  if (name.size() > 3 && name.compare(name.size() - 3, 3, ".xm") == 0) name.resize(name.size() - 3);
+  return name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool compare = false;
+  double seconds = 30;
+  std::map<std::string, Floor> floors;
+  bool checkFloors = false;
+  std::string wavDir;
+  std::vector<std::string> songs;
+  try {
+    for (int i = 1; i < argc; ++i) {
+      const std::string arg = argv[i];
+      if (arg == "--compare") {
+        compare = true;
+      } else if (arg == "--floors" && i + 1 < argc) {
+        floors = ReadFloors(argv[++i]);
+        checkFloors = true;
+      } else if (arg == "--wav" && i + 1 < argc) {
+        wavDir = argv[++i];
+      } else if (arg == "--seconds" && i + 1 < argc) {
+        seconds = std::atof(argv[++i]);
+      } else {
+        songs.push_back(arg);
+      }
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "corpus_report: %s\n", e.what());
+    return 2;
+  }
+  const auto frames = static_cast<std::size_t>(seconds * 44100);
+  std::printf("%-36s %8s %8s %8s %8s %8s %11s\n", "song", "spec o-x", "spec us-o", "env o-x",
+              "env us-o", "warnings", "unexplained");
+  int failures = 0;
+  for (const std::string& path : songs) {
+    const std::string name = SongName(path);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+    try {
+      xm::Warnings warnings;
+      const corpus::Stereo ours = corpus::RenderOurs(file, frames, warnings);
+      const corpus::Stereo openmpt = corpus::RenderOpenMpt(file, frames);
+      const corpus::Stereo xmp = corpus::RenderXmp(file, frames);
+      if (!wavDir.empty()) {
+        WriteWav(wavDir + "/" + name + ".ours.wav", ours);
+        WriteWav(wavDir + "/" + name + ".libopenmpt.wav", openmpt);
+        WriteWav(wavDir + "/" + name + ".libxmp.wav", xmp);
+      }
+      const std::vector<double> melO = corpus::LogMelSpectrogram(openmpt);
+      const double specOX = corpus::Correlation(melO, corpus::LogMelSpectrogram(xmp));
+      const double specUO = corpus::Correlation(corpus::LogMelSpectrogram(ours), melO);
+      const std::vector<double> envO = corpus::LoudnessEnvelope(openmpt);
+      const double envOX = corpus::Correlation(envO, corpus::LoudnessEnvelope(xmp));
+      const double envUO = corpus::Correlation(corpus::LoudnessEnvelope(ours), envO);
+      std::string unexplained = "-";
+      if (compare) {
+        const compare::Report r =
+            compare::Compare(name, xm::ReadXm(file.data(), file.size()), seconds);
+        unexplained = std::to_string(r.unexplained());
+      }
+      std::printf("%-36s %8.3f %8.3f %8.3f %8.3f %8zu %11s\n", name.c_str(), specOX, specUO, envOX,
+                  envUO, warnings.lines().size(), unexplained.c_str());
+      std::fflush(stdout);
+      const auto floor = floors.find(name);
+      if (floor != floors.end()) {
+        if (specUO < floor->second.spectrogram || envUO < floor->second.envelope) {
+          std::fprintf(stderr, "%s: below its floor (spectrogram %.3f, envelope %.3f)\n",
+                       name.c_str(), floor->second.spectrogram, floor->second.envelope);
+          ++failures;
+        }
+        floors.erase(floor);
+      }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), e.what());
+      ++failures;
+    }
+  }
+  if (checkFloors) {
+    for (const auto& [name, floor] : floors) {
+      std::fprintf(stderr, "%s: has a floor but was not measured\n", name.c_str());
+      ++failures;
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}
