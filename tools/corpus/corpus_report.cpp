@@ -5,7 +5,8 @@
 // mxm import's warnings and, with --compare, the comparison tool's unexplained differences.
 // With --floors, exit 1 when a song's correlations fall below the floors recorded for it
 // (lines "SONG SPECTROGRAM ENVELOPE"; a listed song that is missing fails too). With --wav DIR,
-// the three renderings are written there as DIR/SONG.PLAYER.wav for listening.
+// the three renderings are written there as DIR/SONG.PLAYER.wav for listening. With --channels,
+// the same figures follow for every channel played alone, to find where a song departs.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,9 +19,11 @@
 #include <vector>
 
 #include "tools/compare/comparison.h"
+#include "tools/compare/renderings.h"
 #include "tools/corpus/listening.h"
 #include "tools/corpus/three_players.h"
 #include "xm/xm_reader.h"
+#include "xm/xm_writer.h"
 
 namespace {
 
@@ -73,6 +76,28 @@ void WriteWav(const std::string& path, const corpus::Stereo& s) {
   }
 }
 
+struct Figures {
+  double spectrogramOX, spectrogramUO, envelopeOX, envelopeUO;
+};
+
+Figures Measure(const std::vector<std::uint8_t>& file, std::size_t frames, xm::Warnings& warnings,
+                const std::string& wavPrefix) {
+  const corpus::Stereo ours = corpus::RenderOurs(file, frames, warnings);
+  const corpus::Stereo openmpt = corpus::RenderOpenMpt(file, frames);
+  const corpus::Stereo xmp = corpus::RenderXmp(file, frames);
+  if (!wavPrefix.empty()) {
+    WriteWav(wavPrefix + ".ours.wav", ours);
+    WriteWav(wavPrefix + ".libopenmpt.wav", openmpt);
+    WriteWav(wavPrefix + ".libxmp.wav", xmp);
+  }
+  const std::vector<double> melO = corpus::LogMelSpectrogram(openmpt);
+  const std::vector<double> envO = corpus::LoudnessEnvelope(openmpt);
+  return {corpus::Correlation(melO, corpus::LogMelSpectrogram(xmp)),
+          corpus::Correlation(corpus::LogMelSpectrogram(ours), melO),
+          corpus::Correlation(envO, corpus::LoudnessEnvelope(xmp)),
+          corpus::Correlation(corpus::LoudnessEnvelope(ours), envO)};
+}
+
 std::string SongName(const std::string& path) {
   std::string name = path.substr(path.find_last_of('/') + 1);
   if (name.size() > 3 && name.compare(name.size() - 3, 3, ".xm") == 0) name.resize(name.size() - 3);
@@ -83,6 +108,7 @@ std::string SongName(const std::string& path) {
 
 int main(int argc, char** argv) {
   bool compare = false;
+  bool channels = false;
   double seconds = 30;
   std::map<std::string, Floor> floors;
   bool checkFloors = false;
@@ -91,7 +117,9 @@ int main(int argc, char** argv) {
   try {
     for (int i = 1; i < argc; ++i) {
       const std::string arg = argv[i];
-      if (arg == "--compare") {
+      if (arg == "--channels") {
+        channels = true;
+      } else if (arg == "--compare") {
         compare = true;
       } else if (arg == "--floors" && i + 1 < argc) {
         floors = ReadFloors(argv[++i]);
@@ -119,20 +147,9 @@ int main(int argc, char** argv) {
                                          std::istreambuf_iterator<char>()};
     try {
       xm::Warnings warnings;
-      const corpus::Stereo ours = corpus::RenderOurs(file, frames, warnings);
-      const corpus::Stereo openmpt = corpus::RenderOpenMpt(file, frames);
-      const corpus::Stereo xmp = corpus::RenderXmp(file, frames);
-      if (!wavDir.empty()) {
-        WriteWav(wavDir + "/" + name + ".ours.wav", ours);
-        WriteWav(wavDir + "/" + name + ".libopenmpt.wav", openmpt);
-        WriteWav(wavDir + "/" + name + ".libxmp.wav", xmp);
-      }
-      const std::vector<double> melO = corpus::LogMelSpectrogram(openmpt);
-      const double specOX = corpus::Correlation(melO, corpus::LogMelSpectrogram(xmp));
-      const double specUO = corpus::Correlation(corpus::LogMelSpectrogram(ours), melO);
-      const std::vector<double> envO = corpus::LoudnessEnvelope(openmpt);
-      const double envOX = corpus::Correlation(envO, corpus::LoudnessEnvelope(xmp));
-      const double envUO = corpus::Correlation(corpus::LoudnessEnvelope(ours), envO);
+      const Figures f = Measure(file, frames, warnings, wavDir.empty() ? "" : wavDir + "/" + name);
+      const double specOX = f.spectrogramOX, specUO = f.spectrogramUO, envOX = f.envelopeOX,
+                   envUO = f.envelopeUO;
       std::string unexplained = "-";
       if (compare) {
         const compare::Report r =
@@ -142,6 +159,17 @@ int main(int argc, char** argv) {
       std::printf("%-36s %8.3f %8.3f %8.3f %8.3f %8zu %11s\n", name.c_str(), specOX, specUO, envOX,
                   envUO, warnings.lines().size(), unexplained.c_str());
       std::fflush(stdout);
+      if (channels) {
+        const xm::Module module = xm::ReadXm(file.data(), file.size());
+        for (int c = 0; c < module.channels; ++c) {
+          xm::Warnings ignored;
+          const Figures g =
+              Measure(xm::WriteXm(compare::Solo(module, c)), frames, ignored,
+                      wavDir.empty() ? "" : wavDir + "/" + name + ".ch" + std::to_string(c + 1));
+          std::printf("  channel %-26d %8.3f %8.3f %8.3f %8.3f\n", c + 1, g.spectrogramOX,
+                      g.spectrogramUO, g.envelopeOX, g.envelopeUO);
+        }
+      }
       const auto floor = floors.find(name);
       if (floor != floors.end()) {
         if (specUO < floor->second.spectrogram || envUO < floor->second.envelope) {
