@@ -4,6 +4,8 @@
 
 #include "modplayer/effect_numbers.h"
 #include "modplayer/module_player.h"
+#include "xm/cell_translation.h"
+#include "xm/sample_rates.h"
 #include "xm/xm_mapping.h"
 
 namespace brackleton::xm {
@@ -18,61 +20,6 @@ constexpr std::uint8_t kPanSlide = 0x19;
 
 [[noreturn]] void Refuse(const std::string& why) {
   throw ConversionError(why);
-}
-
-// XM commands that have an MXM number of their own (the same number).
-bool Supported(unsigned effect) {
-  switch (effect) {
-    case 0x0E:  // E, expanded below
-    case 0x12:
-    case 0x13:
-    case 0x16:
-    case 0x17:
-    case 0x18:
-    case 0x1A:
-    case 0x1E:
-    case 0x1F:
-    case 0x22:
-    case 0x23:
-      return false;
-    default:
-      return effect <= kHighestCommand;
-  }
-}
-
-// The cell as an MXM entry of channel `channel`; false when nothing of it is kept.
-bool ToEntry(const Cell& cell, int channel, writer::Entry& e, Warnings& warnings) {
-  e = writer::Entry{.channel = channel};
-  if (cell.note != 0 && cell.note <= kKeyOff) e.note = cell.note;
-  if (cell.note > kKeyOff) warnings.add("note values above 97 (key-off) are not notes: dropped");
-  if (cell.instrument != 0) e.instrument = cell.instrument;
-  if (cell.volume >= 0x10 && cell.volume <= 0x50) {
-    e.volume = cell.volume;
-  } else if (cell.volume > 0x50 && cell.volume < 0x60) {
-    warnings.add("volume column values 0x51..0x5F are no command: dropped");
-  } else if (cell.volume >= 0x60) {
-    e.volume = cell.volume;
-  }
-  const unsigned effect = cell.effect;
-  const unsigned parameter = cell.parameter;
-  if (effect == kExtendedCommand) {
-    const unsigned x = parameter >> 4;
-    if (x == 5) warnings.add("E5x (set fine tune) is not supported: ignored");
-    e.effect = static_cast<int>(kExtendedBase + x);
-    e.parameter = static_cast<int>(parameter & 0x0F);
-  } else if (effect == 0 && parameter == 0) {
-    // no effect
-  } else if (!Supported(effect)) {
-    warnings.add("command " + CommandName(effect) + " is not supported: dropped");
-  } else {
-    if (effect == kExtraFinePortamento && (parameter >> 4) != 1 && (parameter >> 4) != 2)
-      warnings.add("X commands other than X1y and X2y are not supported: ignored");
-    e.effect = static_cast<int>(effect);
-    e.parameter =
-        static_cast<int>(effect == kPanSlide ? PanSlideFromXm(cell.parameter) : parameter);
-  }
-  return e.note != writer::kAbsent || e.instrument != writer::kAbsent ||
-         e.volume != writer::kAbsent || e.effect != writer::kAbsent;
 }
 
 void CheckChannelsAndInstruments(const Module& m, Warnings& warnings) {
@@ -96,20 +43,6 @@ void CheckChannelsAndInstruments(const Module& m, Warnings& warnings) {
   if (m.instruments.size() > kMaxInstruments)
     warnings.add("instruments 129 to " + std::to_string(m.instruments.size()) +
                  " are not used: dropped");
-}
-
-writer::Pattern ToPattern(const Pattern& pattern, int channels, Warnings& warnings) {
-  writer::Pattern out{.rowCount = static_cast<std::uint32_t>(pattern.rowCount)};
-  if (pattern.cells.empty()) return out;
-  out.rows.resize(static_cast<std::size_t>(pattern.rowCount));
-  for (int row = 0; row < pattern.rowCount; ++row) {
-    for (int c = 0; c < std::min(channels, kMaxChannels); ++c) {
-      writer::Entry e;
-      if (ToEntry(pattern.at(row, c, channels), c, e, warnings))
-        out.rows[static_cast<std::size_t>(row)].push_back(e);
-    }
-  }
-  return out;
 }
 
 // XM envelopes count absolute ticks; MXM counts ticks to the next point. MXM's loop never
@@ -180,7 +113,8 @@ writer::Envelope ToEnvelope(const Envelope& xm, const std::string& where, Warnin
   return out;
 }
 
-writer::Sample ToSample(const Sample& xm, const std::string& where, Warnings& warnings) {
+writer::Sample ToSample(const Sample& xm, int rateFactor, bool squareRootPans,
+                        const std::string& where, Warnings& warnings) {
   writer::Sample out;
   out.data = xm.data;
   if (xm.type & kSixteenBitType) out.flags |= kSample16Bit;
@@ -204,20 +138,30 @@ writer::Sample ToSample(const Sample& xm, const std::string& where, Warnings& wa
   }
   if (xm.volume > 64) warnings.add(where + " volume above 64: taken as 64");
   out.volume = std::min<std::uint8_t>(xm.volume, 64);
-  out.pan = xm.pan;
-  const int pitch = xm.relativeNote * 256 + xm.finetune * 2;
+  out.pan = PanFromXm(xm.pan, squareRootPans);
+  // XM players use a fine tune's top five bits only: steps of 1/16 semitone.
+  const int pitch = xm.relativeNote * 256 + (xm.finetune & ~7) * 2;
   if (pitch < INT16_MIN)
     warnings.add(where + " relative note is below the lowest MXM holds: raised");
   out.relativePitch = static_cast<std::int16_t>(std::max(pitch, INT16_MIN));
+  if (rateFactor > 1 && !out.data.empty()) {
+    const bool looped = out.flags & (kForwardLoop | kPingPongLoop);
+    out.data = RaiseRate(out.data, out.flags & kSample16Bit, looped ? out.data[out.loopStart] : 0,
+                         rateFactor);
+    out.loopStart *= static_cast<std::uint32_t>(rateFactor);
+    out.flags |= kSample16Bit;
+    for (int f = rateFactor; f > 1; f /= 2) out.relativePitch += 12 * 256;
+  }
   return out;
 }
 
-writer::Instrument ToInstrument(const Instrument& xm, int n, Warnings& warnings) {
+writer::Instrument ToInstrument(const Instrument& xm, int n, const std::vector<int>& rateFactors,
+                                bool squareRootPans, Warnings& warnings) {
   const std::string where = "instrument " + std::to_string(n);
   writer::Instrument out;
   for (std::size_t s = 0; s < xm.samples.size(); ++s)
-    out.samples.push_back(
-        ToSample(xm.samples[s], where + ", sample " + std::to_string(s), warnings));
+    out.samples.push_back(ToSample(xm.samples[s], rateFactors[s], squareRootPans,
+                                   where + ", sample " + std::to_string(s), warnings));
   out.noteToSample = xm.sampleMap;
   out.fadeout = xm.fadeout;
   if (xm.vibratoType > 3) warnings.add(where + ": auto-vibrato type above 3: taken modulo 4");
@@ -252,7 +196,12 @@ writer::Song ImportXm(const Module& m, Warnings& warnings) {
     warnings.add("the restart position lies past the order list: taken as 0");
   song.restartPosition = m.restart < m.orders.size() ? m.restart : 0;
 
-  for (const Pattern& p : m.patterns) song.patterns.push_back(ToPattern(p, m.channels, warnings));
+  // A song mxm export wrote keeps its samples' rates: the replayer played them so.
+  std::vector<std::vector<int>> rateFactors = RateFactors(m);
+  if (m.tracker == kExportTracker) {
+    for (std::vector<int>& factors : rateFactors) std::fill(factors.begin(), factors.end(), 1);
+  }
+  song.patterns = TranslatePatterns(m, rateFactors, warnings);
   // Trackers play an order naming a pattern the file lacks as 64 empty rows.
   const std::uint8_t highest = *std::max_element(song.orders.begin(), song.orders.end());
   if (highest >= song.patterns.size()) {
@@ -261,7 +210,8 @@ writer::Song ImportXm(const Module& m, Warnings& warnings) {
   }
   const std::size_t instruments = std::min<std::size_t>(m.instruments.size(), kMaxInstruments);
   for (std::size_t n = 0; n < instruments; ++n)
-    song.instruments.push_back(ToInstrument(m.instruments[n], static_cast<int>(n + 1), warnings));
+    song.instruments.push_back(ToInstrument(m.instruments[n], static_cast<int>(n + 1),
+                                            rateFactors[n], SquareRootPans(m), warnings));
   return song;
 }
 

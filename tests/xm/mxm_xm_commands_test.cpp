@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -57,12 +58,22 @@ class MxmXm : public ::testing::Test {
   std::string dir_;
 };
 
+// A generated module that mxm import takes without a word.
+xm::Module Quiet() {
+  for (const xm::GeneratedModule& g : xm::ComparisonModules()) {
+    if (g.name == "envelopes") return g.module;
+  }
+  return {};
+}
+
 TEST_F(MxmXm, ImportThenExportThenImportGivesTheSameModule) {
   const xm::Module module = xm::ComparisonModules().front().module;
   const std::string song = write("song.xm", xm::WriteXm(module));
   Outcome r = run("import '" + song + "' -o '" + dir_ + "/song.mxm'");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err,
+            "mxm: warning: vibrato speeds above 7 are faster than MXM's fastest: played at speed 7 "
+            "(order 0, row 7, channel 1; 2 places)\n");
   xm::Warnings warnings;
   EXPECT_EQ(Read(dir_ + "/song.mxm"), writer::Write(xm::ImportXm(module, warnings)));
   r = run("export '" + dir_ + "/song.mxm' -o '" + dir_ + "/back.xm'");
@@ -73,19 +84,25 @@ TEST_F(MxmXm, ImportThenExportThenImportGivesTheSameModule) {
   EXPECT_EQ(Read(dir_ + "/back.mxm"), Read(dir_ + "/song.mxm"));
 }
 
-// The game's song uses nothing XM lacks: it opens in a tracker and comes back unchanged.
-TEST_F(MxmXm, TheGamesSongComesBackFromXmAsTheSameModule) {
+// The game's song in a tracker: XM players play its odd vibrato speeds, its pans beside
+// effects and its arpeggios at speed 5 otherwise, which export says once each; imported back
+// and exported again it gives the same file.
+TEST_F(MxmXm, TheGamesSongGoesToXmWithAWordForWhatXmPlayersPlayOtherwise) {
   Outcome r = run("export '" + std::string(SONG_PATH) + "' -o '" + dir_ + "/song.xm'");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
+  for (const char* text :
+       {"odd vibrato speeds", "volume column pans (Cx) beside an effect", "arpeggio at speed 5"})
+    EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
   r = run("import '" + dir_ + "/song.xm' -o '" + dir_ + "/song.mxm'");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(Read(dir_ + "/song.mxm"), Read(SONG_PATH));
+  r = run("export '" + dir_ + "/song.mxm' -o '" + dir_ + "/again.xm'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read(dir_ + "/again.xm"), Read(dir_ + "/song.xm"));
 }
 
 TEST_F(MxmXm, WarningsGoToStandardErrorOneLineEach) {
-  xm::Module module = xm::ComparisonModules().front().module;
+  xm::Module module = Quiet();
   module.patterns[0].cells[0] = {49, 1, 0, 0x22, 0x11};  // Y: not in MXM
   module.patterns[0].cells[4] = {0, 0, 0, 0x22, 0x12};
   module.patterns[0].cells[5] = {0, 0, 0x55, 0, 0};
@@ -93,8 +110,10 @@ TEST_F(MxmXm, WarningsGoToStandardErrorOneLineEach) {
       run("import '" + write("song.xm", xm::WriteXm(module)) + "' -o '" + dir_ + "/song.mxm'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
-            "mxm: warning: command Y is not supported: dropped (2 times)\n"
-            "mxm: warning: volume column values 0x51..0x5F are no command: dropped\n");
+            "mxm: warning: command Y is not supported: dropped (order 0, row 0, channel 1; 2 "
+            "places)\n"
+            "mxm: warning: volume column values 0x51..0x5F are no command: dropped (order 0, row "
+            "1, channel 2)\n");
   EXPECT_TRUE(exists("song.mxm"));
 }
 
@@ -136,7 +155,7 @@ TEST_F(MxmXm, BadFilesGiveAOneLineErrorAndWriteNothing) {
 }
 
 TEST_F(MxmXm, AnUnwritableTargetIsAnErrorAndLeavesNoPartialFile) {
-  const std::string song = write("song.xm", xm::WriteXm(xm::ComparisonModules().front().module));
+  const std::string song = write("song.xm", xm::WriteXm(Quiet()));
   for (const std::string& target : {dir_ + "/no/such/dir/out.mxm", dir_ + "/folder"}) {
     std::system(("mkdir -p '" + dir_ + "/folder/inside'").c_str());
     const Outcome r = run("import '" + song + "' -o '" + target + "'");

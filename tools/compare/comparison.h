@@ -1,6 +1,8 @@
 #pragma once
-// Compares our player with libopenmpt on one XM module: when every row starts, how loud and
-// how far left or right every row is, and the pitch of every channel in every row.
+// Compares our player with libopenmpt on one XM module: when every row starts, how loud and how
+// far left or right every tick is, for the whole mix and for every channel alone, and the pitch
+// of every channel in every row. Each rendering is measured on its own timeline: a row or tick
+// spans the frames that player gave it.
 #include <string>
 #include <vector>
 
@@ -22,10 +24,11 @@ inline constexpr double kLoudDb =
 inline constexpr double kSilentDb = -70;  // and are silent when quieter than this
 
 struct Difference {
-  std::string measure;  // "row start", "loudness", "balance", "pitch", "row order"
+  std::string measure;  // "row start", "row order", "loudness", "balance", "pitch", "mix loudness"
   int order = 0;
   int row = 0;
-  int channel = -1;  // for pitch
+  int channel = -1;  // -1: the whole mix, or the song's timing
+  int tick = -1;     // the row's first tick that differs; -1 for a whole row
   double ours = 0;
   double theirs = 0;
   std::string rule;  // the rule of our player that explains it; empty when unexplained
@@ -34,6 +37,7 @@ struct Difference {
 struct Report {
   std::string module;
   int rows = 0;         // rows compared
+  int ticks = 0;        // ticks compared
   double offsetDb = 0;  // their loudness minus ours, taken out before comparing
   double largestStartFrames = 0;
   int pitchesCompared = 0;

@@ -172,8 +172,13 @@ const std::vector<Rule>& Rules() {
 
 }  // namespace
 
+const char* const kPhaseRule =
+    "notes that sound together add by their phases, which drift apart where the replayer's "
+    "steps (whole 1/512 samples per frame) round two pitches differently from XM players";
+
 void Explain(const xm::Module& module, Difference& difference) {
   // A row-order difference is reported at the row our player went to; look at its pattern.
+  if (!difference.rule.empty()) return;
   const Context context{module, difference};
   for (const Rule& rule : Rules()) {
     if (rule.measure[0] != 0 && difference.measure != rule.measure) continue;

@@ -9,4 +9,8 @@ namespace brackleton::compare {
 // Sets `difference.rule` when one of the rules explains it; leaves it empty otherwise.
 void Explain(const xm::Module& module, Difference& difference);
 
+// The rule for the whole mix differing where every channel alone agrees, while two channels or
+// more sound: notes add by their phases.
+extern const char* const kPhaseRule;
+
 }  // namespace brackleton::compare

@@ -78,11 +78,13 @@ void WriteWav(const std::string& path, const corpus::Stereo& s) {
 
 struct Figures {
   double spectrogramOX, spectrogramUO, envelopeOX, envelopeUO;
+  double alignedSpectrogramUO, alignedEnvelopeUO;  // ours on libopenmpt's timeline
 };
 
 Figures Measure(const std::vector<std::uint8_t>& file, std::size_t frames, xm::Warnings& warnings,
                 const std::string& wavPrefix) {
-  const corpus::Stereo ours = corpus::RenderOurs(file, frames, warnings);
+  // A second more of ours, so that moved onto libopenmpt's timeline it still fills `frames`.
+  corpus::Stereo ours = corpus::RenderOurs(file, frames + 44100, warnings);
   const corpus::Stereo openmpt = corpus::RenderOpenMpt(file, frames);
   const corpus::Stereo xmp = corpus::RenderXmp(file, frames);
   if (!wavPrefix.empty()) {
@@ -92,10 +94,25 @@ Figures Measure(const std::vector<std::uint8_t>& file, std::size_t frames, xm::W
   }
   const std::vector<double> melO = corpus::LogMelSpectrogram(openmpt);
   const std::vector<double> envO = corpus::LoudnessEnvelope(openmpt);
+  corpus::Stereo aligned = corpus::AlignedTo(ours, openmpt);
+  for (corpus::Stereo* s : {&ours, &aligned}) {
+    s->left.resize(frames);
+    s->right.resize(frames);
+  }
   return {corpus::Correlation(melO, corpus::LogMelSpectrogram(xmp)),
           corpus::Correlation(corpus::LogMelSpectrogram(ours), melO),
           corpus::Correlation(envO, corpus::LoudnessEnvelope(xmp)),
-          corpus::Correlation(corpus::LoudnessEnvelope(ours), envO)};
+          corpus::Correlation(corpus::LoudnessEnvelope(ours), envO),
+          corpus::Correlation(corpus::LogMelSpectrogram(aligned), melO),
+          corpus::Correlation(corpus::LoudnessEnvelope(aligned), envO)};
+}
+
+std::string Columns(const Figures& f) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%7.3f %7.3f %7.3f %7.3f %7.3f %7.3f", f.spectrogramOX,
+                f.spectrogramUO, f.alignedSpectrogramUO, f.envelopeOX, f.envelopeUO,
+                f.alignedEnvelopeUO);
+  return text;
 }
 
 std::string SongName(const std::string& path) {
@@ -137,8 +154,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto frames = static_cast<std::size_t>(seconds * 44100);
-  std::printf("%-36s %8s %8s %8s %8s %8s %11s\n", "song", "spec o-x", "spec us-o", "env o-x",
-              "env us-o", "warnings", "unexplained");
+  // o-x: libopenmpt with libxmp; us-o: ours with libopenmpt; al-o: ours row by row on
+  // libopenmpt's timeline.
+  std::printf("%-34s %-23s %-23s %8s %11s\n", "", "spectrogram", "envelope", "", "");
+  std::printf("%-34s %7s %7s %7s %7s %7s %7s %8s %11s\n", "song", "o-x", "us-o", "al-o", "o-x",
+              "us-o", "al-o", "warnings", "unexplained");
   int failures = 0;
   for (const std::string& path : songs) {
     const std::string name = SongName(path);
@@ -148,16 +168,14 @@ int main(int argc, char** argv) {
     try {
       xm::Warnings warnings;
       const Figures f = Measure(file, frames, warnings, wavDir.empty() ? "" : wavDir + "/" + name);
-      const double specOX = f.spectrogramOX, specUO = f.spectrogramUO, envOX = f.envelopeOX,
-                   envUO = f.envelopeUO;
       std::string unexplained = "-";
       if (compare) {
         const compare::Report r =
             compare::Compare(name, xm::ReadXm(file.data(), file.size()), seconds);
         unexplained = std::to_string(r.unexplained());
       }
-      std::printf("%-36s %8.3f %8.3f %8.3f %8.3f %8zu %11s\n", name.c_str(), specOX, specUO, envOX,
-                  envUO, warnings.lines().size(), unexplained.c_str());
+      std::printf("%-34s %s %8zu %11s\n", name.c_str(), Columns(f).c_str(), warnings.lines().size(),
+                  unexplained.c_str());
       std::fflush(stdout);
       if (channels) {
         const xm::Module module = xm::ReadXm(file.data(), file.size());
@@ -166,13 +184,12 @@ int main(int argc, char** argv) {
           const Figures g =
               Measure(xm::WriteXm(compare::Solo(module, c)), frames, ignored,
                       wavDir.empty() ? "" : wavDir + "/" + name + ".ch" + std::to_string(c + 1));
-          std::printf("  channel %-26d %8.3f %8.3f %8.3f %8.3f\n", c + 1, g.spectrogramOX,
-                      g.spectrogramUO, g.envelopeOX, g.envelopeUO);
+          std::printf("  channel %-24d %s\n", c + 1, Columns(g).c_str());
         }
       }
       const auto floor = floors.find(name);
       if (floor != floors.end()) {
-        if (specUO < floor->second.spectrogram || envUO < floor->second.envelope) {
+        if (f.spectrogramUO < floor->second.spectrogram || f.envelopeUO < floor->second.envelope) {
           std::fprintf(stderr, "%s: below its floor (spectrogram %.3f, envelope %.3f)\n",
                        name.c_str(), floor->second.spectrogram, floor->second.envelope);
           ++failures;

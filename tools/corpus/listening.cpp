@@ -97,6 +97,29 @@ std::vector<double> LoudnessEnvelope(const Stereo& sound) {
   return envelope;
 }
 
+Stereo AlignedTo(const Stereo& sound, const Stereo& timeline) {
+  const std::size_t frames = sound.left.size();
+  Stereo out{std::vector<float>(frames), std::vector<float>(frames), timeline.rows};
+  std::size_t rows = 0;
+  while (rows < std::min(sound.rows.size(), timeline.rows.size()) &&
+         sound.rows[rows].order == timeline.rows[rows].order &&
+         sound.rows[rows].row == timeline.rows[rows].row)
+    ++rows;
+  std::size_t to = 0, from = 0;
+  for (std::size_t i = 0; i <= rows; ++i) {
+    if (i < rows) {
+      to = timeline.rows[i].frame;
+      from = sound.rows[i].frame;
+    }
+    const std::size_t end = i + 1 < rows ? timeline.rows[i + 1].frame : frames;
+    for (; to < std::min(end, frames) && from < frames; ++to, ++from) {
+      out.left[to] = sound.left[from];
+      out.right[to] = sound.right[from];
+    }
+  }
+  return out;
+}
+
 double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
   const std::size_t n = std::min(a.size(), b.size());
   if (n == 0) return 0;

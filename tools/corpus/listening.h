@@ -10,7 +10,19 @@ namespace brackleton::corpus {
 struct Stereo {
   std::vector<float> left;  // full scale 1.0
   std::vector<float> right;
+  struct RowStart {
+    int order;
+    int row;
+    std::size_t frame;
+  };
+  std::vector<RowStart> rows;  // every row played, in order, with the frame at which it starts
 };
+
+// `sound` moved onto the timeline of `timeline` row by row: each row starts at the frame the
+// other player started it, for as many frames as that player gave it, as long as both played
+// the same rows; the rest keeps the last shift. Takes out the drift of ticks of whole frames
+// against ticks that carry the fraction, so the figures show the rest.
+Stereo AlignedTo(const Stereo& sound, const Stereo& timeline);
 
 // Log-mel spectrogram: 2,048-frame Hann windows every 1,024 frames, 40 mel bands from 40 Hz
 // to 16 kHz, in dB with a floor 80 dB below the loudest value. Row by row, 40 values a window.

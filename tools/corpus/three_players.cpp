@@ -2,6 +2,7 @@
 
 #include <xmp.h>
 
+#include <algorithm>
 #include <libopenmpt/libopenmpt.hpp>
 #include <memory>
 #include <stdexcept>
@@ -40,8 +41,15 @@ Stereo RenderOurs(const std::vector<std::uint8_t>& xmFile, std::size_t frames,
   std::vector<std::int32_t> mix(2 * kChunk);
   std::vector<std::int16_t> pcm(2 * kChunk);
   while (out.left.size() < frames) {
-    const std::size_t n = std::min(kChunk, frames - out.left.size());
+    // Up to the end of the tick at most, so every row start is known to the frame.
+    const bool tick = player->tickSampleCounter < kTickCounterOne;
+    const std::size_t n = std::min(
+        {kChunk, frames - out.left.size(),
+         tick ? std::size_t{1} : std::size_t{player->tickSampleCounter / kTickCounterOne}});
     RenderFrames(*player, static_cast<std::uint32_t>(n), mix.data());
+    if (tick && player->newRow)
+      out.rows.push_back({static_cast<int>(player->orderPosition), static_cast<int>(player->row),
+                          out.left.size()});
     ClipToPcm16(mix.data(), pcm.data(), static_cast<std::uint32_t>(4 * n));  // bytes
     Append(out, pcm.data(), n);
   }
@@ -54,9 +62,16 @@ Stereo RenderOpenMpt(const std::vector<std::uint8_t>& xmFile, std::size_t frames
   mod.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 2);
   Stereo out;
   std::vector<float> buffer(2 * kChunk);
+  int order = -1, row = -1;
   while (out.left.size() < frames) {
-    const std::size_t n = std::min(kChunk, frames - out.left.size());
+    // A frame at a time: the row changes at the frame its tick starts.
+    const std::size_t n = 1;
     const std::size_t got = mod.read_interleaved_stereo(kRate, n, buffer.data());
+    if (got > 0 && (mod.get_current_order() != order || mod.get_current_row() != row)) {
+      order = mod.get_current_order();
+      row = mod.get_current_row();
+      out.rows.push_back({order, row, out.left.size()});
+    }
     for (std::size_t i = 0; i < got; ++i) {
       out.left.push_back(buffer[2 * i]);
       out.right.push_back(buffer[2 * i + 1]);

@@ -1,0 +1,205 @@
+#include "xm/cell_translation.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <tuple>
+
+#include "modplayer/effect_numbers.h"
+#include "xm/song_walk.h"
+#include "xm/xm_mapping.h"
+
+namespace brackleton::xm {
+namespace {
+
+constexpr int kMaxChannels = 32;
+constexpr std::uint8_t kExtendedBase = 0x24;
+constexpr std::uint8_t kArpeggio = 0x00;
+constexpr std::uint8_t kVibrato = 0x04;
+constexpr std::uint8_t kSetPan = 0x08;
+constexpr std::uint8_t kSampleOffset = 0x09;
+constexpr std::uint8_t kSetVolume = 0x0C;
+constexpr std::uint8_t kExtraFinePortamento = 0x21;
+constexpr std::uint8_t kPanSlide = 0x19;
+constexpr std::uint8_t kCoarsePan = kExtendedBase + 0x8;
+constexpr std::uint8_t kNoteCut = kExtendedBase + 0xC;
+constexpr std::uint8_t kVolumeVibratoSpeed = 0xA0;
+constexpr std::uint8_t kVolumePan = 0xC0;
+
+using Warn = std::function<void(const std::string&)>;
+
+// XM commands that have an MXM number of their own (the same number).
+bool Supported(unsigned effect) {
+  switch (effect) {
+    case 0x0E:  // E, expanded below
+    case 0x12:
+    case 0x13:
+    case 0x16:
+    case 0x17:
+    case 0x18:
+    case 0x1A:
+    case 0x1E:
+    case 0x1F:
+    case 0x22:
+    case 0x23:
+      return false;
+    default:
+      return effect <= kHighestCommand;
+  }
+}
+
+// MXM's vibrato moves by twice the speed nibble per tick, XM players' by four times.
+int VibratoSpeed(int nibble, const Warn& warn) {
+  if (nibble > 7) warn("vibrato speeds above 7 are faster than MXM's fastest: played at speed 7");
+  return std::min(2 * nibble, 14);
+}
+
+// The cell on its own, as an entry of channel `channel`.
+writer::Entry Plain(const Cell& cell, int channel, bool squareRootPans, const Warn& warn) {
+  writer::Entry e{.channel = channel};
+  if (cell.note != 0 && cell.note <= kKeyOff) e.note = cell.note;
+  if (cell.note > kKeyOff) warn("note values above 97 (key-off) are not notes: dropped");
+  if (cell.instrument != 0) e.instrument = cell.instrument;
+  const bool noEffect = cell.effect == 0 && cell.parameter == 0;
+  if (cell.volume >= 0x10 && cell.volume <= 0x50) {
+    e.volume = cell.volume;
+  } else if (cell.volume > 0x50 && cell.volume < 0x60) {
+    warn("volume column values 0x51..0x5F are no command: dropped");
+  } else if ((cell.volume & 0xF0) == kVolumeVibratoSpeed) {
+    e.volume = kVolumeVibratoSpeed | VibratoSpeed(cell.volume & 0x0F, warn);
+  } else if ((cell.volume & 0xF0) == kVolumePan && noEffect) {
+    // The pan exactly, as a set-pan command the effect column has room for.
+    e.effect = kSetPan;
+    e.parameter = PanFromXm(static_cast<std::uint8_t>((cell.volume & 0x0F) << 4), squareRootPans);
+  } else if (cell.volume >= 0x60) {
+    if ((cell.volume & 0xF0) == kVolumePan)
+      warn(
+          "volume column pans (Cx) beside an effect: at x times 17 by a straight pan law, not "
+          "at x times 16 by XM players' square-root one");
+    e.volume = cell.volume;
+  }
+  const unsigned effect = cell.effect;
+  const unsigned parameter = cell.parameter;
+  if (effect == kExtendedCommand) {
+    const unsigned x = parameter >> 4;
+    if (x == 5) warn("E5x (set fine tune) is not supported: ignored");
+    if (x == 4 && (parameter & 0x04))
+      warn("E4x with x of 4 or more (vibrato waveform kept across notes): restarted at each note");
+    e.effect = static_cast<int>(kExtendedBase + x);
+    e.parameter = static_cast<int>(parameter & 0x0F);
+    if (e.effect == kCoarsePan) {
+      // The pan exactly, as a set-pan command.
+      e.effect = kSetPan;
+      e.parameter = PanFromXm(static_cast<std::uint8_t>((parameter & 0x0F) << 4), squareRootPans);
+    }
+    if (e.effect == kNoteCut && e.parameter == 0) {
+      // A cut on the row's first tick is a volume of 0 at once.
+      e.effect = kSetVolume;
+      e.parameter = 0;
+    }
+  } else if (noEffect) {
+    // no effect
+  } else if (!Supported(effect)) {
+    warn("command " + CommandName(effect) + " is not supported: dropped");
+  } else {
+    if (effect == kExtraFinePortamento && (parameter >> 4) != 1 && (parameter >> 4) != 2)
+      warn("X commands other than X1y and X2y are not supported: ignored");
+    e.effect = static_cast<int>(effect);
+    e.parameter = static_cast<int>(parameter);
+    if (effect == kPanSlide) e.parameter = PanSlideFromXm(cell.parameter);
+    if (effect == kSetPan) e.parameter = PanFromXm(cell.parameter, squareRootPans);
+    if (effect == kVibrato)
+      e.parameter = VibratoSpeed(static_cast<int>(parameter >> 4), warn) << 4 | (parameter & 0x0F);
+  }
+  return e;
+}
+
+// What the replayer's channel holds that a translation depends on.
+struct Track {
+  int arpeggioStep = 0;  // the step at which the next arpeggio tick starts
+  int offset = 0;        // XM's sample offset memory
+};
+
+// The entry as the channel's state and the row's speed have it.
+void InContext(const Module& m, const std::vector<std::vector<int>>& rateFactors,
+               const CellVisit& v, Track& track, ArpeggioMap& arpeggios, writer::Entry& e,
+               const Warn& warn) {
+  if (v.cell.effect == kSampleOffset && v.cell.parameter != 0) track.offset = v.cell.parameter;
+  SampleRef sample;
+  if (StartsNote(m, v) && SampleOf(m, v, sample)) {
+    track.arpeggioStep = 0;
+    // The offset always written out, counted in the values imported: the replayer keeps its
+    // own memory only of offsets that start notes.
+    if (e.effect == kSampleOffset)
+      e.parameter = track.offset * rateFactors[sample.instrument][sample.sample];
+  }
+  if (e.effect != kArpeggio || e.parameter == 0) return;
+  const int ticks = v.speed * (v.delay + 1);
+  bool exact = false;
+  e.parameter = arpeggios.fromXm(static_cast<std::uint8_t>(e.parameter), track.arpeggioStep, ticks,
+                                 v.speed, exact);
+  if (!exact)
+    warn("arpeggio at speed " + std::to_string(v.speed) +
+         ": its notes come in another order than in XM players");
+  if (e.parameter == 0) {
+    e.effect = writer::kAbsent;  // nothing to play: no tick action, no step
+    return;
+  }
+  track.arpeggioStep = (track.arpeggioStep + ticks) % 3;
+}
+
+bool Kept(const writer::Entry& e) {
+  return e.note != writer::kAbsent || e.instrument != writer::kAbsent ||
+         e.volume != writer::kAbsent || e.effect != writer::kAbsent;
+}
+
+bool Same(const writer::Entry& a, const writer::Entry& b) {
+  return std::tie(a.note, a.instrument, a.volume, a.effect, a.parameter) ==
+         std::tie(b.note, b.instrument, b.volume, b.effect, b.parameter);
+}
+
+}  // namespace
+
+std::vector<writer::Pattern> TranslatePatterns(const Module& m,
+                                               const std::vector<std::vector<int>>& rateFactors,
+                                               Warnings& warnings) {
+  const int channels = std::min(m.channels, kMaxChannels);
+  std::map<std::tuple<int, int, int>, writer::Entry> played;
+  std::vector<Track> tracks(static_cast<std::size_t>(channels));
+  ArpeggioMap arpeggios;
+  const bool squareRootPans = SquareRootPans(m);
+  WalkSong(m, [&](const CellVisit& v) {
+    if (v.channel >= channels) return;
+    const Warn warn = [&](const std::string& w) { warnings.add(w, {v.order, v.row, v.channel}); };
+    writer::Entry e = Plain(v.cell, v.channel, squareRootPans, warn);
+    InContext(m, rateFactors, v, tracks[static_cast<std::size_t>(v.channel)], arpeggios, e, warn);
+    const auto [at, inserted] = played.try_emplace({v.pattern, v.row, v.channel}, e);
+    if (!inserted && !Same(at->second, e))
+      warn(
+          "a cell that means something else when the song comes back to it: played as the first "
+          "time");
+  });
+  std::vector<writer::Pattern> out;
+  for (std::size_t p = 0; p < m.patterns.size(); ++p) {
+    const Pattern& pattern = m.patterns[p];
+    writer::Pattern mxm{.rowCount = static_cast<std::uint32_t>(pattern.rowCount)};
+    if (!pattern.cells.empty()) {
+      mxm.rows.resize(static_cast<std::size_t>(pattern.rowCount));
+      for (int row = 0; row < pattern.rowCount; ++row) {
+        for (int c = 0; c < channels; ++c) {
+          const auto at = played.find({static_cast<int>(p), row, c});
+          // A cell the song never plays is translated on its own, without a word.
+          const writer::Entry e = at != played.end()
+                                      ? at->second
+                                      : Plain(pattern.at(row, c, m.channels), c, squareRootPans,
+                                              [](const std::string&) {});
+          if (Kept(e)) mxm.rows[static_cast<std::size_t>(row)].push_back(e);
+        }
+      }
+    }
+    out.push_back(std::move(mxm));
+  }
+  return out;
+}
+
+}  // namespace brackleton::xm

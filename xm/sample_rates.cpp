@@ -1,0 +1,83 @@
+#include "xm/sample_rates.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brackleton::xm {
+namespace {
+
+constexpr double kMiddleCStep = 194.18;   // 8,363 Hz in 1/1024 samples per frame at 44,100 Hz
+constexpr double kWantedStep = 1024;      // within 2/1024 of the pitch: 3.4 cents
+constexpr double kHighestSemitones = 72;  // above C-4: where imported songs' periods end
+constexpr double kSlideRoom = 12;
+constexpr int kHighestRelativeNote = 120;
+constexpr int kMaxFactor = 16;
+constexpr std::uint8_t kSampleOffset = 0x09;
+
+struct Use {
+  bool played = false;
+  int offset = 0;       // the largest sample offset parameter it starts with
+  double lowest = 1e9;  // semitones from C-4, relative note and fine tune included
+  double highest = -1e9;
+};
+
+}  // namespace
+
+std::vector<std::vector<int>> RateFactors(const Module& m) {
+  std::vector<std::vector<Use>> uses(m.instruments.size());
+  for (std::size_t n = 0; n < m.instruments.size(); ++n)
+    uses[n].resize(m.instruments[n].samples.size());
+  std::vector<int> offsetMemory(static_cast<std::size_t>(m.channels), 0);
+  WalkSong(m, [&](const CellVisit& v) {
+    int& memory = offsetMemory[static_cast<std::size_t>(v.channel)];
+    if (v.cell.effect == kSampleOffset && v.cell.parameter != 0) memory = v.cell.parameter;
+    SampleRef ref;
+    if (!SampleOf(m, v, ref)) return;
+    const Sample& sample = m.instruments[ref.instrument].samples[ref.sample];
+    Use& use = uses[ref.instrument][ref.sample];
+    const double pitch = v.cell.note - 49 + sample.relativeNote + sample.finetune / 128.0;
+    use.played = true;
+    use.lowest = std::min(use.lowest, pitch);
+    use.highest = std::max(use.highest, pitch);
+    if (v.cell.effect == kSampleOffset) use.offset = std::max(use.offset, memory);
+  });
+  std::vector<std::vector<int>> factors(m.instruments.size());
+  for (std::size_t n = 0; n < m.instruments.size(); ++n) {
+    for (std::size_t s = 0; s < uses[n].size(); ++s) {
+      const Use& use = uses[n][s];
+      int factor = 1;
+      // With inverse periods a slide or a vibrato moves a period by a fixed amount, which
+      // would move a sample at another rate by another interval: those keep their rates.
+      if (use.played && (m.flags & kLinearFrequencies)) {
+        const int relativeNote = m.instruments[n].samples[s].relativeNote;
+        while (factor < kMaxFactor &&
+               kMiddleCStep * std::exp2(use.lowest / 12) * factor < kWantedStep &&
+               use.highest + 12 * std::log2(2.0 * factor) + kSlideRoom <= kHighestSemitones &&
+               relativeNote + 12 * std::log2(2.0 * factor) <= kHighestRelativeNote &&
+               use.offset * 2 * factor <= 0xFF)
+          factor *= 2;
+      }
+      factors[n].push_back(factor);
+    }
+  }
+  return factors;
+}
+
+std::vector<int> RaiseRate(const std::vector<int>& values, bool sixteenBit, int next, int factor) {
+  const long scale = sixteenBit ? 1 : 256;
+  std::vector<int> out;
+  out.reserve(values.size() * static_cast<std::size_t>(factor));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const long a = values[i] * scale;
+    const long b = (i + 1 < values.size() ? values[i + 1] : next) * scale;
+    for (long j = 0; j < factor; ++j) {
+      // Rounded to the nearest, halves away from zero.
+      const long sum = a * (factor - j) + b * j;
+      out.push_back(static_cast<int>(sum >= 0 ? (sum + factor / 2) / factor
+                                              : -((-sum + factor / 2) / factor)));
+    }
+  }
+  return out;
+}
+
+}  // namespace brackleton::xm

@@ -1,0 +1,27 @@
+#pragma once
+// The replayer's step is a whole number of 1/512 samples per output frame, so a note that plays
+// a sample slowly is out of tune by up to 2 / step (a sample of 8,363 Hz played two octaves
+// down: step 48, up to 72 cents flat). Importing such a sample at a multiple of its rate, each
+// value followed by the points linear interpolation puts between it and the next, plays the
+// same waveform with a step that many times larger, in tune within a few cents.
+#include <vector>
+
+#include "xm/song_walk.h"
+#include "xm/xm_module.h"
+
+namespace brackleton::xm {
+
+// For instrument n and its sample s (both from 0), how many times the sample's rate is raised:
+// 1, 2, 4, 8 or 16. Only samples of songs with linear periods that the song plays below the step
+// wanted are raised, and only as
+// far as keeps every note they play, with an octave to spare for slides, below the highest pitch
+// imported songs can reach, and their relative note in XM's range, and as far as the sample
+// offsets (9xx) it is started with, which count its values, stay within a byte. Any thread.
+std::vector<std::vector<int>> RateFactors(const Module& module);
+
+// The sample's values at `factor` times its rate, as 16-bit values: between a value and the
+// next, the points linear interpolation puts there. The value after the last is `next` (the
+// loop start's value for a looped sample, else 0), as the replayer reads it.
+std::vector<int> RaiseRate(const std::vector<int>& values, bool sixteenBit, int next, int factor);
+
+}  // namespace brackleton::xm
