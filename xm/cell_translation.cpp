@@ -1,6 +1,8 @@
 #include "xm/cell_translation.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -22,6 +24,7 @@ constexpr std::uint8_t kSetVolume = 0x0C;
 constexpr std::uint8_t kExtraFinePortamento = 0x21;
 constexpr std::uint8_t kPanSlide = 0x19;
 constexpr std::uint8_t kCoarsePan = kExtendedBase + 0x8;
+constexpr std::uint8_t kRetrigger = kExtendedBase + 0x9;
 constexpr std::uint8_t kNoteCut = kExtendedBase + 0xC;
 constexpr std::uint8_t kVolumeVibratoSpeed = 0xA0;
 constexpr std::uint8_t kVolumePan = 0xC0;
@@ -73,9 +76,10 @@ writer::Entry Plain(const Cell& cell, int channel, bool squareRootPans, const Wa
     e.parameter = PanFromXm(static_cast<std::uint8_t>((cell.volume & 0x0F) << 4), squareRootPans);
   } else if (cell.volume >= 0x60) {
     if ((cell.volume & 0xF0) == kVolumePan)
-      warn(
-          "volume column pans (Cx) beside an effect: at x times 17 by a straight pan law, not "
-          "at x times 16 by XM players' square-root one");
+      warn(squareRootPans
+               ? "volume column pans (Cx) beside an effect: to x times 17 by a straight "
+                 "pan law, not to x times 16 by XM players' square-root one"
+               : "volume column pans (Cx) beside an effect: to x times 17, not x times 16");
     e.volume = cell.volume;
   }
   const unsigned effect = cell.effect;
@@ -120,6 +124,51 @@ struct Track {
   int offset = 0;        // XM's sample offset memory
 };
 
+// XM players tick in whole frames at 44,100 Hz, rounded down; the replayer keeps the fraction.
+void TickLength(const CellVisit& v, const Warn& warn) {
+  constexpr int kFramesPerBeat = 110250;  // 2.5 seconds at 44,100 Hz
+  if (v.channel != 0 || v.tempo <= 0 || kFramesPerBeat % v.tempo == 0) return;
+  const int whole = kFramesPerBeat / v.tempo;
+  char text[200];
+  std::snprintf(
+      text, sizeof text,
+      "tempo %d: a tick lasts %.2f frames at 44,100 Hz, where XM players round it down to "
+      "%d: the song runs %.2f%% slower than in XM players",
+      v.tempo, static_cast<double>(kFramesPerBeat) / v.tempo, whole,
+      100.0 * (static_cast<double>(kFramesPerBeat) / v.tempo / whole - 1));
+  warn(text);
+}
+
+// Retrigger E9x: XM players restart the sample on ticks x, 2x, ... of the row, and E90 once, on
+// the row's first tick; the replayer restarts it on every tick that is a multiple of x, the
+// first included, and cannot restart a voice whose one-shot sample has ended.
+void Retrigger(const Module& m, const CellVisit& v, writer::Entry& e, const Warn& warn) {
+  if (e.effect != kRetrigger) return;
+  if (e.parameter == 0) {
+    if (v.speed > 15) warn("E90 at a speed above 15: restarts the sample on tick 15 too");
+    e.parameter = std::min(v.speed, 15);
+    return;
+  }
+  SampleRef ref;
+  if (!StartsNote(m, v) || !SampleOf(m, v, ref)) {
+    if (e.parameter < v.speed)
+      warn(
+          "retrigger E9x on a row without a note: restarts the sample on the row's first tick "
+          "too");
+    return;
+  }
+  const Sample& sample = m.instruments[ref.instrument].samples[ref.sample];
+  if ((sample.type & kLoopMask) != 0 && sample.loopLength != 0) return;
+  const double rate =
+      8363.0 *
+      std::exp2((v.cell.note - 49 + sample.relativeNote + (sample.finetune & ~7) / 128.0) / 12);
+  const double lasts = static_cast<double>(sample.data.size()) / rate;
+  if (e.parameter < v.speed && e.parameter * 2.5 / v.tempo >= lasts)
+    warn(
+        "retrigger E9x after its one-shot sample has ended: silent, where XM players start it "
+        "again");
+}
+
 // The entry as the channel's state and the row's speed have it.
 void InContext(const Module& m, const std::vector<std::vector<int>>& rateFactors,
                const CellVisit& v, Track& track, ArpeggioMap& arpeggios, writer::Entry& e,
@@ -133,6 +182,7 @@ void InContext(const Module& m, const std::vector<std::vector<int>>& rateFactors
     if (e.effect == kSampleOffset)
       e.parameter = track.offset * rateFactors[sample.instrument][sample.sample];
   }
+  Retrigger(m, v, e, warn);
   if (e.effect != kArpeggio || e.parameter == 0) return;
   const int ticks = v.speed * (v.delay + 1);
   bool exact = false;
@@ -171,6 +221,7 @@ std::vector<writer::Pattern> TranslatePatterns(const Module& m,
   WalkSong(m, [&](const CellVisit& v) {
     if (v.channel >= channels) return;
     const Warn warn = [&](const std::string& w) { warnings.add(w, {v.order, v.row, v.channel}); };
+    TickLength(v, [&](const std::string& w) { warnings.add(w, {v.order, v.row, -1}); });
     writer::Entry e = Plain(v.cell, v.channel, squareRootPans, warn);
     InContext(m, rateFactors, v, tracks[static_cast<std::size_t>(v.channel)], arpeggios, e, warn);
     const auto [at, inserted] = played.try_emplace({v.pattern, v.row, v.channel}, e);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace brackleton::xm {
 namespace {
@@ -14,16 +16,26 @@ constexpr int kHighestRelativeNote = 120;
 constexpr int kMaxFactor = 16;
 constexpr std::uint8_t kSampleOffset = 0x09;
 
+constexpr double kAudibleCents = 5;
+
 struct Use {
   bool played = false;
   int offset = 0;       // the largest sample offset parameter it starts with
   double lowest = 1e9;  // semitones from C-4, relative note and fine tune included
   double highest = -1e9;
+  int lowestNote = 0;
+  Place lowestPlace{};  // where the lowest note first plays
 };
+
+std::string NoteName(int note) {
+  static const char* const kNames[12] = {"C-", "C#", "D-", "D#", "E-", "F-",
+                                         "F#", "G-", "G#", "A-", "A#", "B-"};
+  return kNames[(note - 1) % 12] + std::to_string((note - 1) / 12);
+}
 
 }  // namespace
 
-std::vector<std::vector<int>> RateFactors(const Module& m) {
+std::vector<std::vector<int>> RateFactors(const Module& m, Warnings& warnings) {
   std::vector<std::vector<Use>> uses(m.instruments.size());
   for (std::size_t n = 0; n < m.instruments.size(); ++n)
     uses[n].resize(m.instruments[n].samples.size());
@@ -37,27 +49,49 @@ std::vector<std::vector<int>> RateFactors(const Module& m) {
     Use& use = uses[ref.instrument][ref.sample];
     const double pitch = v.cell.note - 49 + sample.relativeNote + sample.finetune / 128.0;
     use.played = true;
+    if (pitch < use.lowest) {
+      use.lowestNote = v.cell.note;
+      use.lowestPlace = {v.order, v.row, v.channel};
+    }
     use.lowest = std::min(use.lowest, pitch);
     use.highest = std::max(use.highest, pitch);
     if (v.cell.effect == kSampleOffset) use.offset = std::max(use.offset, memory);
   });
   std::vector<std::vector<int>> factors(m.instruments.size());
+  // A song mxm export wrote keeps its samples' rates: the replayer played them so.
+  const bool ours = m.tracker == kExportTracker;
+  const bool linear = m.flags & kLinearFrequencies;
   for (std::size_t n = 0; n < m.instruments.size(); ++n) {
     for (std::size_t s = 0; s < uses[n].size(); ++s) {
       const Use& use = uses[n][s];
       int factor = 1;
+      const double step = kMiddleCStep * std::exp2(use.lowest / 12);
+      const int relativeNote = m.instruments[n].samples[s].relativeNote;
+      const auto roomFor = [&](int f) {
+        return use.highest + 12 * std::log2(f) + kSlideRoom <= kHighestSemitones &&
+               relativeNote + 12 * std::log2(f) <= kHighestRelativeNote;
+      };
       // With inverse periods a slide or a vibrato moves a period by a fixed amount, which
       // would move a sample at another rate by another interval: those keep their rates.
-      if (use.played && (m.flags & kLinearFrequencies)) {
-        const int relativeNote = m.instruments[n].samples[s].relativeNote;
-        while (factor < kMaxFactor &&
-               kMiddleCStep * std::exp2(use.lowest / 12) * factor < kWantedStep &&
-               use.highest + 12 * std::log2(2.0 * factor) + kSlideRoom <= kHighestSemitones &&
-               relativeNote + 12 * std::log2(2.0 * factor) <= kHighestRelativeNote &&
+      if (use.played && linear && !ours) {
+        while (factor < kMaxFactor && step * factor < kWantedStep && roomFor(2 * factor) &&
                use.offset * 2 * factor <= 0xFF)
           factor *= 2;
       }
       factors[n].push_back(factor);
+      const double cents = 1200 * std::log2(1 + 2 / (step * factor));
+      if (!use.played || ours || cents <= kAudibleCents) continue;
+      std::string why = !linear                          ? "inverse periods"
+                        : !roomFor(2 * factor)           ? "it also plays high notes"
+                        : use.offset * 2 * factor > 0xFF ? "sample offsets count its values"
+                                                         : "it is raised sixteen times";
+      char text[240];
+      std::snprintf(text, sizeof text,
+                    "instrument %zu, sample %zu: notes down to %s play up to %.0f cents flat, the "
+                    "replayer's steps being whole 1/512 samples per frame; its rate is not raised "
+                    "further (%s)",
+                    n + 1, s, NoteName(use.lowestNote).c_str(), cents, why.c_str());
+      warnings.add(text, use.lowestPlace);
     }
   }
   return factors;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "xm/song_walk.h"
+#include "xm/warnings.h"
 #include "xm/xm_module.h"
 
 namespace brackleton::xm {
@@ -16,8 +17,10 @@ namespace brackleton::xm {
 // wanted are raised, and only as
 // far as keeps every note they play, with an octave to spare for slides, below the highest pitch
 // imported songs can reach, and their relative note in XM's range, and as far as the sample
-// offsets (9xx) it is started with, which count its values, stay within a byte. Any thread.
-std::vector<std::vector<int>> RateFactors(const Module& module);
+// offsets (9xx) it is started with, which count its values, stay within a byte. A song mxm
+// export wrote keeps its rates. A sample whose notes still play audibly flat adds a warning.
+// Any thread.
+std::vector<std::vector<int>> RateFactors(const Module& module, Warnings& warnings);
 
 // The sample's values at `factor` times its rate, as 16-bit values: between a value and the
 // next, the points linear interpolation puts there. The value after the last is `next` (the

@@ -11,7 +11,7 @@ namespace brackleton::xm {
 struct Place {
   int order;
   int row;
-  int channel;  // from 0
+  int channel;  // from 0; -1: the whole row
 };
 
 class Warnings {
@@ -35,10 +35,11 @@ class Warnings {
     std::vector<std::string> out;
     for (const Case& c : cases_) {
       if (c.placed) {
-        out.push_back(
-            c.text + " (order " + std::to_string(c.first.order) + ", row " +
-            std::to_string(c.first.row) + ", channel " + std::to_string(c.first.channel + 1) +
-            (c.count == 1 ? std::string(")") : "; " + std::to_string(c.count) + " places)"));
+        std::string where =
+            "order " + std::to_string(c.first.order) + ", row " + std::to_string(c.first.row);
+        if (c.first.channel >= 0) where += ", channel " + std::to_string(c.first.channel + 1);
+        if (c.count > 1) where += "; " + std::to_string(c.count) + " places";
+        out.push_back(c.text + " (" + where + ")");
       } else {
         out.push_back(c.count == 1 ? c.text : c.text + " (" + std::to_string(c.count) + " times)");
       }

@@ -196,11 +196,7 @@ writer::Song ImportXm(const Module& m, Warnings& warnings) {
     warnings.add("the restart position lies past the order list: taken as 0");
   song.restartPosition = m.restart < m.orders.size() ? m.restart : 0;
 
-  // A song mxm export wrote keeps its samples' rates: the replayer played them so.
-  std::vector<std::vector<int>> rateFactors = RateFactors(m);
-  if (m.tracker == kExportTracker) {
-    for (std::vector<int>& factors : rateFactors) std::fill(factors.begin(), factors.end(), 1);
-  }
+  const std::vector<std::vector<int>> rateFactors = RateFactors(m, warnings);
   song.patterns = TranslatePatterns(m, rateFactors, warnings);
   // Trackers play an order naming a pattern the file lacks as 64 empty rows.
   const std::uint8_t highest = *std::max_element(song.orders.begin(), song.orders.end());
