@@ -81,10 +81,10 @@ std::vector<std::vector<int>> RateFactors(const Module& m, Warnings& warnings) {
       factors[n].push_back(factor);
       const double cents = 1200 * std::log2(1 + 2 / (step * factor));
       if (!use.played || ours || cents <= kAudibleCents) continue;
-      std::string why = !linear                          ? "inverse periods"
-                        : !roomFor(2 * factor)           ? "it also plays high notes"
-                        : use.offset * 2 * factor > 0xFF ? "sample offsets count its values"
-                                                         : "it is raised sixteen times";
+      const std::string why = !linear                ? "inverse periods"
+                              : factor == kMaxFactor ? "it is raised sixteen times"
+                              : !roomFor(2 * factor) ? "it also plays high notes"
+                                                     : "sample offsets count its values";
       char text[240];
       std::snprintf(text, sizeof text,
                     "instrument %zu, sample %zu: notes down to %s play up to %.0f cents flat, the "
