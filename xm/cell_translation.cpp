@@ -58,7 +58,8 @@ int VibratoSpeed(int nibble, const Warn& warn) {
 }
 
 // The cell on its own, as an entry of channel `channel`.
-writer::Entry Plain(const Cell& cell, int channel, bool squareRootPans, const Warn& warn) {
+writer::Entry Plain(const Cell& cell, int channel, bool squareRootPans, bool ours,
+                    const Warn& warn) {
   writer::Entry e{.channel = channel};
   if (cell.note != 0 && cell.note <= kKeyOff) e.note = cell.note;
   if (cell.note > kKeyOff) warn("note values above 97 (key-off) are not notes: dropped");
@@ -74,12 +75,21 @@ writer::Entry Plain(const Cell& cell, int channel, bool squareRootPans, const Wa
     // The pan exactly, as a set-pan command the effect column has room for.
     e.effect = kSetPan;
     e.parameter = PanFromXm(static_cast<std::uint8_t>((cell.volume & 0x0F) << 4), squareRootPans);
+  } else if ((cell.volume & 0xF0) == kVolumePan) {
+    // Beside an effect, the nearest of the volume column's pans, which are x times 17; a song
+    // mxm export wrote holds the replayer's own.
+    int x = cell.volume & 0x0F;
+    if (!ours) {
+      x = std::clamp(static_cast<int>(std::lround(
+                         PanFromXm(static_cast<std::uint8_t>(x << 4), squareRootPans) / 17.0)),
+                     0, 15);
+    }
+    if (x * 17 != PanFromXm(static_cast<std::uint8_t>((cell.volume & 0x0F) << 4), squareRootPans))
+      warn(
+          "volume column pans (Cx) beside an effect: the nearest of MXM's sixteen, which are x "
+          "times 17");
+    e.volume = kVolumePan | x;
   } else if (cell.volume >= 0x60) {
-    if ((cell.volume & 0xF0) == kVolumePan)
-      warn(squareRootPans
-               ? "volume column pans (Cx) beside an effect: to x times 17 by a straight "
-                 "pan law, not to x times 16 by XM players' square-root one"
-               : "volume column pans (Cx) beside an effect: to x times 17, not x times 16");
     e.volume = cell.volume;
   }
   const unsigned effect = cell.effect;
@@ -169,6 +179,25 @@ void Retrigger(const Module& m, const CellVisit& v, writer::Entry& e, const Warn
         "again");
 }
 
+// Under FastTracker 2's square-root pan law a voice near an edge sounds softer than a centred
+// one (3 dB at the edges); under the replayer's straight law as loud. Pans within 24 of an
+// edge make a decibel or more.
+void PanLaw(const Module& m, const CellVisit& v, bool squareRootPans, const Warn& warn) {
+  if (!squareRootPans) return;
+  int pan = -1;
+  SampleRef ref;
+  if (StartsNote(m, v) && SampleOf(m, v, ref))
+    pan = m.instruments[ref.instrument].samples[ref.sample].pan;
+  if (v.cell.effect == kSetPan) pan = v.cell.parameter;
+  if ((v.cell.volume & 0xF0) == kVolumePan) pan = (v.cell.volume & 0x0F) << 4;
+  if (v.cell.effect == kExtendedCommand && (v.cell.parameter >> 4) == 0x8)
+    pan = (v.cell.parameter & 0x0F) << 4;
+  if (pan >= 0 && (pan <= 24 || pan >= 232))
+    warn(
+        "pans near an edge: as loud as the centre here, up to 3 dB softer in XM players' "
+        "square-root pan law");
+}
+
 // The entry as the channel's state and the row's speed have it.
 void InContext(const Module& m, const std::vector<std::vector<int>>& rateFactors,
                const CellVisit& v, Track& track, ArpeggioMap& arpeggios, writer::Entry& e,
@@ -218,11 +247,13 @@ std::vector<writer::Pattern> TranslatePatterns(const Module& m,
   std::vector<Track> tracks(static_cast<std::size_t>(channels));
   ArpeggioMap arpeggios;
   const bool squareRootPans = SquareRootPans(m);
+  const bool ours = m.tracker == kExportTracker;
   WalkSong(m, [&](const CellVisit& v) {
     if (v.channel >= channels) return;
     const Warn warn = [&](const std::string& w) { warnings.add(w, {v.order, v.row, v.channel}); };
     TickLength(v, [&](const std::string& w) { warnings.add(w, {v.order, v.row, -1}); });
-    writer::Entry e = Plain(v.cell, v.channel, squareRootPans, warn);
+    PanLaw(m, v, squareRootPans, warn);
+    writer::Entry e = Plain(v.cell, v.channel, squareRootPans, ours, warn);
     InContext(m, rateFactors, v, tracks[static_cast<std::size_t>(v.channel)], arpeggios, e, warn);
     const auto [at, inserted] = played.try_emplace({v.pattern, v.row, v.channel}, e);
     if (!inserted && !Same(at->second, e))
@@ -243,7 +274,7 @@ std::vector<writer::Pattern> TranslatePatterns(const Module& m,
           const writer::Entry e = at != played.end()
                                       ? at->second
                                       : Plain(pattern.at(row, c, m.channels), c, squareRootPans,
-                                              [](const std::string&) {});
+                                              ours, [](const std::string&) {});
           if (Kept(e)) mxm.rows[static_cast<std::size_t>(row)].push_back(e);
         }
       }

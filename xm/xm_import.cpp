@@ -1,6 +1,7 @@
 #include "xm/xm_import.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "modplayer/effect_numbers.h"
 #include "modplayer/module_player.h"
@@ -171,6 +172,16 @@ writer::Instrument ToInstrument(const Instrument& xm, int n, const std::vector<i
   out.autoVibratoRate = xm.vibratoRate;
   out.volumeEnvelope = ToEnvelope(xm.volume, where + ", volume envelope", warnings);
   out.panningEnvelope = ToEnvelope(xm.panning, where + ", panning envelope", warnings);
+  if (squareRootPans) {
+    // The values that move a centred pan as far by the replayer's straight law as XM players'
+    // move it by theirs: exact for notes panned to the centre, close for the others.
+    for (writer::EnvelopePoint& p : out.panningEnvelope.points) {
+      const int xm = std::clamp(128 + (p.value - 32) * 4, 0, 255);
+      const int moved = PanFromXm(static_cast<std::uint8_t>(xm), true) - 128;
+      p.value = static_cast<std::uint16_t>(
+          std::clamp(32 + static_cast<int>(std::lround(moved * 32.0 / 127)), 0, 64));
+    }
+  }
   return out;
 }
 

@@ -71,9 +71,13 @@ TEST_F(MxmXm, ImportThenExportThenImportGivesTheSameModule) {
   const std::string song = write("song.xm", xm::WriteXm(module));
   Outcome r = run("import '" + song + "' -o '" + dir_ + "/song.mxm'");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err,
-            "mxm: warning: vibrato speeds above 7 are faster than MXM's fastest: played at speed 7 "
-            "(order 0, row 7, channel 1; 2 places)\n");
+  // The generated commands include some MXM plays otherwise: one line each.
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
+  for (const char* text : {"instrument 3, sample 0: notes down to C-4 play up to 9 cents flat",
+                           "vibrato speeds above 7 are faster than MXM's fastest: played at speed "
+                           "7 (order 0, row 7, channel 1; 2 places)",
+                           "retrigger E9x on a row without a note"})
+    EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
   xm::Warnings warnings;
   EXPECT_EQ(Read(dir_ + "/song.mxm"), writer::Write(xm::ImportXm(module, warnings)));
   r = run("export '" + dir_ + "/song.mxm' -o '" + dir_ + "/back.xm'");

@@ -333,11 +333,13 @@ TEST(XmImport, PansFollowTheLawOfTheTrackerThatSavedTheSong) {
                {kExportTracker, false}};
   for (const auto& c : cases) {
     Module m = OneCell({49, 1, 0xC8, 0x08, 0x40});
-    m.patterns[0].rowCount = 2;
+    m.patterns[0].rowCount = 3;
     m.patterns[0].cells.push_back({0, 0, 0xC2, 0, 0});
+    m.patterns[0].cells.push_back({0, 0, 0xCF, 0x0A, 0x01});  // beside an effect
     m.tracker = c.tracker;
     Instrument n;
     n.samples = {Sample{.data = {1, 2, 3}, .pan = 240}};
+    n.panning = {{{0, 0}, {4, 64}, {8, 40}}, 0, 0, 0, kEnvelopeOn};
     m.instruments = {n};
     Warnings w;
     const writer::Song song = ImportXm(m, w);
@@ -345,6 +347,18 @@ TEST(XmImport, PansFollowTheLawOfTheTrackerThatSavedTheSong) {
     EXPECT_EQ(song.instruments[0].samples[0].pan, c.squareRoot ? 203 : 240) << c.tracker;
     EXPECT_EQ(song.patterns[0].rows[0][0].parameter, c.squareRoot ? 93 : 0x40) << c.tracker;
     EXPECT_EQ(song.patterns[0].rows[1][0].parameter, c.squareRoot ? 70 : 0x20) << c.tracker;
+    // Panning envelope values move a centred note as far as XM players move it.
+    const std::vector<writer::EnvelopePoint>& points = song.instruments[0].panningEnvelope.points;
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[0].value, 0) << c.tracker;
+    EXPECT_EQ(points[1].value, c.squareRoot ? 60 : 64) << c.tracker;
+    EXPECT_EQ(points[2].value, c.squareRoot ? 36 : 40) << c.tracker;
+    // The nearest of MXM's volume column pans (x times 17); a song mxm export wrote keeps its.
+    const bool ours = std::string(c.tracker) == kExportTracker;
+    EXPECT_EQ(song.patterns[0].rows[2][0].volume, ours           ? 0xCF
+                                                  : c.squareRoot ? 0xCC
+                                                                 : 0xCE)
+        << c.tracker;
   }
   // The law's own points: the centre stays, the edges are XM's 0 and its furthest right.
   EXPECT_EQ(PanFromXm(0, true), 0);

@@ -7,6 +7,7 @@
 #include "tools/compare/measures.h"
 #include "tools/compare/renderings.h"
 #include "tools/compare/rules.h"
+#include "xm/xm_mapping.h"
 
 namespace brackleton::compare {
 namespace {
@@ -99,21 +100,26 @@ void CompareRowStarts(const Rendering& ours, const Rendering& theirs, Report& re
 
 // Loudness of every tick of every row, in both renderings.
 struct TickLoudness {
-  std::vector<std::vector<double>> ours, theirs;  // [row][tick]
+  std::vector<std::vector<double>> ours, theirs;                // [row][tick], dB
+  std::vector<std::vector<double>> oursBalance, theirsBalance;  // likewise
 };
 
 TickLoudness MeasureTicks(const Rendering& ours, const Rendering& theirs,
                           const Rendering& oursTimeline, const std::vector<Row>& rows) {
   TickLoudness t;
   for (const Row& r : rows) {
-    std::vector<double> a, b;
+    std::vector<double> a, b, balanceA, balanceB;
     for (int k = 0; k < r.ticks; ++k) {
       const Span sa = OurTick(oursTimeline, r, k), sb = TheirTick(r, k);
       a.push_back(LoudnessDb(ours.left, ours.right, sa.begin, sa.end));
       b.push_back(LoudnessDb(theirs.left, theirs.right, sb.begin, sb.end));
+      balanceA.push_back(Balance(ours.left, ours.right, sa.begin, sa.end));
+      balanceB.push_back(Balance(theirs.left, theirs.right, sb.begin, sb.end));
     }
     t.ours.push_back(a);
     t.theirs.push_back(b);
+    t.oursBalance.push_back(balanceA);
+    t.theirsBalance.push_back(balanceB);
   }
   return t;
 }
@@ -196,8 +202,8 @@ Levels LevelsOf(const std::vector<const TickLoudness*>& all) {
 // Loudness and balance of each tick of one channel alone (so notes of the same pitch in two
 // channels cannot cancel or add by their phases), and the pitch of each row: one difference per
 // row and measure, at its first tick.
-void CompareChannel(const Channel& c, int channel, const Rendering& timeline,
-                    const std::vector<Row>& rows, const Levels& levels, Report& report) {
+void CompareChannel(const Channel& c, int channel, const std::vector<Row>& rows,
+                    const Levels& levels, bool squareRootPans, Report& report) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& r = rows[i];
     bool loudRow = false, loudnessFound = false, balanceFound = false;
@@ -206,16 +212,29 @@ void CompareChannel(const Channel& c, int channel, const Rendering& timeline,
       const double b = c.loudness.theirs[i][static_cast<std::size_t>(k)];
       if (!loudnessFound &&
           levels.differ(Before(c.loudness.ours, i, k), a, Before(c.loudness.theirs, i, k), b)) {
-        report.differences.push_back(
-            {"loudness", r.order, r.row, channel, k, a, b - levels.offset, ""});
+        // Under XM players' square-root pan law a voice of balance x is 10 log10(1 + x^2) dB
+        // softer than a centred one; under the replayer's straight law as loud.
+        const double x = c.loudness.oursBalance[i][static_cast<std::size_t>(k)];
+        const double softer = 10 * std::log10(1 + x * x);
+        const double apart = b - levels.offset - a;
+        const bool panLaw =
+            squareRootPans && softer > 0.5 && apart < 0 && apart >= -softer - kLoudnessDb;
+        report.differences.push_back({"loudness", r.order, r.row, channel, k, a, b - levels.offset,
+                                      panLaw ? kPanLawRule : ""});
         loudnessFound = true;
       }
       if (!levels.loud(a) || !levels.loud(b)) continue;
       loudRow = true;
-      const Span sa = OurTick(timeline, r, k), sb = TheirTick(r, k);
-      const double ba = Balance(c.ours.left, c.ours.right, sa.begin, sa.end);
-      const double bb = Balance(c.theirs.left, c.theirs.right, sb.begin, sb.end);
-      if (!balanceFound && std::fabs(ba - bb) > kBalance) {
+      // Gains glide over a tick in XM players, the left and right one each: a tick's balance
+      // may lie anywhere between the player's previous tick and the other player's.
+      const double ba = c.loudness.oursBalance[i][static_cast<std::size_t>(k)];
+      const double bb = c.loudness.theirsBalance[i][static_cast<std::size_t>(k)];
+      const double baBefore = Before(c.loudness.oursBalance, i, k);
+      const double bbBefore = Before(c.loudness.theirsBalance, i, k);
+      const auto between = [](double x, double p, double q) {
+        return x >= std::min(p, q) - kBalance && x <= std::max(p, q) + kBalance;
+      };
+      if (!balanceFound && !between(bb, baBefore, ba) && !between(ba, bbBefore, bb)) {
         report.differences.push_back({"balance", r.order, r.row, channel, k, ba, bb, ""});
         balanceFound = true;
       }
@@ -294,7 +313,8 @@ Report Compare(const std::string& name, const xm::Module& module, double limitSe
   const Levels levels = LevelsOf(all);
   report.offsetDb = levels.offset;
   for (std::size_t c = 0; c < channels.size(); ++c)
-    CompareChannel(channels[c], static_cast<int>(c), ours, rows, levels, report);
+    CompareChannel(channels[c], static_cast<int>(c), rows, levels, xm::SquareRootPans(module),
+                   report);
   const TickLoudness mix = MeasureTicks(ours, theirs, ours, rows);
   CompareMix(mix, channels, levels, rows, LevelsOf({&mix}), report);
   for (Difference& d : report.differences) Explain(module, d);

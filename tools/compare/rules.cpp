@@ -176,6 +176,11 @@ const char* const kPhaseRule =
     "notes that sound together add by their phases, which drift apart where the replayer's "
     "steps (whole 1/512 samples per frame) round two pitches differently from XM players";
 
+const char* const kPanLawRule =
+    "a voice panned off the centre sounds as loud as a centred one in the replayer's straight "
+    "pan law; XM players' square-root law plays it softer, by up to 3 dB at the edges, for songs "
+    "saved by trackers that pan so";
+
 void Explain(const xm::Module& module, Difference& difference) {
   // A row-order difference is reported at the row our player went to; look at its pattern.
   if (!difference.rule.empty()) return;

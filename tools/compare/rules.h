@@ -13,4 +13,8 @@ void Explain(const xm::Module& module, Difference& difference);
 // more sound: notes add by their phases.
 extern const char* const kPhaseRule;
 
+// The rule for a channel panned off the centre sounding louder here than in XM players, by as
+// much as their square-root pan law takes off (up to 3 dB at the edges).
+extern const char* const kPanLawRule;
+
 }  // namespace brackleton::compare
