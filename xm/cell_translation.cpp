@@ -151,7 +151,8 @@ void TickLength(const CellVisit& v, const Warn& warn) {
 
 // Retrigger E9x: XM players restart the sample on ticks x, 2x, ... of the row, and E90 once, on
 // the row's first tick; the replayer restarts it on every tick that is a multiple of x, the
-// first included, and cannot restart a voice whose one-shot sample has ended.
+// first included (a one-shot sample it restarts on the row of its note is long enough:
+// RetriggerLengths).
 void Retrigger(const Module& m, const CellVisit& v, writer::Entry& e, const Warn& warn) {
   if (e.effect != kRetrigger) return;
   if (e.parameter == 0) {
@@ -159,24 +160,8 @@ void Retrigger(const Module& m, const CellVisit& v, writer::Entry& e, const Warn
     e.parameter = std::min(v.speed, 15);
     return;
   }
-  SampleRef ref;
-  if (!StartsNote(m, v) || !SampleOf(m, v, ref)) {
-    if (e.parameter < v.speed)
-      warn(
-          "retrigger E9x on a row without a note: restarts the sample on the row's first tick "
-          "too");
-    return;
-  }
-  const Sample& sample = m.instruments[ref.instrument].samples[ref.sample];
-  if ((sample.type & kLoopMask) != 0 && sample.loopLength != 0) return;
-  const double rate =
-      8363.0 *
-      std::exp2((v.cell.note - 49 + sample.relativeNote + (sample.finetune & ~7) / 128.0) / 12);
-  const double lasts = static_cast<double>(sample.data.size()) / rate;
-  if (e.parameter < v.speed && e.parameter * 2.5 / v.tempo >= lasts)
-    warn(
-        "retrigger E9x after its one-shot sample has ended: silent, where XM players start it "
-        "again");
+  if (!StartsNote(m, v) && e.parameter < v.speed)
+    warn("retrigger E9x on a row without a note: restarts the sample on the row's first tick too");
 }
 
 // Under FastTracker 2's square-root pan law a voice near an edge sounds softer than a centred

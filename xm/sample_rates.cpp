@@ -15,6 +15,7 @@ constexpr double kSlideRoom = 12;
 constexpr int kHighestRelativeNote = 120;
 constexpr int kMaxFactor = 16;
 constexpr std::uint8_t kSampleOffset = 0x09;
+constexpr unsigned kRetrigger = 0x9;
 
 constexpr double kAudibleCents = 5;
 
@@ -95,6 +96,33 @@ std::vector<std::vector<int>> RateFactors(const Module& m, Warnings& warnings) {
     }
   }
   return factors;
+}
+
+std::vector<std::vector<std::size_t>> RetriggerLengths(const Module& m) {
+  std::vector<std::vector<std::size_t>> lengths(m.instruments.size());
+  for (std::size_t n = 0; n < m.instruments.size(); ++n)
+    lengths[n].assign(m.instruments[n].samples.size(), 0);
+  WalkSong(m, [&](const CellVisit& v) {
+    const Cell& c = v.cell;
+    const int x = c.parameter & 0x0F;
+    SampleRef ref;
+    if (c.effect != kExtendedCommand || (c.parameter >> 4) != kRetrigger || x == 0 ||
+        !StartsNote(m, v) || !SampleOf(m, v, ref))
+      return;
+    const Sample& sample = m.instruments[ref.instrument].samples[ref.sample];
+    if ((sample.type & kLoopMask) != 0 && sample.loopLength != 0) return;
+    const int ticks = v.speed * (v.delay + 1);
+    const int last = (ticks - 1) / x * x;  // the row's last retrigger
+    if (last == 0 || v.tempo <= 0) return;
+    const double rate =
+        8363.0 *
+        std::exp2((c.note - 49 + sample.relativeNote + (sample.finetune & ~7) / 128.0) / 12);
+    const double frames = last * 110250.0 / v.tempo;
+    const auto needed = static_cast<std::size_t>(std::ceil(frames * rate / 44100)) + 2;
+    std::size_t& length = lengths[ref.instrument][ref.sample];
+    length = std::max(length, needed);
+  });
+  return lengths;
 }
 
 std::vector<int> RaiseRate(const std::vector<int>& values, bool sixteenBit, int next, int factor) {

@@ -22,6 +22,12 @@ namespace brackleton::xm {
 // Any thread.
 std::vector<std::vector<int>> RateFactors(const Module& module, Warnings& warnings);
 
+// For instrument n and its sample s (both from 0), how many values a one-shot sample needs so
+// that its voice still sounds when a retrigger (E9x) on the row of its note restarts it: the
+// replayer cannot restart a voice whose sample has ended, XM players can. Values beyond the
+// sample's own are silence. 0 where nothing needs adding. Any thread.
+std::vector<std::vector<std::size_t>> RetriggerLengths(const Module& module);
+
 // The sample's values at `factor` times its rate, as 16-bit values: between a value and the
 // next, the points linear interpolation puts there. The value after the last is `next` (the
 // loop start's value for a looped sample, else 0), as the replayer reads it.

@@ -114,10 +114,12 @@ writer::Envelope ToEnvelope(const Envelope& xm, const std::string& where, Warnin
   return out;
 }
 
-writer::Sample ToSample(const Sample& xm, int rateFactor, bool squareRootPans,
-                        const std::string& where, Warnings& warnings) {
+writer::Sample ToSample(const Sample& xm, int rateFactor, std::size_t retriggerLength,
+                        bool squareRootPans, const std::string& where, Warnings& warnings) {
   writer::Sample out;
   out.data = xm.data;
+  // Silence after a one-shot sample keeps its voice alive for a retrigger.
+  if (out.data.size() < retriggerLength) out.data.resize(retriggerLength, 0);
   if (xm.type & kSixteenBitType) out.flags |= kSample16Bit;
   const unsigned loop = xm.type & kLoopMask;
   if (loop == 3) warnings.add("sample loop type 3 is not a loop kind: taken as a forward loop");
@@ -157,12 +159,14 @@ writer::Sample ToSample(const Sample& xm, int rateFactor, bool squareRootPans,
 }
 
 writer::Instrument ToInstrument(const Instrument& xm, int n, const std::vector<int>& rateFactors,
+                                const std::vector<std::size_t>& retriggerLengths,
                                 bool squareRootPans, Warnings& warnings) {
   const std::string where = "instrument " + std::to_string(n);
   writer::Instrument out;
   for (std::size_t s = 0; s < xm.samples.size(); ++s)
-    out.samples.push_back(ToSample(xm.samples[s], rateFactors[s], squareRootPans,
-                                   where + ", sample " + std::to_string(s), warnings));
+    out.samples.push_back(ToSample(xm.samples[s], rateFactors[s], retriggerLengths[s],
+                                   squareRootPans, where + ", sample " + std::to_string(s),
+                                   warnings));
   out.noteToSample = xm.sampleMap;
   out.fadeout = xm.fadeout;
   if (xm.vibratoType > 3) warnings.add(where + ": auto-vibrato type above 3: taken modulo 4");
@@ -208,6 +212,7 @@ writer::Song ImportXm(const Module& m, Warnings& warnings) {
   song.restartPosition = m.restart < m.orders.size() ? m.restart : 0;
 
   const std::vector<std::vector<int>> rateFactors = RateFactors(m, warnings);
+  const std::vector<std::vector<std::size_t>> retriggerLengths = RetriggerLengths(m);
   song.patterns = TranslatePatterns(m, rateFactors, warnings);
   // Trackers play an order naming a pattern the file lacks as 64 empty rows.
   const std::uint8_t highest = *std::max_element(song.orders.begin(), song.orders.end());
@@ -218,7 +223,8 @@ writer::Song ImportXm(const Module& m, Warnings& warnings) {
   const std::size_t instruments = std::min<std::size_t>(m.instruments.size(), kMaxInstruments);
   for (std::size_t n = 0; n < instruments; ++n)
     song.instruments.push_back(ToInstrument(m.instruments[n], static_cast<int>(n + 1),
-                                            rateFactors[n], SquareRootPans(m), warnings));
+                                            rateFactors[n], retriggerLengths[n], SquareRootPans(m),
+                                            warnings));
   return song;
 }
 

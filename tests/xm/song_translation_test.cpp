@@ -3,6 +3,7 @@
 // of their rate, with the offsets that count their values; retriggers; ticks of whole frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -178,7 +179,7 @@ TEST(SongTranslation, RetriggersAndTicks) {
       {"E90 at speed 20", {{0, 0, 0, 0x0E, 0x90}}, 20, 125, 15, "E90 at a speed above 15"},
       {"E93 without a note", {{0, 0, 0, 0x0E, 0x93}}, 6, 125, 3, "on a row without a note"},
       {"E93 on a long sample", {{49, 1, 0, 0x0E, 0x93}}, 6, 125, 3, nullptr},
-      {"E95 after a short one ends", {{49, 1, 0, 0x0E, 0x95}}, 6, 125, 5, "has ended"},
+      {"E95 after a short one ends", {{49, 1, 0, 0x0E, 0x95}}, 6, 125, 5, nullptr},
       {"tempo 125: ticks of 882 frames", {{}}, 6, 125, -1, nullptr},
       {"tempo 120",
        {{}, {}},
@@ -203,6 +204,21 @@ TEST(SongTranslation, RetriggersAndTicks) {
       EXPECT_TRUE(Warned(w, c.warning)) << c.what << ": " << (w.empty() ? "" : w.lines().front());
     }
   }
+}
+
+// The replayer cannot restart a voice whose one-shot sample has ended: silence after the
+// sample keeps it alive up to the row's last retrigger (tick 5 at 882 frames a tick: 4,410
+// frames of a sample played at 8,363 Hz, 837 values).
+TEST(SongTranslation, ARetriggeredOneShotSampleLastsUntilItsLastRetrigger) {
+  Module m = Song({{{49, 1, 0, 0x0E, 0x95}, {49, 1, 0, 0, 0}}}, 400);
+  Warnings w;
+  const writer::Song song = ImportXm(m, w);
+  const std::vector<int>& data = song.instruments[0].samples[0].data;
+  const std::size_t factor = static_cast<std::size_t>(RateFactors(m, w)[0][0]);
+  EXPECT_EQ(data.size(), 839 * factor);
+  EXPECT_NE(data[400 * factor - 2 * factor], 0);
+  EXPECT_EQ(std::count(data.begin() + static_cast<std::ptrdiff_t>(400 * factor), data.end(), 0),
+            static_cast<std::ptrdiff_t>(439 * factor));
 }
 
 // Export's side: vibrato speeds halved, pans the volume column cannot set beside an effect
