@@ -1,12 +1,17 @@
-// corpus_report [--compare] [--floors FILE] [--seconds S] SONG.xm...: how close our player
-// (through mxm import) comes to the XM players on real songs. Per song, the first S seconds
-// (default 30) rendered by libopenmpt, libxmp and ours: the log-mel spectrogram and loudness
-// envelope correlations of libopenmpt with libxmp and of ours with libopenmpt, the number of
-// mxm import's warnings and, with --compare, the comparison tool's unexplained differences.
-// With --floors, exit 1 when a song's correlations fall below the floors recorded for it
-// (lines "SONG SPECTROGRAM ENVELOPE"; a listed song that is missing fails too). With --wav DIR,
-// the three renderings are written there as DIR/SONG.PLAYER.wav for listening. With --channels,
-// the same figures follow for every channel played alone, to find where a song departs.
+// corpus_report [--compare] [--floors FILE [--dir DIR]] [--write-floors FILE] [--seconds S]
+//               [--wav DIR] [--channels] SONG.xm...
+// How close our player (through mxm import) comes to the XM players on real songs. Per song,
+// the first S seconds (default 30) rendered by libopenmpt, libxmp and ours: the log-mel
+// spectrogram and loudness envelope correlations of libopenmpt with libxmp and of ours with
+// libopenmpt, ours also moved row by row onto libopenmpt's timeline (which takes out the drift
+// of ticks of whole frames), the number of mxm import's warnings and, with --compare, the
+// comparison tool's unexplained differences (exit 1 when there are any).
+// --floors: exit 1 when a song's four figures of ours fall below the floors recorded for it
+// (lines "SONG SPECTROGRAM ENVELOPE ALIGNED-SPECTROGRAM ALIGNED-ENVELOPE"); with --dir and no
+// songs given, the songs are DIR/SONG.xm for every song listed, and a missing one fails.
+// --write-floors: records the figures measured, less 0.005, as such a file.
+// --wav DIR: the three renderings as DIR/SONG.PLAYER.wav, for listening. --channels: the same
+// figures for every channel played alone, to find where a song departs.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,8 +35,7 @@ namespace {
 using namespace brackleton;
 
 struct Floor {
-  double spectrogram = 0;
-  double envelope = 0;
+  double spectrogram = 0, envelope = 0, alignedSpectrogram = 0, alignedEnvelope = 0;
 };
 
 std::map<std::string, Floor> ReadFloors(const std::string& path) {
@@ -44,11 +48,17 @@ std::map<std::string, Floor> ReadFloors(const std::string& path) {
     std::istringstream fields(line);
     std::string song;
     Floor f;
-    if (!(fields >> song >> f.spectrogram >> f.envelope))
+    if (!(fields >> song >> f.spectrogram >> f.envelope >> f.alignedSpectrogram >>
+          f.alignedEnvelope))
       throw std::runtime_error(path + ": not a floor: " + line);
     floors[song] = f;
   }
   return floors;
+}
+
+// A floor a little below a figure: renders are exact, the sums of floating point less so.
+double Below(double figure) {
+  return std::floor((figure - 0.005) * 1000) / 1000;
 }
 
 // The song's name: the file name without its folder and .xm.
@@ -129,7 +139,7 @@ int main(int argc, char** argv) {
   double seconds = 30;
   std::map<std::string, Floor> floors;
   bool checkFloors = false;
-  std::string wavDir;
+  std::string wavDir, songDir, writeFloors;
   std::vector<std::string> songs;
   try {
     for (int i = 1; i < argc; ++i) {
@@ -141,6 +151,10 @@ int main(int argc, char** argv) {
       } else if (arg == "--floors" && i + 1 < argc) {
         floors = ReadFloors(argv[++i]);
         checkFloors = true;
+      } else if (arg == "--dir" && i + 1 < argc) {
+        songDir = argv[++i];
+      } else if (arg == "--write-floors" && i + 1 < argc) {
+        writeFloors = argv[++i];
       } else if (arg == "--wav" && i + 1 < argc) {
         wavDir = argv[++i];
       } else if (arg == "--seconds" && i + 1 < argc) {
@@ -153,7 +167,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "corpus_report: %s\n", e.what());
     return 2;
   }
+  if (songs.empty() && !songDir.empty()) {
+    for (const auto& [name, floor] : floors) songs.push_back(songDir + "/" + name + ".xm");
+  }
   const auto frames = static_cast<std::size_t>(seconds * 44100);
+  std::string recorded =
+      "# Floors of corpus_report's figures per song (ours with libopenmpt: spectrogram,\n"
+      "# envelope, and both row by row on libopenmpt's timeline): the test fails below them.\n";
+  int within = 0, measured = 0;
   // o-x: libopenmpt with libxmp; us-o: ours with libopenmpt; al-o: ours row by row on
   // libopenmpt's timeline.
   std::printf("%-34s %-23s %-23s %8s %11s\n", "", "spectrogram", "envelope", "", "");
@@ -166,6 +187,7 @@ int main(int argc, char** argv) {
     const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in),
                                          std::istreambuf_iterator<char>()};
     try {
+      if (!in) throw std::runtime_error("cannot read " + path);
       xm::Warnings warnings;
       const Figures f = Measure(file, frames, warnings, wavDir.empty() ? "" : wavDir + "/" + name);
       std::string unexplained = "-";
@@ -173,10 +195,21 @@ int main(int argc, char** argv) {
         const compare::Report r =
             compare::Compare(name, xm::ReadXm(file.data(), file.size()), seconds);
         unexplained = std::to_string(r.unexplained());
+        if (r.unexplained() > 0) ++failures;
       }
       std::printf("%-34s %s %8zu %11s\n", name.c_str(), Columns(f).c_str(), warnings.lines().size(),
                   unexplained.c_str());
       std::fflush(stdout);
+      ++measured;
+      // The aim: within 0.02 (spectrogram) and 0.05 (envelope) of libopenmpt with libxmp.
+      if (f.alignedSpectrogramUO >= f.spectrogramOX - 0.02 &&
+          f.alignedEnvelopeUO >= f.envelopeOX - 0.05)
+        ++within;
+      char line[200];
+      std::snprintf(line, sizeof line, "%s %.3f %.3f %.3f %.3f\n", name.c_str(),
+                    Below(f.spectrogramUO), Below(f.envelopeUO), Below(f.alignedSpectrogramUO),
+                    Below(f.alignedEnvelopeUO));
+      recorded += line;
       if (channels) {
         const xm::Module module = xm::ReadXm(file.data(), file.size());
         for (int c = 0; c < module.channels; ++c) {
@@ -189,9 +222,12 @@ int main(int argc, char** argv) {
       }
       const auto floor = floors.find(name);
       if (floor != floors.end()) {
-        if (f.spectrogramUO < floor->second.spectrogram || f.envelopeUO < floor->second.envelope) {
-          std::fprintf(stderr, "%s: below its floor (spectrogram %.3f, envelope %.3f)\n",
-                       name.c_str(), floor->second.spectrogram, floor->second.envelope);
+        const Floor& fl = floor->second;
+        if (f.spectrogramUO < fl.spectrogram || f.envelopeUO < fl.envelope ||
+            f.alignedSpectrogramUO < fl.alignedSpectrogram ||
+            f.alignedEnvelopeUO < fl.alignedEnvelope) {
+          std::fprintf(stderr, "%s: below its floors %.3f %.3f %.3f %.3f\n", name.c_str(),
+                       fl.spectrogram, fl.envelope, fl.alignedSpectrogram, fl.alignedEnvelope);
           ++failures;
         }
         floors.erase(floor);
@@ -201,6 +237,9 @@ int main(int argc, char** argv) {
       ++failures;
     }
   }
+  std::printf("%d of %d songs within 0.02 and 0.05 of libopenmpt with libxmp, row by row\n", within,
+              measured);
+  if (!writeFloors.empty()) std::ofstream(writeFloors) << recorded;
   if (checkFloors) {
     for (const auto& [name, floor] : floors) {
       std::fprintf(stderr, "%s: has a floor but was not measured\n", name.c_str());

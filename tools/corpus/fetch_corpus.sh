@@ -11,12 +11,27 @@ packages=(pekka-kana-2-data flobopuyo rafkill-data vodovod solarwolf ri-li-data 
   dodgindiamond2 vor criticalmass-data ceferino-data ballz-data fb-music-high)
 
 mkdir -p "$dir/debs" "$dir/xm"
+
+download() {
+  (cd "$dir/debs/partial" && apt-get download -qq "$1" 2>&1 |
+    { grep -v "^W: Download is performed unsandboxed" >&2 || true; }
+    exit "${PIPESTATUS[0]}")
+}
+
+# A machine whose package lists were never fetched knows no package yet: fetch them once.
+refreshed=no
+refresh_lists() {
+  [ "$refreshed" = yes ] && return 1
+  refreshed=yes
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+}
 for p in "${packages[@]}"; do
   if ! compgen -G "$dir/debs/${p}_*.deb" >/dev/null; then
     # Into a directory of its own first, so an interrupted download leaves nothing behind.
     rm -rf "$dir/debs/partial" && mkdir -p "$dir/debs/partial"
-    if ! (cd "$dir/debs/partial" && apt-get download -qq "$p" 2>&1 |
-      { grep -v "^W: Download is performed unsandboxed" >&2 || true; }; exit "${PIPESTATUS[0]}"); then
+    if ! download "$p" && ! { refresh_lists && download "$p"; }; then
       echo "fetch_corpus: cannot download $p" >&2
       exit 1
     fi
