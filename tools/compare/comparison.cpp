@@ -28,8 +28,8 @@ struct Row {
   int ticks;
 };
 
-// Rows in the order both played them, up to the first that differs or the end of the shorter
-// rendering: libopenmpt stops at the song's end, ours plays on from the restart.
+// Rows in the order both played them, up to the first that differs or the last both hold
+// whole: libopenmpt stops at the song's end, ours plays on from the restart.
 std::vector<Row> Align(const Rendering& ours, const Rendering& theirs, std::size_t frames) {
   std::vector<Row> rows;
   const std::size_t n = std::min(ours.rows.size(), theirs.rows.size());
@@ -37,8 +37,10 @@ std::vector<Row> Align(const Rendering& ours, const Rendering& theirs, std::size
     const RowStart& a = ours.rows[i];
     const RowStart& b = theirs.rows[i];
     if (a.order != b.order || a.row != b.row) break;
-    const std::size_t aEnd = i + 1 < ours.rows.size() ? ours.rows[i + 1].frame : frames;
-    const std::size_t bEnd = i + 1 < theirs.rows.size() ? theirs.rows[i + 1].frame : frames;
+    // Only rows both renderings hold whole: the last one's end is not known.
+    if (i + 1 >= ours.rows.size() || i + 1 >= theirs.rows.size()) break;
+    const std::size_t aEnd = ours.rows[i + 1].frame, bEnd = theirs.rows[i + 1].frame;
+    if (aEnd > frames || bEnd > frames) break;
     const std::size_t lastTick =
         i + 1 < ours.rows.size() ? ours.rows[i + 1].firstTick : ours.ticks.size();
     Row r{a.order,

@@ -73,6 +73,18 @@ bool InstrumentAlone(const xm::Cell& c) {
   return c.note == 0 && c.instrument != 0;
 }
 
+// Whether a tempo of the song ticks in no whole number of frames at 44,100 Hz.
+bool FractionalTicks(const xm::Module& m) {
+  constexpr int kFramesPerBeat = 110250;
+  if (m.bpm > 0 && kFramesPerBeat % m.bpm != 0) return true;
+  for (const xm::Pattern& p : m.patterns) {
+    for (const xm::Cell& c : p.cells) {
+      if (c.effect == 0x0F && c.parameter >= 32 && kFramesPerBeat % c.parameter != 0) return true;
+    }
+  }
+  return false;
+}
+
 struct Rule {
   const char* measure;  // the measure it explains, or "" for any
   const char* text;
@@ -151,6 +163,15 @@ const std::vector<Rule>& Rules() {
        "a fade level lowered after a key-off applies from the next tick on, a tick after XM "
        "players",
        [](const Context& x) { return x.any(x.d.channel, KeyOff, 16); }},
+      {"",
+       "a tick lasts exactly 2.5 / tempo seconds, where XM players round it down to whole frames "
+       "at "
+       "44,100 Hz: a note held from an earlier row drifts against the rows by a frame every few "
+       "ticks, so each player's row holds another part of it",
+       [](const Context& x) {
+         return x.d.channel >= 0 && FractionalTicks(x.module) &&
+                x.here([](const xm::Cell& c) { return c.note == 0; });
+       }},
       {"row order", "entering a new order clears every channel's pattern loop row and count (E6x)",
        [](const Context& x) {
          // The pattern the song left: the one before the order our player went to.
