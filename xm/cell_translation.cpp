@@ -21,6 +21,7 @@ constexpr std::uint8_t kVibrato = 0x04;
 constexpr std::uint8_t kSetPan = 0x08;
 constexpr std::uint8_t kSampleOffset = 0x09;
 constexpr std::uint8_t kSetVolume = 0x0C;
+constexpr std::uint8_t kKeyOffAtTick = 0x14;
 constexpr std::uint8_t kExtraFinePortamento = 0x21;
 constexpr std::uint8_t kPanSlide = 0x19;
 constexpr std::uint8_t kCoarsePan = kExtendedBase + 0x8;
@@ -183,6 +184,28 @@ void PanLaw(const Module& m, const CellVisit& v, bool squareRootPans, const Warn
         "square-root pan law");
 }
 
+// XM players lower a fading note's volume on the tick of its key-off already, the replayer from
+// the tick after. Key-off at tick x (Kxx) on an instrument whose volume envelope has no
+// sustain point (which a key-off would release a tick early) moves a tick earlier and fades as
+// XM players do; where it cannot, a fade-out of an eighth or more per tick is a tick late.
+void KeyOffFade(const Module& m, const CellVisit& v, writer::Entry& e, const Warn& warn) {
+  constexpr std::uint16_t kAudibleFadeout = 4096;
+  const bool atTick = e.effect == kKeyOffAtTick && e.parameter > 0;
+  const bool onRow = v.cell.note == kKeyOff || (e.effect == kKeyOffAtTick && e.parameter == 0);
+  const int ticks = v.speed * (v.delay + 1);
+  if ((!atTick && !onRow) || (atTick && e.parameter >= ticks)) return;  // no key-off at all
+  if (v.instrument < 1 || static_cast<std::size_t>(v.instrument) > m.instruments.size()) return;
+  const Instrument& n = m.instruments[static_cast<std::size_t>(v.instrument - 1)];
+  const bool envelope = (n.volume.type & kEnvelopeOn) && !n.volume.points.empty();
+  if (!envelope || n.fadeout == 0) return;  // without an envelope a key-off silences at once
+  if (atTick && !(n.volume.type & kEnvelopeSustain)) {
+    --e.parameter;
+    return;
+  }
+  if (n.fadeout >= kAudibleFadeout)
+    warn("key-off of a note that fades out: its fade-out starts a tick later than in XM players");
+}
+
 // The entry as the channel's state and the row's speed have it.
 void InContext(const Module& m, const std::vector<std::vector<int>>& rateFactors,
                const CellVisit& v, Track& track, ArpeggioMap& arpeggios, writer::Entry& e,
@@ -197,6 +220,7 @@ void InContext(const Module& m, const std::vector<std::vector<int>>& rateFactors
       e.parameter = track.offset * rateFactors[sample.instrument][sample.sample];
   }
   Retrigger(m, v, e, warn);
+  KeyOffFade(m, v, e, warn);
   if (e.effect != kArpeggio || e.parameter == 0) return;
   const int ticks = v.speed * (v.delay + 1);
   bool exact = false;

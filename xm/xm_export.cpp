@@ -17,6 +17,7 @@ constexpr std::uint8_t kLoopFlags = kForwardLoop | kPingPongLoop;
 constexpr int kArpeggio = 0x00;
 constexpr int kVibrato = 0x04;
 constexpr int kSetPan = 0x08;
+constexpr int kKeyOffAtTick = 0x14;
 constexpr int kPanSlide = 0x19;
 constexpr int kCoarsePan = kExtendedBase + 0x8;
 constexpr int kNoteCut = kExtendedBase + 0xC;
@@ -93,6 +94,37 @@ Cell ToCell(const writer::Entry& e, Warnings& warnings) {
         "times 17");
   }
   return c;
+}
+
+// Key-off at tick x on an instrument whose volume envelope fades without a sustain point: XM
+// players lower the volume on the key-off's tick already, the replayer from the tick after, so
+// it is XM's key-off at tick x + 1.
+void KeyOffsToXm(Module& m, Warnings& warnings) {
+  std::map<std::tuple<int, int, int>, std::uint8_t> chosen;
+  WalkSong(m, [&](const CellVisit& v) {
+    if (v.cell.effect != kKeyOffAtTick || v.instrument < 1 ||
+        static_cast<std::size_t>(v.instrument) > m.instruments.size())
+      return;
+    const Instrument& n = m.instruments[static_cast<std::size_t>(v.instrument - 1)];
+    if (!(n.volume.type & kEnvelopeOn) || (n.volume.type & kEnvelopeSustain) || n.fadeout == 0)
+      return;
+    const int ticks = v.speed * (v.delay + 1);
+    if (v.cell.parameter >= ticks) return;  // no key-off at all
+    if (v.cell.parameter + 1 == ticks) {
+      warnings.add(
+          "key-off at a row's last tick of a note that fades out: XM players fade it a "
+          "tick later",
+          {v.order, v.row, v.channel});
+      return;
+    }
+    chosen.try_emplace({v.pattern, v.row, v.channel}, v.cell.parameter + 1);
+  });
+  for (const auto& [at, parameter] : chosen) {
+    const auto [p, row, channel] = at;
+    m.patterns[static_cast<std::size_t>(p)]
+        .cells[static_cast<std::size_t>(row * m.channels + channel)]
+        .parameter = parameter;
+  }
 }
 
 // Arpeggio's offsets in the order XM players play them at each row's speed: the song is walked
@@ -254,6 +286,7 @@ Module ExportXm(const writer::Song& song, Warnings& warnings) {
   for (std::size_t n = 0; n < song.instruments.size(); ++n)
     m.instruments.push_back(ToInstrument(song.instruments[n], static_cast<int>(n + 1), warnings));
   ArpeggiosToXm(m, warnings);
+  KeyOffsToXm(m, warnings);
   return m;
 }
 

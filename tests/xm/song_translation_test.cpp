@@ -221,6 +221,45 @@ TEST(SongTranslation, ARetriggeredOneShotSampleLastsUntilItsLastRetrigger) {
             static_cast<std::ptrdiff_t>(439 * factor));
 }
 
+// XM players lower a fading note's volume on its key-off's tick already, the replayer from the
+// tick after: key-off at tick x is the replayer's x - 1 where no sustain point is released.
+TEST(SongTranslation, KeyOffsFadeOnXmPlayersTick) {
+  const struct {
+    const char* what;
+    Cell cell;
+    std::uint8_t envelope;  // the volume envelope's type
+    std::uint16_t fadeout;
+    int parameter;  // of the replayer's key-off at tick, -1 for none
+    bool warned;
+  } cases[] = {
+      {"K03", {49, 1, 0, 0x14, 3}, kEnvelopeOn, 0x8000, 2, false},
+      {"K03, sustain", {49, 1, 0, 0x14, 3}, kEnvelopeOn | kEnvelopeSustain, 0x8000, 3, true},
+      {"K03, no fade-out", {49, 1, 0, 0x14, 3}, kEnvelopeOn, 0, 3, false},
+      {"K03, no envelope", {49, 1, 0, 0x14, 3}, 0, 0x8000, 3, false},
+      {"K07 beyond the row", {49, 1, 0, 0x14, 7}, kEnvelopeOn, 0x8000, 7, false},
+      {"key-off note", {kKeyOff, 0, 0, 0, 0}, kEnvelopeOn, 0x8000, -1, true},
+      {"key-off note, slow fade-out", {kKeyOff, 0, 0, 0, 0}, kEnvelopeOn, 0x100, -1, false},
+  };
+  for (const auto& c : cases) {
+    Module m = Song({{{49, 1, 0, 0, 0}, c.cell}});
+    m.instruments[0].volume = {{{0, 64}, {10, 32}}, 0, 0, 0, c.envelope};
+    m.instruments[0].fadeout = c.fadeout;
+    Warnings w;
+    const writer::Song song = ImportXm(m, w);
+    const writer::Row& row = song.patterns[0].rows[1];
+    if (c.parameter >= 0) {
+      ASSERT_EQ(row.size(), 1u) << c.what;
+      EXPECT_EQ(row[0].parameter, c.parameter) << c.what;
+    }
+    EXPECT_EQ(Warned(w, "fade"), c.warned) << c.what;
+    // Exported, the key-off is XM's again.
+    Warnings back;
+    if (c.parameter >= 0) {
+      EXPECT_EQ(ExportXm(song, back).patterns[0].cells[1].parameter, c.cell.parameter) << c.what;
+    }
+  }
+}
+
 // Export's side: vibrato speeds halved, pans the volume column cannot set beside an effect
 // moved to the effect column, a cut at tick 0 (which does nothing here) left out.
 TEST(SongTranslation, ExportWritesWhatXmPlayersPlayTheSame) {

@@ -221,8 +221,13 @@ void CompareChannel(const Channel& c, int channel, const std::vector<Row>& rows,
         const double apart = b - levels.offset - a;
         const bool panLaw =
             squareRootPans && softer > 0.5 && apart < 0 && apart >= -softer - kLoudnessDb;
+        // Near the quiet end the replayer's whole-number volumes are coarse.
+        const bool quiet = std::max(a, b - levels.offset) < levels.loudest + kQuietDb &&
+                           (std::fabs(apart) <= kQuietStepDb || levels.silent(a));
         report.differences.push_back({"loudness", r.order, r.row, channel, k, a, b - levels.offset,
-                                      panLaw ? kPanLawRule : ""});
+                                      panLaw  ? kPanLawRule
+                                      : quiet ? kQuietVolumeRule
+                                              : ""});
         loudnessFound = true;
       }
       if (!levels.loud(a) || !levels.loud(b)) continue;

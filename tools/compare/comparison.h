@@ -22,6 +22,10 @@ inline constexpr double kPitchCents = 10;
 inline constexpr double kLoudDb =
     -40;  // rows quieter than this (below the song's loudest) are not measured
 inline constexpr double kSilentDb = -70;  // and are silent when quieter than this
+// Ticks quieter than this below the song's loudest may differ by whole volume steps, up to
+// kQuietStepDb, or one be silent where the other is not.
+inline constexpr double kQuietDb = -30;
+inline constexpr double kQuietStepDb = 3;
 
 struct Difference {
   std::string measure;  // "row start", "row order", "loudness", "balance", "pitch", "mix loudness"

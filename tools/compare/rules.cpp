@@ -202,6 +202,11 @@ const char* const kPanLawRule =
     "pan law; XM players' square-root law plays it softer, by up to 3 dB at the edges, for songs "
     "saved by trackers that pan so";
 
+const char* const kQuietVolumeRule =
+    "the replayer's final volume is a whole number from 0 to 128 and an envelope's value one "
+    "from 0 to 64, each rounded down: a quiet tick (30 dB or more below the song's loudest) "
+    "plays up to a step apart, or silent where an envelope rises from 0";
+
 void Explain(const xm::Module& module, Difference& difference) {
   // A row-order difference is reported at the row our player went to; look at its pattern.
   if (!difference.rule.empty()) return;

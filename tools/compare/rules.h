@@ -17,4 +17,7 @@ extern const char* const kPhaseRule;
 // much as their square-root pan law takes off (up to 3 dB at the edges).
 extern const char* const kPanLawRule;
 
+// The rule for a quiet tick apart by a step of the replayer's whole-number volumes.
+extern const char* const kQuietVolumeRule;
+
 }  // namespace brackleton::compare
