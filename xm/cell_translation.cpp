@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "modplayer/effect_numbers.h"
+#include "xm/sample_rates.h"
 #include "xm/song_walk.h"
 #include "xm/xm_mapping.h"
 
@@ -207,7 +208,7 @@ void KeyOffFade(const Module& m, const CellVisit& v, writer::Entry& e, const War
 }
 
 // The entry as the channel's state and the row's speed have it.
-void InContext(const Module& m, const std::vector<std::vector<int>>& rateFactors,
+void InContext(const Module& m, const std::vector<std::vector<SampleRate>>& rateFactors,
                const CellVisit& v, Track& track, ArpeggioMap& arpeggios, writer::Entry& e,
                const Warn& warn) {
   if (v.cell.effect == kSampleOffset && v.cell.parameter != 0) track.offset = v.cell.parameter;
@@ -217,7 +218,7 @@ void InContext(const Module& m, const std::vector<std::vector<int>>& rateFactors
     // The offset always written out, counted in the values imported: the replayer keeps its
     // own memory only of offsets that start notes.
     if (e.effect == kSampleOffset)
-      e.parameter = track.offset * rateFactors[sample.instrument][sample.sample];
+      e.parameter = track.offset * rateFactors[sample.instrument][sample.sample].factor;
   }
   Retrigger(m, v, e, warn);
   KeyOffFade(m, v, e, warn);
@@ -248,9 +249,8 @@ bool Same(const writer::Entry& a, const writer::Entry& b) {
 
 }  // namespace
 
-std::vector<writer::Pattern> TranslatePatterns(const Module& m,
-                                               const std::vector<std::vector<int>>& rateFactors,
-                                               Warnings& warnings) {
+std::vector<writer::Pattern> TranslatePatterns(
+    const Module& m, const std::vector<std::vector<SampleRate>>& rateFactors, Warnings& warnings) {
   const int channels = std::min(m.channels, kMaxChannels);
   std::map<std::tuple<int, int, int>, writer::Entry> played;
   std::vector<Track> tracks(static_cast<std::size_t>(channels));

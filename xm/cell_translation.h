@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "modwriter/song.h"
+#include "xm/sample_rates.h"
 #include "xm/warnings.h"
 #include "xm/xm_module.h"
 
@@ -16,8 +17,8 @@ namespace brackleton::xm {
 // times their rate (sample_rates.h): sample offsets count the values imported. What MXM cannot
 // say adds one warning per case to `warnings`, with the first place the song plays it and the
 // number of places. Any thread.
-std::vector<writer::Pattern> TranslatePatterns(const Module& module,
-                                               const std::vector<std::vector<int>>& rateFactors,
-                                               Warnings& warnings);
+std::vector<writer::Pattern> TranslatePatterns(
+    const Module& module, const std::vector<std::vector<SampleRate>>& rateFactors,
+    Warnings& warnings);
 
 }  // namespace brackleton::xm

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
+#include <utility>
+
+#include "modplayer/pitch.h"
 
 namespace brackleton::xm {
 namespace {
@@ -21,7 +25,9 @@ constexpr double kAudibleCents = 5;
 
 struct Use {
   bool played = false;
-  int offset = 0;       // the largest sample offset parameter it starts with
+  std::set<std::pair<int, int>> octaves;  // notes an octave or more apart sounding together
+  Place octavePlace{};                    // where two first do
+  int offset = 0;                         // the largest sample offset parameter it starts with
   double lowest = 1e9;  // semitones from C-4, relative note and fine tune included
   double highest = -1e9;
   int lowestNote = 0;
@@ -34,17 +40,73 @@ std::string NoteName(int note) {
   return kNames[(note - 1) % 12] + std::to_string((note - 1) / 12);
 }
 
+// The replayer's step for a note of a sample with relative pitch r, in linear periods.
+int LinearStep(int note, int r) {
+  const auto period = static_cast<std::int16_t>(12288 - (256 * (note - 1) + r));
+  return static_cast<int>((PeriodToFactor(period) * 14 / 494) & ~1u & 0xFFFFu);
+}
+
+// Whether every pair of notes sounds an exact number of octaves apart: their phases then hold,
+// as in XM players, instead of drifting.
+bool OctavesHold(const std::set<std::pair<int, int>>& octaves, int r) {
+  for (const auto& [low, high] : octaves) {
+    if (LinearStep(high, r) != LinearStep(low, r) << ((high - low) / 12)) return false;
+  }
+  return true;
+}
+
+// What a sound channel plays: the sample and the note that started it.
+struct Sounding {
+  bool on = false;
+  SampleRef sample{};
+  int note = 0;
+};
+
+// The rate, of the one chosen and the lower ones down to 2, that keeps the notes it plays
+// octaves apart in phase; where none does, the one chosen and a warning.
+SampleRate Lock(const Sample& sample, const Use& use, int factor, std::size_t n, std::size_t s,
+                Warnings& warnings) {
+  if (use.octaves.empty() || factor == 1) return {factor};
+  const int base = sample.relativeNote * 256 + (sample.finetune & ~7) * 2;
+  for (int f = factor; f >= 2; f /= 2) {
+    int octaves = 0;
+    for (int k = f; k > 1; k /= 2) ++octaves;
+    if (OctavesHold(use.octaves, base + 3072 * octaves)) return {f};
+  }
+  warnings.add("instrument " + std::to_string(n + 1) + ", sample " + std::to_string(s) +
+                   ": notes octaves apart drift in phase, the replayer's steps being whole 1/512 "
+                   "samples per frame, where XM players hold them",
+               use.octavePlace);
+  return {factor};
+}
+
 }  // namespace
 
-std::vector<std::vector<int>> RateFactors(const Module& m, Warnings& warnings) {
+std::vector<std::vector<SampleRate>> RateFactors(const Module& m, Warnings& warnings) {
   std::vector<std::vector<Use>> uses(m.instruments.size());
   for (std::size_t n = 0; n < m.instruments.size(); ++n)
     uses[n].resize(m.instruments[n].samples.size());
   std::vector<int> offsetMemory(static_cast<std::size_t>(m.channels), 0);
+  std::vector<Sounding> sounding(static_cast<std::size_t>(m.channels));
   WalkSong(m, [&](const CellVisit& v) {
     int& memory = offsetMemory[static_cast<std::size_t>(v.channel)];
     if (v.cell.effect == kSampleOffset && v.cell.parameter != 0) memory = v.cell.parameter;
     SampleRef ref;
+    if (StartsNote(m, v) && SampleOf(m, v, ref))
+      sounding[static_cast<std::size_t>(v.channel)] = {true, ref, v.cell.note};
+    if (v.channel == m.channels - 1) {
+      // The row read: the pairs of channels sounding one sample octaves apart.
+      for (const Sounding& a : sounding) {
+        for (const Sounding& b : sounding) {
+          if (!a.on || !b.on || a.sample.instrument != b.sample.instrument ||
+              a.sample.sample != b.sample.sample || b.note <= a.note || (b.note - a.note) % 12 != 0)
+            continue;
+          Use& use = uses[a.sample.instrument][a.sample.sample];
+          if (use.octaves.empty()) use.octavePlace = {v.order, v.row, -1};
+          use.octaves.insert({a.note, b.note});
+        }
+      }
+    }
     if (!SampleOf(m, v, ref)) return;
     const Sample& sample = m.instruments[ref.instrument].samples[ref.sample];
     Use& use = uses[ref.instrument][ref.sample];
@@ -58,7 +120,7 @@ std::vector<std::vector<int>> RateFactors(const Module& m, Warnings& warnings) {
     use.highest = std::max(use.highest, pitch);
     if (v.cell.effect == kSampleOffset) use.offset = std::max(use.offset, memory);
   });
-  std::vector<std::vector<int>> factors(m.instruments.size());
+  std::vector<std::vector<SampleRate>> factors(m.instruments.size());
   // A song mxm export wrote keeps its samples' rates: the replayer played them so.
   const bool ours = m.tracker == kExportTracker;
   const bool linear = m.flags & kLinearFrequencies;
@@ -79,7 +141,7 @@ std::vector<std::vector<int>> RateFactors(const Module& m, Warnings& warnings) {
                use.offset * 2 * factor <= 0xFF)
           factor *= 2;
       }
-      factors[n].push_back(factor);
+      factors[n].push_back(Lock(m.instruments[n].samples[s], use, factor, n, s, warnings));
       const double cents = 1200 * std::log2(1 + 2 / (step * factor));
       if (!use.played || ours || cents <= kAudibleCents) continue;
       const std::string why = !linear                ? "inverse periods"

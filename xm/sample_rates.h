@@ -13,14 +13,19 @@
 namespace brackleton::xm {
 
 // For instrument n and its sample s (both from 0), how many times the sample's rate is raised:
-// 1, 2, 4, 8 or 16. Only samples of songs with linear periods that the song plays below the step
-// wanted are raised, and only as
-// far as keeps every note they play, with an octave to spare for slides, below the highest pitch
+// 1, 2, 4, 8 or 16; of the rates that play in tune, the highest that keeps notes it plays
+// octaves apart together in phase, as in XM players (the steps of two notes an octave apart
+// are not always exactly twice each other). Only samples of
+// songs with linear periods that the song plays below the step wanted are raised, and only as far
+// as keeps every note they play, with an octave to spare for slides, below the highest pitch
 // imported songs can reach, and their relative note in XM's range, and as far as the sample
 // offsets (9xx) it is started with, which count its values, stay within a byte. A song mxm
 // export wrote keeps its rates. A sample whose notes still play audibly flat adds a warning.
 // Any thread.
-std::vector<std::vector<int>> RateFactors(const Module& module, Warnings& warnings);
+struct SampleRate {
+  int factor = 1;  // 1, 2, 4, 8 or 16
+};
+std::vector<std::vector<SampleRate>> RateFactors(const Module& module, Warnings& warnings);
 
 // For instrument n and its sample s (both from 0), how many values a one-shot sample needs so
 // that its voice still sounds when a retrigger (E9x) on the row of its note restarts it: the

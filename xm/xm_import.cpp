@@ -114,7 +114,7 @@ writer::Envelope ToEnvelope(const Envelope& xm, const std::string& where, Warnin
   return out;
 }
 
-writer::Sample ToSample(const Sample& xm, int rateFactor, std::size_t retriggerLength,
+writer::Sample ToSample(const Sample& xm, SampleRate rate, std::size_t retriggerLength,
                         bool squareRootPans, const std::string& where, Warnings& warnings) {
   writer::Sample out;
   out.data = xm.data;
@@ -147,6 +147,7 @@ writer::Sample ToSample(const Sample& xm, int rateFactor, std::size_t retriggerL
   if (pitch < INT16_MIN)
     warnings.add(where + " relative note is below the lowest MXM holds: raised");
   out.relativePitch = static_cast<std::int16_t>(std::max(pitch, INT16_MIN));
+  const int rateFactor = rate.factor;
   if (rateFactor > 1 && !out.data.empty()) {
     const bool looped = out.flags & (kForwardLoop | kPingPongLoop);
     out.data = RaiseRate(out.data, out.flags & kSample16Bit, looped ? out.data[out.loopStart] : 0,
@@ -158,7 +159,8 @@ writer::Sample ToSample(const Sample& xm, int rateFactor, std::size_t retriggerL
   return out;
 }
 
-writer::Instrument ToInstrument(const Instrument& xm, int n, const std::vector<int>& rateFactors,
+writer::Instrument ToInstrument(const Instrument& xm, int n,
+                                const std::vector<SampleRate>& rateFactors,
                                 const std::vector<std::size_t>& retriggerLengths,
                                 bool squareRootPans, Warnings& warnings) {
   const std::string where = "instrument " + std::to_string(n);
@@ -177,13 +179,18 @@ writer::Instrument ToInstrument(const Instrument& xm, int n, const std::vector<i
   out.volumeEnvelope = ToEnvelope(xm.volume, where + ", volume envelope", warnings);
   out.panningEnvelope = ToEnvelope(xm.panning, where + ", panning envelope", warnings);
   if (squareRootPans) {
-    // The values that move a centred pan as far by the replayer's straight law as XM players'
-    // move it by theirs: exact for notes panned to the centre, close for the others.
+    // The values that move the instrument's pan (its first sample's) as far by the replayer's
+    // straight law as XM players move it by theirs: exact for notes at that pan, close for
+    // the others.
+    const int pan = xm.samples.empty() ? 128 : xm.samples[0].pan;
+    const int mxmPan = PanFromXm(static_cast<std::uint8_t>(pan), true);
+    const int room = mxmPan < 128 ? mxmPan : 255 - mxmPan;
     for (writer::EnvelopePoint& p : out.panningEnvelope.points) {
-      const int xm = std::clamp(128 + (p.value - 32) * 4, 0, 255);
-      const int moved = PanFromXm(static_cast<std::uint8_t>(xm), true) - 128;
-      p.value = static_cast<std::uint16_t>(
-          std::clamp(32 + static_cast<int>(std::lround(moved * 32.0 / 127)), 0, 64));
+      const int moved = pan + (p.value - 32) * (pan >= 128 ? 256 - pan : pan) / 32;
+      const int target = PanFromXm(static_cast<std::uint8_t>(std::clamp(moved, 0, 255)), true);
+      if (room > 0)
+        p.value = static_cast<std::uint16_t>(
+            std::clamp(32 + static_cast<int>(std::lround((target - mxmPan) * 32.0 / room)), 0, 64));
     }
   }
   return out;
@@ -211,7 +218,7 @@ writer::Song ImportXm(const Module& m, Warnings& warnings) {
     warnings.add("the restart position lies past the order list: taken as 0");
   song.restartPosition = m.restart < m.orders.size() ? m.restart : 0;
 
-  const std::vector<std::vector<int>> rateFactors = RateFactors(m, warnings);
+  const std::vector<std::vector<SampleRate>> rateFactors = RateFactors(m, warnings);
   const std::vector<std::vector<std::size_t>> retriggerLengths = RetriggerLengths(m);
   song.patterns = TranslatePatterns(m, rateFactors, warnings);
   // Trackers play an order naming a pattern the file lacks as 64 empty rows.

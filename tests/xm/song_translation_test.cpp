@@ -129,7 +129,7 @@ TEST(SongTranslation, SamplesPlayedSlowlyAreImportedAtAMultipleOfTheirRate) {
     m.instruments[0].samples[0] = Sample{
         .data = {0, 100, -100, 50}, .loopStart = 1, .loopLength = 3, .type = kForwardLoopType};
     Warnings w;
-    EXPECT_EQ(RateFactors(m, w)[0][0], c.factor) << c.what;
+    EXPECT_EQ(RateFactors(m, w)[0][0].factor, c.factor) << c.what;
     const writer::Song song = ImportXm(m, w);
     const writer::Sample& s = song.instruments[0].samples[0];
     EXPECT_EQ(s.data.size(), 4u * static_cast<std::size_t>(c.factor)) << c.what;
@@ -214,7 +214,7 @@ TEST(SongTranslation, ARetriggeredOneShotSampleLastsUntilItsLastRetrigger) {
   Warnings w;
   const writer::Song song = ImportXm(m, w);
   const std::vector<int>& data = song.instruments[0].samples[0].data;
-  const std::size_t factor = static_cast<std::size_t>(RateFactors(m, w)[0][0]);
+  const std::size_t factor = static_cast<std::size_t>(RateFactors(m, w)[0][0].factor);
   EXPECT_EQ(data.size(), 839 * factor);
   EXPECT_NE(data[400 * factor - 2 * factor], 0);
   EXPECT_EQ(std::count(data.begin() + static_cast<std::ptrdiff_t>(400 * factor), data.end(), 0),

@@ -347,12 +347,22 @@ TEST(XmImport, PansFollowTheLawOfTheTrackerThatSavedTheSong) {
     EXPECT_EQ(song.instruments[0].samples[0].pan, c.squareRoot ? 203 : 240) << c.tracker;
     EXPECT_EQ(song.patterns[0].rows[0][0].parameter, c.squareRoot ? 93 : 0x40) << c.tracker;
     EXPECT_EQ(song.patterns[0].rows[1][0].parameter, c.squareRoot ? 70 : 0x20) << c.tracker;
-    // Panning envelope values move a centred note as far as XM players move it.
+    // Panning envelope values move a note at the instrument's pan as far as XM players move it:
+    // the replayer's pan after the envelope is the one for XM players' pan after theirs.
     const std::vector<writer::EnvelopePoint>& points = song.instruments[0].panningEnvelope.points;
     ASSERT_EQ(points.size(), 3u);
-    EXPECT_EQ(points[0].value, 0) << c.tracker;
-    EXPECT_EQ(points[1].value, c.squareRoot ? 60 : 64) << c.tracker;
-    EXPECT_EQ(points[2].value, c.squareRoot ? 36 : 40) << c.tracker;
+    const int xmValues[3] = {0, 64, 40};
+    const int pan = song.instruments[0].samples[0].pan, room = pan < 128 ? pan : 255 - pan;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (!c.squareRoot) {
+        EXPECT_EQ(points[i].value, xmValues[i]) << c.tracker;
+        continue;
+      }
+      const int xmPan = std::min(240 + (xmValues[i] - 32) * 16 / 32, 255);
+      EXPECT_NEAR(pan + (points[i].value - 32) * room / 32.0,
+                  PanFromXm(static_cast<std::uint8_t>(xmPan), true), 2)
+          << c.tracker << ", point " << i;
+    }
     // The nearest of MXM's volume column pans (x times 17); a song mxm export wrote keeps its.
     const bool ours = std::string(c.tracker) == kExportTracker;
     EXPECT_EQ(song.patterns[0].rows[2][0].volume, ours           ? 0xCF

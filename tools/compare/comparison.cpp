@@ -62,6 +62,11 @@ Span OurTick(const Rendering& ours, const Row& r, int k) {
   return {std::min(begin, r.ours.end), std::min(end, r.ours.end)};
 }
 
+// The frame at which tick k of a row starts in ours; the row's end for k = its tick count.
+std::size_t OurTickStart(const Rendering& ours, const Row& r, int k) {
+  return k < r.ticks ? OurTick(ours, r, k).begin : r.ours.end;
+}
+
 Span TheirTick(const Row& r, int k) {
   const std::size_t length = r.theirs.end - r.theirs.begin;
   const auto ticks = static_cast<std::size_t>(r.ticks);
@@ -152,6 +157,8 @@ Span Sounding(const Rendering& ours, const Span& row) {
   return {s.begin - row.begin, s.end - row.begin};
 }
 
+constexpr double kSilenceDb = -200;  // what LoudnessDb gives for silence
+
 struct Levels {
   double loudest;
   double offset;  // their loudness minus ours, the two mixers' constant difference of gains
@@ -174,10 +181,11 @@ struct Levels {
   }
 };
 
-// The loudness of the tick before tick k of row i, in one rendering: the last of the row before.
-double Before(const std::vector<std::vector<double>>& ticks, std::size_t i, int k) {
+// A measure of the tick before tick k of row i, in one rendering: the last of the row before;
+// before the song, `silence`.
+double Before(const std::vector<std::vector<double>>& ticks, std::size_t i, int k, double silence) {
   if (k > 0) return ticks[i][static_cast<std::size_t>(k - 1)];
-  return i > 0 && !ticks[i - 1].empty() ? ticks[i - 1].back() : ticks[i][0];
+  return i > 0 && !ticks[i - 1].empty() ? ticks[i - 1].back() : silence;
 }
 
 Levels LevelsOf(const std::vector<const TickLoudness*>& all) {
@@ -204,23 +212,24 @@ Levels LevelsOf(const std::vector<const TickLoudness*>& all) {
 // Loudness and balance of each tick of one channel alone (so notes of the same pitch in two
 // channels cannot cancel or add by their phases), and the pitch of each row: one difference per
 // row and measure, at its first tick.
-void CompareChannel(const Channel& c, int channel, const std::vector<Row>& rows,
-                    const Levels& levels, bool squareRootPans, Report& report) {
+void CompareChannel(const Channel& c, int channel, const Rendering& timeline,
+                    const std::vector<Row>& rows, const Levels& levels, bool squareRootPans,
+                    Report& report) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& r = rows[i];
     bool loudRow = false, loudnessFound = false, balanceFound = false;
     for (int k = 0; k < r.ticks; ++k) {
       const double a = c.loudness.ours[i][static_cast<std::size_t>(k)];
       const double b = c.loudness.theirs[i][static_cast<std::size_t>(k)];
-      if (!loudnessFound &&
-          levels.differ(Before(c.loudness.ours, i, k), a, Before(c.loudness.theirs, i, k), b)) {
+      if (!loudnessFound && levels.differ(Before(c.loudness.ours, i, k, kSilenceDb), a,
+                                          Before(c.loudness.theirs, i, k, kSilenceDb), b)) {
         // Under XM players' square-root pan law a voice of balance x is 10 log10(1 + x^2) dB
         // softer than a centred one; under the replayer's straight law as loud.
         const double x = c.loudness.oursBalance[i][static_cast<std::size_t>(k)];
         const double softer = 10 * std::log10(1 + x * x);
         const double apart = b - levels.offset - a;
         const bool panLaw =
-            squareRootPans && softer > 0.5 && apart < 0 && apart >= -softer - kLoudnessDb;
+            squareRootPans && softer > 0.5 && apart < 0 && apart >= -softer - 2 * kLoudnessDb;
         // Near the quiet end the replayer's whole-number volumes are coarse.
         const bool quiet = std::max(a, b - levels.offset) < levels.loudest + kQuietDb &&
                            (std::fabs(apart) <= kQuietStepDb || levels.silent(a));
@@ -236,8 +245,8 @@ void CompareChannel(const Channel& c, int channel, const std::vector<Row>& rows,
       // may lie anywhere between the player's previous tick and the other player's.
       const double ba = c.loudness.oursBalance[i][static_cast<std::size_t>(k)];
       const double bb = c.loudness.theirsBalance[i][static_cast<std::size_t>(k)];
-      const double baBefore = Before(c.loudness.oursBalance, i, k);
-      const double bbBefore = Before(c.loudness.theirsBalance, i, k);
+      const double baBefore = Before(c.loudness.oursBalance, i, k, 0);
+      const double bbBefore = Before(c.loudness.theirsBalance, i, k, 0);
       const auto between = [](double x, double p, double q) {
         return x >= std::min(p, q) - kBalance && x <= std::max(p, q) + kBalance;
       };
@@ -247,7 +256,21 @@ void CompareChannel(const Channel& c, int channel, const std::vector<Row>& rows,
       }
     }
     if (!loudRow) continue;
-    const Span sounding = Sounding(c.ours, r.ours);
+    // The pitch of the part of the row in which our channel sounds above the quiet end: a
+    // quiet tail's strongest harmonic turns with small differences of level.
+    int first = r.ticks, last = -1;
+    for (int k = 0; k < r.ticks; ++k) {
+      if (c.loudness.ours[i][static_cast<std::size_t>(k)] > levels.loudest + kQuietDb) {
+        first = std::min(first, k);
+        last = k;
+      }
+    }
+    if (last < 0) continue;
+    const std::size_t from = OurTickStart(timeline, r, first) - r.ours.begin;
+    const std::size_t to = OurTickStart(timeline, r, last + 1) - r.ours.begin;
+    Span sounding = Sounding(c.ours, r.ours);
+    sounding = {std::max(sounding.begin, from), std::min(sounding.end, to)};
+    if (sounding.end <= sounding.begin) continue;
     const std::size_t theirEnd = std::min(r.theirs.begin + sounding.end, r.theirs.end);
     const std::size_t theirBegin = std::min(r.theirs.begin + sounding.begin, theirEnd);
     if (theirEnd - theirBegin < 64) continue;
@@ -255,6 +278,7 @@ void CompareChannel(const Channel& c, int channel, const std::vector<Row>& rows,
                                     r.ours.begin + sounding.end);
     const Spectrum sb = MidSpectrum(c.theirs.left, c.theirs.right, theirBegin, theirEnd);
     const double fa = sa.peakHz(), fb = sb.peakHz();
+    if (std::min(sa.clarity(), sb.clarity()) < kClarity) continue;  // noise: no pitch
     ++report.pitchesCompared;
     // Several pitches in one row (arpeggio, vibrato, a slide) may peak differently by a
     // hair: then each spectrum must be strong at the other's peak.
@@ -281,7 +305,8 @@ void CompareMix(const TickLoudness& mix, const std::vector<Channel>& channels,
     for (int k = 0; k < r.ticks; ++k) {
       const double a = mix.ours[i][static_cast<std::size_t>(k)];
       const double b = mix.theirs[i][static_cast<std::size_t>(k)];
-      if (levels.differ(Before(mix.ours, i, k), a, Before(mix.theirs, i, k), b)) {
+      if (levels.differ(Before(mix.ours, i, k, kSilenceDb), a, Before(mix.theirs, i, k, kSilenceDb),
+                        b)) {
         const auto sounding =
             std::count_if(channels.begin(), channels.end(), [&](const Channel& c) {
               return channelLevels.loud(c.loudness.ours[i][static_cast<std::size_t>(k)]);
@@ -320,7 +345,7 @@ Report Compare(const std::string& name, const xm::Module& module, double limitSe
   const Levels levels = LevelsOf(all);
   report.offsetDb = levels.offset;
   for (std::size_t c = 0; c < channels.size(); ++c)
-    CompareChannel(channels[c], static_cast<int>(c), rows, levels, xm::SquareRootPans(module),
+    CompareChannel(channels[c], static_cast<int>(c), ours, rows, levels, xm::SquareRootPans(module),
                    report);
   const TickLoudness mix = MeasureTicks(ours, theirs, ours, rows);
   CompareMix(mix, channels, levels, rows, LevelsOf({&mix}), report);

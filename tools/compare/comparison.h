@@ -19,6 +19,9 @@ inline constexpr double kRowStartDrift = 1.0 / 432;
 inline constexpr double kLoudnessDb = 1.5;
 inline constexpr double kBalance = 0.08;
 inline constexpr double kPitchCents = 10;
+// Pitches are compared where the spectrum's strongest peak stands this many times above its
+// mean (Spectrum::clarity): not for noise and drums.
+inline constexpr double kClarity = 15;
 inline constexpr double kLoudDb =
     -40;  // rows quieter than this (below the song's loudest) are not measured
 inline constexpr double kSilentDb = -70;  // and are silent when quieter than this
