@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
-#include "modwriter/module_writer.h"
-#include "tools/mxm/song_source.h"
+#include "song_compiler/song_source.h"
 
 namespace {
 
@@ -24,17 +24,17 @@ std::int32_t gMix[2 * kFrames];
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  brackleton::writer::Song song;
+  brackleton::modfile::Song song;
   try {
     // WAV samples are looked for beside a source in a folder that does not exist.
-    song = brackleton::mxm::CompileSongSource(text, "/nonexistent/fuzz.song");
-  } catch (const brackleton::mxm::SourceError&) {
+    song = brackleton::song_compiler::CompileSongSource(text, "/nonexistent/fuzz.song");
+  } catch (const brackleton::song_compiler::SourceError&) {
     return 0;  // refused with a reason
   }
   std::vector<std::uint8_t> image;
   try {
-    image = brackleton::writer::Write(song);
-  } catch (const brackleton::writer::WriteError&) {
+    image = brackleton::modfile::Write(song);
+  } catch (const brackleton::modfile::WriteError&) {
     std::abort();  // the compiler promised a song the writer accepts
   }
   if (!brackleton::LoadModule(gPlayer, image.data(), image.size()).accepted) std::abort();

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "modwriter/module_writer.h"
+#include "modfile/module_writer.h"
 #include "tools/xm_generator/generated_modules.h"
 #include "xm/xm_import.h"
 #include "xm/xm_writer.h"
 
 namespace {
 
-using namespace brackleton::writer;
+using namespace brackleton::modfile;
 
 void Save(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)

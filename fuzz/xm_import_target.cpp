@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "modfile/module_reader.h"
+#include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
-#include "modwriter/module_writer.h"
-#include "xm/song_from_module.h"
 #include "xm/xm_export.h"
 #include "xm/xm_import.h"
 #include "xm/xm_reader.h"
@@ -26,7 +26,7 @@ std::int32_t gMix[2 * kFrames];
 
 std::vector<std::uint8_t> Import(const std::uint8_t* data, std::size_t size) {
   brackleton::xm::Warnings warnings;
-  return brackleton::writer::Write(
+  return brackleton::modfile::Write(
       brackleton::xm::ImportXm(brackleton::xm::ReadXm(data, size), warnings));
 }
 
@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!brackleton::LoadModule(gPlayer, image.data(), image.size()).accepted) std::abort();
   // Export and import again: the same image, since the song came from XM.
   brackleton::xm::Warnings warnings;
-  const std::vector<std::uint8_t> xm = brackleton::xm::WriteXm(
-      brackleton::xm::ExportXm(brackleton::xm::SongFromModule(gPlayer, warnings), warnings));
+  const std::vector<std::uint8_t> xm = brackleton::xm::WriteXm(brackleton::xm::ExportXm(
+      brackleton::modfile::ReadModule(original.data(), original.size(), warnings), warnings));
   if (Import(xm.data(), xm.size()) != original) std::abort();
   brackleton::StartPlayback(gPlayer, 0);
   brackleton::RenderFrames(gPlayer, kFrames, gMix);

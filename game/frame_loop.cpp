@@ -3,12 +3,14 @@
 #include "embedded_assets.h"
 #include "game/window_proc.h"
 #include "gameplay/actors.h"
+#include "graphics/actors.h"
 #include "graphics/hud.h"
 #include "graphics/screens.h"
 #include "graphics/sprite.h"
-#include "modplayer/player_interface.h"
+#include "music/player_interface.h"
 #include "platform/audio.h"
 #include "platform/messages.h"
+#include "platform/renderer.h"
 #include "platform/window.h"
 #include "sound/sound_bank.h"
 
@@ -17,6 +19,7 @@ namespace brackleton {
 namespace {
 
 SpriteBatch batch;
+Appearances actorsShown;
 
 // Shown once while the other pictures load, exactly where the title overlay will continue it.
 void drawTitleFrame() {
@@ -89,7 +92,8 @@ bool runFrame(Game& game, std::uint32_t now) {
   // Decided once: the frame that loses the last life still draws its HUD.
   if (game.gameState == GameState::Playing) {
     drawBackground(batch);
-    updateActors(game, batch);
+    updateActors(game, actorsShown);
+    drawActors(batch, actorsShown);
     drawHud(batch, game.killedCount, game.missedCount, game.score, game.lives,
             game.player.hitPoints);
   }

@@ -6,8 +6,8 @@
 
 namespace brackleton {
 
-void Actor::reset(const Sprite* picture, std::int32_t now) {
-  sprite = picture;
+void Actor::reset(int newPicture, std::int32_t now) {
+  picture = newPicture;
   hitPoints = 1;
   velocity = Vector3{0.0f, 0.0f, 0.0f};
   position = Vector3{0.0f, 0.0f, 0.0f};
@@ -24,11 +24,10 @@ bool Actor::move(std::int32_t now, std::int32_t delta) {
   return hitPoints > 0 || now < flashUntil;
 }
 
-void Actor::draw(SpriteBatch& batch, std::int32_t now) const {
-  if (sprite == nullptr) return;
+Appearance Actor::appearance(ActorKind kind, int shownPicture, std::int32_t now) const {
   const std::int32_t d = std::max(wrappingSubtract(flashUntil, now), 0);
   const std::uint32_t c = 255u - (static_cast<std::uint32_t>(d) & 255u);
-  sprite->draw(batch, position, scale.x, rotation, 0xFFFF0000u | c << 8 | c);
+  return Appearance{kind, shownPicture, position, scale.x, rotation, 0xFFFF0000u | c << 8 | c};
 }
 
 }  // namespace brackleton

@@ -8,15 +8,21 @@
 
 namespace brackleton {
 
-void Enemy::respawn(const Sprite* picture, int index, std::int32_t now) {
-  reset(picture, now);
+namespace {
+
+constexpr int kVulture = 1;  // the kind that flies high
+
+}  // namespace
+
+void Enemy::respawn(int newKind, int index, std::int32_t now) {
+  reset(newKind, now);
   velocity = Vector3{-1.0f, 0.0f, 0.0f};
   speed = 0.25f;
   hitPoints = (index + 1) % 3 + 1;
   // The angles are integers that wrap, made single precision afterwards.
   const float a = static_cast<float>(wrappingMultiply(wrappingAdd(now, 56 * index), 10000));
   const float b = static_cast<float>(wrappingMultiply(now, 1000));
-  const float h = picture == &enemyPictures[1] ? 160.0f : 15.0f;  // the vulture flies high
+  const float h = newKind == kVulture ? 160.0f : 15.0f;
   position = Vector3{960.0f + 320.0f * std::cos(a), (320.0f - h) + 50.0f * std::sin(b), 0.0f};
 }
 
@@ -25,7 +31,7 @@ bool Enemy::update(Game& game, int index) {
   const bool visible = move(now, game.frameDelta);
   if (!takesPart(game, index)) {
     // Waits off-screen, ready to start from a fresh place when the level admits it.
-    respawn(sprite, index, now);
+    respawn(kind(), index, now);
     return false;
   }
   if (position.x >= -100.0f) return visible;
@@ -33,7 +39,7 @@ bool Enemy::update(Game& game, int index) {
     ++game.missedCount;
     game.nextLifeScore += 2;
   }
-  respawn(&enemyPictures[(kind() + 3 + (now >> 8)) & 3], index, now);
+  respawn((kind() + 3 + (now >> 8)) & 3, index, now);
   return visible;
 }
 

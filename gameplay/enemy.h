@@ -30,9 +30,9 @@ struct Enemy : Actor {
   // The per-frame rule, for taking-part enemies and the others alike; true: draw it now.
   bool update(Game& game, int index);
 
-  // A fresh start off the right edge with picture (one of enemyPictures), at a place that
-  // follows the index and the time now.
-  void respawn(const Sprite* picture, int index, std::int32_t now);
+  // A fresh start off the right edge as newKind (0..3), at a place that follows the index and
+  // the time now.
+  void respawn(int newKind, int index, std::int32_t now);
 
   // A point closer than radius + 10 to a living enemy hits it: one hit point less and the red
   // flash. The callers check that the enemy takes part; they call struck after a hit.
@@ -51,8 +51,8 @@ struct Enemy : Actor {
   // score.
   void struck(Game& game);
 
-  // The picture's index in enemyPictures: 0 boot, 1 vulture, 2 lasso, 3 face.
-  int kind() const { return pictureIndex(sprite, enemyPictures); }
+  // 0 boot, 1 vulture, 2 lasso, 3 face; its picture.
+  int kind() const { return picture; }
 };
 
 }  // namespace brackleton

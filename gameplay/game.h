@@ -2,9 +2,9 @@
 #include <cstdint>
 
 #include "gameplay/enemy.h"
+#include "gameplay/game_mode.h"
 #include "gameplay/player.h"
 #include "gameplay/thrown_item.h"
-#include "graphics/game_mode.h"
 
 namespace brackleton {
 
@@ -43,7 +43,7 @@ struct Game {
   Enemy enemies[kEnemyCount];
   ThrownItem thrownItems[kThrownItemCount];
   Player player;
-  int playerFrameDrawn = -1;  // the playerFrames index drawn in the last frame run, -1 none
+  int playerFrameDrawn = -1;  // the player's frame shown in the last frame run, -1 none
 
   SoundBank* sounds = nullptr;  // where the game's sounds go; none stays silent
 

@@ -27,7 +27,7 @@ void endGame(Game& game) {
 bool Player::update(Game& game) {
   const std::int32_t now = game.now();
   if (hitPoints <= 0) {
-    reset(&playerFrames[0], now);
+    reset(0, now);
     hitPoints = 10;
     invulnerableMs = 4000;
     --game.lives;
@@ -58,7 +58,7 @@ bool Player::update(Game& game) {
 
 int Player::frameToShow(const Game& game) const {
   const std::int32_t now = game.now();
-  if (invulnerableMs > 0 && (static_cast<std::uint32_t>(now) & 128u) != 0) return -1;
+  if (invulnerableMs > 0 && (static_cast<std::uint32_t>(now) & 128u) != 0) return kNoPicture;
   // Near the clock's wrap the sum leaves the 32-bit range: round it into 64 bits.
   const std::int64_t v = std::llrint(4.0f * (position.x + position.y) + static_cast<float>(now));
   int frame = 1 - static_cast<int>((v >> 9) & 1);
@@ -67,14 +67,6 @@ int Player::frameToShow(const Game& game) const {
   if (sinceThrow < 256 || game.spaceRepeatCount != 0) {
     frame = std::clamp(3 + (sinceThrow >> 6), 3, 5);
   }
-  return frame;
-}
-
-int Player::draw(SpriteBatch& batch, const Game& game) {
-  const int frame = frameToShow(game);
-  if (frame < 0) return -1;
-  sprite = &playerFrames[frame];
-  Actor::draw(batch, game.now());
   return frame;
 }
 
@@ -92,7 +84,7 @@ void Player::throwItem(Game& game) {
   lastThrowTime = now;
   ThrownItem& item = game.thrownItems[game.throwCount & (kThrownItemCount - 1)];
   const int kind = itemKindAt(now);
-  item.reset(&throwablePictures[kind], now);
+  item.reset(kind, now);
   item.velocity = Vector3{static_cast<float>(2 * game.horizontalKey + 1),
                           static_cast<float>(-2 * game.verticalKey) - 0.25f, 0.0f};
   item.speed = 0.25f + 0.03125f * static_cast<float>(kind);

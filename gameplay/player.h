@@ -17,10 +17,7 @@ struct Player : Actor {
   // motion, contacts with enemies. True: draw him now. Ends the game when the last life goes.
   bool update(Game& game);
 
-  // Chooses the picture and draws it; the playerFrames index drawn, -1 while blinking hidden.
-  int draw(SpriteBatch& batch, const Game& game);
-
-  // The playerFrames index to show now, -1 while blinking hidden.
+  // The frame to show now (0..5: standing, walking, throwing), -1 while blinking hidden.
   int frameToShow(const Game& game) const;
 
   // An enemy touched him: the touched sound, and unless invulnerable, amount less health and

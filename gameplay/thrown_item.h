@@ -20,8 +20,8 @@ struct ThrownItem : Actor {
   // The per-frame rule: gravity, spin, the first enemy hit, motion. True: draw it now.
   bool update(Game& game);
 
-  // The picture's index in throwablePictures.
-  int kind() const { return pictureIndex(sprite, throwablePictures); }
+  // 0 pie, 1 joystick, 2 ring, 3 banana, 4 bottle; its picture.
+  int kind() const { return picture; }
 };
 
 }  // namespace brackleton

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "graphics/game_mode.h"
+#include "gameplay/game_mode.h"
 #include "platform/sprite_batch.h"
 
 namespace brackleton {

@@ -2,13 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gameplay/vector3.h"
 #include "platform/sprite_batch.h"
 
 namespace brackleton {
-
-struct Vector3 {
-  float x, y, z;
-};
 
 // One picture. Many actors share a sprite, so it keeps only what lasts; every draw says where.
 struct Sprite {

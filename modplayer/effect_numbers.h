@@ -49,6 +49,31 @@ inline constexpr std::uint8_t kPatternDelay = 0x32;
 // Volume bytes from this one up are the volume column's tone portamento.
 inline constexpr std::uint8_t kVolumeTonePortamento = 0xF0;
 
+// The extended commands: kExtendedBase + x for x = 0..15.
+inline constexpr std::uint8_t kExtendedBase = 0x24;
+inline constexpr std::uint8_t kExtendedLast = 0x33;
+
+// Numbers below the extended commands that name no command, and every number from 0x34 on:
+// the replayer does nothing for them.
+constexpr bool NamesNoCommand(unsigned number) {
+  switch (number) {
+    case 0x0E:
+    case 0x12:
+    case 0x13:
+    case 0x16:
+    case 0x17:
+    case 0x18:
+    case 0x1A:
+    case 0x1E:
+    case 0x1F:
+    case 0x22:
+    case 0x23:
+      return true;
+    default:
+      return number > kExtendedLast;
+  }
+}
+
 }  // namespace brackleton::effect
 
 namespace brackleton::volume_column {

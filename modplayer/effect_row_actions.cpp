@@ -10,12 +10,10 @@
 namespace brackleton {
 namespace {
 
-constexpr int kMaxVolume = 64;
-constexpr std::uint8_t kFirstTempo = 0x20;  // parameters from here on set the tempo
-constexpr int kPortamentoUnit = 16;         // period units per portamento parameter unit
+constexpr std::uint8_t kFirstTempo = 0x20;     // parameters from here on set the tempo
+constexpr int kPortamentoPeriodsPerUnit = 16;  // period units per portamento parameter unit
 constexpr int kExtraFineUnit = 4;
-constexpr int kWaveformUnit = 4;    // vibrato and tremolo speed and depth units
-constexpr int kCoarsePanUnit = 17;  // 15 x 17 = 255
+constexpr int kWaveformUnit = 4;  // vibrato and tremolo speed and depth units
 
 int High(const ModulePlayer& player) {
   return player.entryParameter >> 4;
@@ -42,18 +40,18 @@ void ArpeggioRow(ModulePlayer& player, Channel& channel) {
 
 void PortamentoUpRow(ModulePlayer& player, Channel& channel) {
   if (player.entryParameter != 0)
-    channel.portamentoUpSpeed = kPortamentoUnit * player.entryParameter;
+    channel.portamentoUpSpeed = kPortamentoPeriodsPerUnit * player.entryParameter;
 }
 
 void PortamentoDownRow(ModulePlayer& player, Channel& channel) {
   if (player.entryParameter != 0) {
-    channel.portamentoDownSpeed = kPortamentoUnit * player.entryParameter;
+    channel.portamentoDownSpeed = kPortamentoPeriodsPerUnit * player.entryParameter;
   }
 }
 
 void TonePortamentoRow(ModulePlayer& player, Channel& channel) {
   if (player.entryParameter != 0) {
-    channel.tonePortamentoSpeed = kPortamentoUnit * player.entryParameter;
+    channel.tonePortamentoSpeed = kPortamentoPeriodsPerUnit * player.entryParameter;
   }
 }
 
@@ -170,14 +168,16 @@ void ExtraFinePortamentoRow(ModulePlayer& player, Channel& channel) {
 
 void FinePortamentoUpRow(ModulePlayer& player, Channel& channel) {
   Remember(channel.finePortamentoUpMemory, player.entryParameter);
-  SetPeriod(channel, ClampWide(player, std::int64_t{channel.period} -
-                                           kPortamentoUnit * channel.finePortamentoUpMemory));
+  SetPeriod(channel,
+            ClampWide(player, std::int64_t{channel.period} -
+                                  kPortamentoPeriodsPerUnit * channel.finePortamentoUpMemory));
 }
 
 void FinePortamentoDownRow(ModulePlayer& player, Channel& channel) {
   Remember(channel.finePortamentoDownMemory, player.entryParameter);
-  SetPeriod(channel, ClampWide(player, std::int64_t{channel.period} +
-                                           kPortamentoUnit * channel.finePortamentoDownMemory));
+  SetPeriod(channel,
+            ClampWide(player, std::int64_t{channel.period} +
+                                  kPortamentoPeriodsPerUnit * channel.finePortamentoDownMemory));
 }
 
 void GlissandoRow(ModulePlayer& player, Channel& channel) {
@@ -200,6 +200,7 @@ void PatternLoopRow(ModulePlayer& player, Channel& channel) {
     channel.patternLoopCount = static_cast<std::uint8_t>(count);
     player.breakRow = channel.patternLoopRow;
     player.jumpTarget = static_cast<std::int32_t>(player.orderPosition);
+    player.loopJumpPending = 1;
   } else {
     channel.patternLoopCount = 0;
     channel.patternLoopRow = static_cast<std::uint8_t>(player.row + 1);
@@ -211,7 +212,7 @@ void TremoloWaveformRow(ModulePlayer& player, Channel& channel) {
 }
 
 void SetCoarsePanRow(ModulePlayer& player, Channel& channel) {
-  SetPan(channel, kCoarsePanUnit * player.entryParameter);
+  SetPan(channel, kPanNibbleUnit * player.entryParameter);
 }
 
 void FineVolumeUpRow(ModulePlayer& player, Channel& channel) {

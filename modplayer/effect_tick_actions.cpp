@@ -11,8 +11,6 @@
 namespace brackleton {
 namespace {
 
-constexpr int kMaxVolume = 64;
-constexpr int kMaxPan = 255;
 constexpr int kSemitone = 256;  // linear period units
 constexpr unsigned kInverseFactorShift = 15;
 constexpr std::uint8_t kArpeggioSteps = 3;

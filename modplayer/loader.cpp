@@ -7,14 +7,6 @@
 namespace brackleton {
 namespace {
 
-constexpr std::uint8_t kMagic[4] = {'M', 'X', 'M', 0};
-constexpr std::uint32_t kMaxInstruments = 128;
-constexpr std::uint32_t kMaxOrders = 256;
-constexpr std::uint32_t kMaxSampleItems = 2048;
-constexpr std::uint8_t kWaveformCount = 4;
-// Sample positions live in a signed 48.16 value in the mixer; keep ends far inside it.
-constexpr std::uint32_t kMaxSampleEnd = 0x7FFFFFFF;
-
 // Stands in for an instrument whose offset is 0 although its number is valid: no samples, so
 // a note on it starts nothing, exactly as a note mapped to a missing sample.
 constexpr std::uint8_t kEmptyInstrument[instrument::kRecordSize] = {};
@@ -25,7 +17,9 @@ struct Extent {
   std::uint64_t end;
 };
 
-bool Overlaps(Extent a, Extent b) { return a.begin < b.end && b.begin < a.end; }
+bool Overlaps(Extent a, Extent b) {
+  return a.begin < b.end && b.begin < a.end;
+}
 
 // Validation of one image. Reads only; reports the first fault found.
 class Checker {
@@ -53,8 +47,7 @@ class Checker {
 
   const char* checkHeader() {
     const std::uint32_t channels = u32(header::kChannelCount);
-    if (channels < 1 || channels > static_cast<std::uint32_t>(kChannelCount))
-      return "channel count is not 1..32";
+    if (channels < 1 || channels > kMaxChannels) return "channel count is not 1..32";
     songLength_ = u32(header::kSongLength);
     if (songLength_ < 1 || songLength_ > kMaxOrders) return "song length is not 1..256";
     restartPosition_ = u32(header::kRestartPosition);
@@ -64,8 +57,8 @@ class Checker {
     if (image_[header::kInitialSpeed] == 0) return "initial speed is 0";
     if (image_[header::kInitialTempo] == 0) return "initial tempo is 0";
     const std::uint64_t data = u32(header::kSampleDataOffset);
-    const std::uint64_t bytes =
-        std::uint64_t{u32(header::kSampleData8Size)} + 2 * std::uint64_t{u32(header::kSampleData16Count)};
+    const std::uint64_t bytes = std::uint64_t{u32(header::kSampleData8Size)} +
+                                2 * std::uint64_t{u32(header::kSampleData16Count)};
     if (!inside(data, bytes)) return "sample data block lies outside the image";
     dataBlock_ = {data, data + bytes};
     if (bytes != 0 && deltaCoded() && data < kHeaderSize)
@@ -103,8 +96,7 @@ class Checker {
       if (at >= size_) return false;
       const std::uint8_t flag = image_[at++];
       if (flag == 0) return true;
-      at += (flag & pattern::kHasNote ? 2 : 0) + (flag & pattern::kHasVolume ? 1 : 0) +
-            (flag & pattern::kHasEffect ? 2 : 0);
+      at += pattern::EntryFieldBytes(flag);
     }
   }
 
@@ -117,7 +109,8 @@ class Checker {
       const std::uint64_t samples = ReadU32(record + instrument::kSampleCount);
       const std::uint64_t bytes = instrument::kRecordSize + samples * instrument::kSampleHeaderSize;
       if (!inside(offset, bytes)) return "instrument sample headers lie outside the image";
-      if (const char* fault = claim({offset, offset + bytes}, "instrument overlaps the delta-coded sample data"))
+      if (const char* fault =
+              claim({offset, offset + bytes}, "instrument overlaps the delta-coded sample data"))
         return fault;
       if (record[instrument::kAutoVibratoWaveform] >= kWaveformCount)
         return "instrument auto-vibrato waveform is above 3";
@@ -125,7 +118,8 @@ class Checker {
           !envelopeValid(record + instrument::kPanningEnvelope))
         return "instrument envelope points are out of range";
       for (std::uint64_t s = 0; s < samples; ++s) {
-        if (const char* fault = checkSample(record + instrument::kSampleHeaders + s * instrument::kSampleHeaderSize))
+        if (const char* fault = checkSample(record + instrument::kSampleHeaders +
+                                            s * instrument::kSampleHeaderSize))
           return fault;
       }
     }
@@ -147,7 +141,7 @@ class Checker {
     const std::uint8_t flags = h[sample::kFlags];
     if (flags & kBackwards) return "sample flags carry the reserved bit 0x20";
     if (end > kMaxSampleEnd) return "sample is longer than 2^31 values";
-    if ((flags & (kForwardLoop | kPingPongLoop)) && loopStart >= end)
+    if ((flags & kLoopFlags) && loopStart >= end)
       return "sample loop is empty or starts past its end";
     const std::uint16_t index = ReadU16(h + sample::kDataIndex);
     if (index >= kMaxSampleItems) return "sample data index is above 2047";
@@ -155,7 +149,8 @@ class Checker {
     if (offset == 0) return "sample data item is missing";
     // Interpolation reads one value after the last played one.
     const std::uint64_t width = flags & kSample16Bit ? 2 : 1;
-    if (!inside(offset, (std::uint64_t{end} + 1) * width)) return "sample data lie outside the image";
+    if (!inside(offset, (std::uint64_t{end} + 1) * width))
+      return "sample data lie outside the image";
     return nullptr;
   }
 
@@ -167,7 +162,9 @@ class Checker {
   Extent dataBlock_{0, 0};
 };
 
-void DecodeDeltas(std::uint8_t* image) {
+}  // namespace
+
+void DecodeSampleData(std::uint8_t* image) {
   const std::uint16_t flags = ReadU16(image + header::kFlags);
   if ((flags & kDeltaCoded) == 0) return;
   const auto cleared = static_cast<std::uint16_t>(flags & ~kDeltaCoded);
@@ -190,8 +187,6 @@ void DecodeDeltas(std::uint8_t* image) {
     wide[1] = static_cast<std::uint8_t>(running16 >> 8);
   }
 }
-
-}  // namespace
 
 void CopyModuleHeader(ModuleHeader& h, const std::uint8_t* image, std::size_t size) {
   h.songLength = ReadU32(image + header::kSongLength);
@@ -224,16 +219,21 @@ void CopyModuleHeader(ModuleHeader& h, const std::uint8_t* image, std::size_t si
   }
 }
 
+const char* CheckModule(const std::uint8_t* image, std::size_t size) {
+  if (image == nullptr || size < sizeof kModuleMagic ||
+      std::memcmp(image, kModuleMagic, sizeof kModuleMagic) != 0)
+    return "not an MXM module (the magic \"MXM\" and a zero byte is missing)";
+  if (size < kHeaderSize) return "image is shorter than the module header";
+  return Checker(image, size).check();
+}
+
 LoadResult LoadModule(ModulePlayer& player, std::uint8_t* image, std::size_t size) {
   std::memset(&player, 0, sizeof player);
   player.masterVolume = 64;
-  if (image == nullptr || size < sizeof kMagic || std::memcmp(image, kMagic, sizeof kMagic) != 0)
-    return {false, "not an MXM module (the magic \"MXM\" and a zero byte is missing)"};
-  if (size < kHeaderSize) return {false, "image is shorter than the module header"};
-  if (const char* fault = Checker(image, size).check()) return {false, fault};
+  if (const char* fault = CheckModule(image, size)) return {false, fault};
 
   CopyModuleHeader(player.header, image, size);
-  DecodeDeltas(image);
+  DecodeSampleData(image);
   BuildWaveTables(player);
   player.image = image;
   player.imageSize = size;

@@ -11,15 +11,12 @@ struct LoadResult {
   const char* reason;  // why a module was refused: a static string, null when accepted
 };
 
-// Prepares `player` for the module in `image` (size bytes): clears the whole record, sets the
-// master volume to 64, checks the image, copies the header with addresses, delta-decodes the
-// sample data in place once (clearing the flag in the image) and builds the waveform tables.
-// The image must stay in place and writable while the player uses it. Main thread, before the
-// audio thread renders.
+// Why the module in `image` (size bytes) cannot be played, or null when it can: a static
+// string, the first fault found. Reads only; any thread.
 //
 // An accepted module satisfies everything the rest of the replayer relies on, so no module
 // can make it read outside the image, divide by zero or loop for ever. Checked before the
-// image is touched; a refused image is left exactly as it was:
+// image is touched (LoadModule leaves a refused image exactly as it was):
 // - the image holds the whole header; channel count 1..32, song length 1..256, restart
 //   position 0..255 (past the song length too: the song then continues at that entry),
 //   instrument count 0..128, initial speed and tempo not 0;
@@ -42,14 +39,25 @@ struct LoadResult {
 // channel count (the row ends there), break rows past a pattern (entered at row 0), zero
 // steps and positions past a sample's end (the mixer). Instruments above the count, patterns
 // no order names and unused data items are not looked at.
-// A refused module leaves the record cleared (master volume 64) and not playing; StartPlayback
-// then does nothing.
+const char* CheckModule(const std::uint8_t* image, std::size_t size);
+
+// Prepares `player` for the module in `image` (size bytes): clears the whole record, sets the
+// master volume to 64, checks the image (CheckModule), copies the header with addresses,
+// delta-decodes the sample data in place once (DecodeSampleData) and builds the waveform
+// tables. The image must stay in place and writable while the player uses it. Main thread,
+// before the audio thread renders. A refused module leaves the record cleared (master volume
+// 64) and not playing; StartPlayback then does nothing.
 LoadResult LoadModule(ModulePlayer& player, std::uint8_t* image, std::size_t size);
 
 // Copies the header of `image` (size bytes) into `header` with its offsets turned into
-// addresses. Checks nothing: for an image LoadModule has accepted, or for test records that
-// are malformed on purpose.
+// addresses; instruments 1 .. count whose offset is 0 get a static record with no samples.
+// Checks nothing: for an image CheckModule has accepted.
 void CopyModuleHeader(ModuleHeader& header, const std::uint8_t* image, std::size_t size);
+
+// Turns delta-coded sample data into plain values in place and clears the flag in the header,
+// so a second call changes nothing. For an image CheckModule has accepted: its data block then
+// overlaps nothing else.
+void DecodeSampleData(std::uint8_t* image);
 
 // Fills the four waveform tables: sine, ramp up, square, ramp down, 256 entries each.
 void BuildWaveTables(ModulePlayer& player);

@@ -14,21 +14,22 @@
 namespace brackleton {
 namespace {
 
-// 2.5 / tempo seconds at 44,100 Hz, in 1/256 sample: 1,411,200,000 / (tempo x 50).
-constexpr std::uint32_t kTickLengthNumerator = 28224000;
-constexpr std::uint32_t kHighestTempo = 255;  // tempos come from a byte; bounds the division
 constexpr std::int32_t kGainShift = 16;
-constexpr std::int32_t k8BitGain = 256;       // an 8-bit value x sounds like 16-bit 256x
+constexpr std::int32_t k8BitGain = 256;  // an 8-bit value x sounds like 16-bit 256x
 constexpr std::uint16_t kHighestFinalVolume = 128;
 constexpr std::int32_t kClipLimit = 32500;
 constexpr std::int64_t kPositionOne = std::int64_t{1} << kPositionFractionBits;
 constexpr std::int64_t kHighestStart = 0x7FFFFFFF;
 
-std::int64_t ToPosition(std::uint32_t samples) { return std::int64_t{samples} << kPositionFractionBits; }
+std::int64_t ToPosition(std::uint32_t samples) {
+  return std::int64_t{samples} << kPositionFractionBits;
+}
 
 // Signed sample value i of 8- or 16-bit data (16-bit data need not be aligned), widened to
 // 64 bits so the interpolation product needs no further extension.
-inline std::int64_t Load(const std::int8_t* data, std::intptr_t i) { return data[i]; }
+inline std::int64_t Load(const std::int8_t* data, std::intptr_t i) {
+  return data[i];
+}
 inline std::int64_t Load(const std::int16_t* data, std::intptr_t i) {
   std::int16_t value;
   std::memcpy(&value, data + i, sizeof value);
@@ -60,8 +61,9 @@ inline void Put(std::int32_t s, std::int32_t leftGain, std::int32_t rightGain, s
 }
 
 template <Write kWrite, typename Sample>
-inline void MixFrame(const Sample* data, RunPosition& at, std::intptr_t indexStep, std::uint32_t fractionStep,
-                     std::int32_t leftGain, std::int32_t rightGain, std::int32_t* out) {
+inline void MixFrame(const Sample* data, RunPosition& at, std::intptr_t indexStep,
+                     std::uint32_t fractionStep, std::int32_t leftGain, std::int32_t rightGain,
+                     std::int32_t* out) {
   // s0 + (s1 - s0) x f, summed in s0's own 64-bit variable: GCC then needs no copy of s0.
   const std::int64_t s1 = Load(data, at.index + 1);
   std::int64_t s = Load(data, at.index);
@@ -79,18 +81,21 @@ void MixRun(const Sample* data, std::int64_t position, std::int64_t velocity, st
   RunPosition at{static_cast<std::intptr_t>(position >> kPositionFractionBits),
                  static_cast<std::uint32_t>(position) << (32 - kPositionFractionBits)};
   const auto indexStep = static_cast<std::intptr_t>(velocity >> kPositionFractionBits);
-  const std::uint32_t fractionStep = static_cast<std::uint32_t>(velocity) << (32 - kPositionFractionBits);
+  const std::uint32_t fractionStep = static_cast<std::uint32_t>(velocity)
+                                     << (32 - kPositionFractionBits);
   std::int32_t* const stop = out + 2 * static_cast<std::size_t>(count);
 #pragma GCC unroll 4
-  for (; out != stop; out += 2) MixFrame<kWrite>(data, at, indexStep, fractionStep, leftGain, rightGain, out);
+  for (; out != stop; out += 2)
+    MixFrame<kWrite>(data, at, indexStep, fractionStep, leftGain, rightGain, out);
 }
 
 // One frame at a whole-sample position: weight 0, so the value after it is not read. This is
 // where a ping-pong voice turned exactly on its loop end stands.
 template <Write kWrite, typename Sample>
-void MixWhole(const Sample* data, std::int64_t position, std::int32_t leftGain, std::int32_t rightGain,
-              std::int32_t* out) {
-  const auto s = static_cast<std::int32_t>(Load(data, static_cast<std::intptr_t>(position >> kPositionFractionBits)));
+void MixWhole(const Sample* data, std::int64_t position, std::int32_t leftGain,
+              std::int32_t rightGain, std::int32_t* out) {
+  const auto s = static_cast<std::int32_t>(
+      Load(data, static_cast<std::intptr_t>(position >> kPositionFractionBits)));
   Put<kWrite>(s, leftGain, rightGain, out);
 }
 
@@ -171,11 +176,14 @@ std::uint32_t MixVoice(Channel& v, const std::uint32_t frames, std::int32_t* out
     const bool backwards = v.flags & kBackwards;
     // A restart while backwards may put the voice beyond its loop end: turn it there, as if
     // it had run into the end, so it never plays data past the end.
-    if (backwards && v.position > ToPosition(v.loopStart)) v.position = 2 * ToPosition(v.loopStart) - v.position;
+    if (backwards && v.position > ToPosition(v.loopStart))
+      v.position = 2 * ToPosition(v.loopStart) - v.position;
     const std::int64_t velocity = backwards ? -step : step;
-    const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(FramesToBoundary(v, velocity), left));
+    const auto count =
+        static_cast<std::uint32_t>(std::min<std::int64_t>(FramesToBoundary(v, velocity), left));
     if (count != 0) {
-      if constexpr (kWrite != Write::kNothing) MixSegment<kWrite, Sample>(v, v.position, velocity, count, gains, out);
+      if constexpr (kWrite != Write::kNothing)
+        MixSegment<kWrite, Sample>(v, v.position, velocity, count, gains, out);
       v.position += velocity * count;
       out += 2 * static_cast<std::size_t>(count);
       left -= count;
@@ -204,7 +212,8 @@ std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t
   for (Channel& v : player.channels) {
     if (!v.active) continue;
     if (v.pendingStart != kNoPendingStart) {
-      v.position = ToPosition(static_cast<std::uint32_t>(std::min<std::int64_t>(v.pendingStart, kHighestStart)));
+      v.position = ToPosition(
+          static_cast<std::uint32_t>(std::min<std::int64_t>(v.pendingStart, kHighestStart)));
       v.pendingStart = kNoPendingStart;
     }
     // A zero step never reaches a boundary: the voice holds its place and stays silent.
@@ -215,7 +224,8 @@ std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t
     } else if (first) {
       const std::uint32_t written = wide ? MixVoice<Write::kStore, std::int16_t>(v, frames, out)
                                          : MixVoice<Write::kStore, std::int8_t>(v, frames, out);
-      std::memset(out + 2 * static_cast<std::size_t>(written), 0, 2 * sizeof(std::int32_t) * (frames - written));
+      std::memset(out + 2 * static_cast<std::size_t>(written), 0,
+                  2 * sizeof(std::int32_t) * (frames - written));
       first = false;
     } else if (wide) {
       MixVoice<Write::kAdd, std::int16_t>(v, frames, out);
@@ -235,7 +245,7 @@ void RenderFrames(ModulePlayer& player, std::uint32_t frames, std::int32_t* out)
   while (frames > 0) {
     if (player.tickSampleCounter < kTickCounterOne) {
       ProcessTick(player);
-      player.tickSampleCounter += kTickLengthNumerator / std::clamp(player.tempo, 1u, kHighestTempo);
+      player.tickSampleCounter += TickLength(player.tempo);
     }
     const std::uint32_t k = std::min(player.tickSampleCounter / kTickCounterOne, frames);
     player.tickSampleCounter -= k * kTickCounterOne;
@@ -257,7 +267,8 @@ void ClipToPcm16(const std::int32_t* source, std::int16_t* destination, std::uin
     _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), clipped);
   }
 #endif
-  for (; i < count; ++i) destination[i] = static_cast<std::int16_t>(std::clamp(source[i], -kClipLimit, kClipLimit));
+  for (; i < count; ++i)
+    destination[i] = static_cast<std::int16_t>(std::clamp(source[i], -kClipLimit, kClipLimit));
 }
 
 }  // namespace brackleton

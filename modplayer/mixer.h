@@ -5,6 +5,14 @@
 
 namespace brackleton {
 
+// A tick lasts 2.5 / tempo seconds: at 44,100 Hz that is 28,224,000 / tempo in 1/256 sample
+// (kTickCounterOne). Tempos come from a byte; 0 counts as 1.
+inline constexpr std::uint32_t kTickLengthNumerator = 28224000;
+inline constexpr std::uint32_t kHighestTempo = 255;
+constexpr std::uint32_t TickLength(std::uint32_t tempo) {
+  return kTickLengthNumerator / (tempo < 1 ? 1 : tempo > kHighestTempo ? kHighestTempo : tempo);
+}
+
 // Fills `out` with `frames` stereo frames (left, right; signed 32-bit), running ProcessTick at
 // the exact frame where each tick begins. Silence while not playing. Audio thread.
 void RenderFrames(ModulePlayer& player, std::uint32_t frames, std::int32_t* out);

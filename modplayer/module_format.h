@@ -1,9 +1,35 @@
 #pragma once
-// Byte layout of an MXM image: little-endian fields, no alignment, offsets from the first byte.
+// What an MXM image is: its byte layout (little-endian fields, no alignment, offsets from the
+// first byte), its flags and the limits of what it can hold. The loader, the module reader and
+// writer, the song compiler and the XM conversions all take them from here.
 #include <cstdint>
-#include <cstring>
 
 namespace brackleton {
+
+inline constexpr std::uint8_t kModuleMagic[4] = {'M', 'X', 'M', 0};
+inline constexpr std::uint32_t kHeaderSize = 0x2750;  // bytes of the module header
+
+// Module header flags.
+inline constexpr std::uint16_t kLinearPeriods = 0x0001;
+inline constexpr std::uint16_t kKeepChannelPan = 0x0002;
+inline constexpr std::uint16_t kDeltaCoded = 0x0004;
+
+// Sample flags; the mixer keeps its own kBackwards beside them in a voice.
+inline constexpr std::uint8_t kSample16Bit = 0x04;
+inline constexpr std::uint8_t kForwardLoop = 0x08;
+inline constexpr std::uint8_t kPingPongLoop = 0x10;
+inline constexpr std::uint8_t kLoopFlags = kForwardLoop | kPingPongLoop;
+
+// What an image can hold.
+inline constexpr std::uint32_t kMaxChannels = 32;
+inline constexpr std::uint32_t kMaxOrders = 256;
+inline constexpr std::uint32_t kMaxPatterns = 256;
+inline constexpr std::uint32_t kMaxInstruments = 128;
+inline constexpr std::uint32_t kMaxSampleItems = 2048;  // sample data items in all
+inline constexpr std::uint8_t kWaveformCount = 4;       // sine, ramp up, square, ramp down
+// Sample positions live in a signed 48.16 value in the mixer; keep ends far inside it.
+inline constexpr std::uint32_t kMaxSampleEnd = 0x7FFFFFFF;
+inline constexpr std::uint8_t kKeyOffNote = 97;  // notes are 1..96 (C-0 .. B-7), 0 none
 
 inline std::uint16_t ReadU16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -12,7 +38,9 @@ inline std::uint32_t ReadU32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
-inline std::int16_t ReadS16(const std::uint8_t* p) { return static_cast<std::int16_t>(ReadU16(p)); }
+inline std::int16_t ReadS16(const std::uint8_t* p) {
+  return static_cast<std::int16_t>(ReadU16(p));
+}
 
 // Module header.
 namespace header {
@@ -58,8 +86,8 @@ namespace envelope {
 inline constexpr std::uint32_t kLastPoint = 0;
 inline constexpr std::uint32_t kSustainPoint = 1;  // 255 none
 inline constexpr std::uint32_t kLoopStart = 2;
-inline constexpr std::uint32_t kLoopEnd = 3;       // 255 none
-inline constexpr std::uint32_t kPoints = 4;        // 12 x (u16 ticks to next, u16 value)
+inline constexpr std::uint32_t kLoopEnd = 3;  // 255 none
+inline constexpr std::uint32_t kPoints = 4;   // 12 x (u16 ticks to next, u16 value)
 inline constexpr std::uint32_t kPointSize = 4;
 inline constexpr std::uint32_t kMaxPoints = 12;
 inline constexpr std::uint8_t kNone = 255;
@@ -85,6 +113,12 @@ inline constexpr std::uint8_t kChannelMask = 0x1F;
 inline constexpr std::uint8_t kHasNote = 0x20;    // note and instrument follow
 inline constexpr std::uint8_t kHasVolume = 0x40;  // volume byte follows
 inline constexpr std::uint8_t kHasEffect = 0x80;  // effect and parameter follow
+
+// Bytes of an entry after its flag byte.
+constexpr std::uint32_t EntryFieldBytes(std::uint8_t flag) {
+  return (flag & kHasNote ? 2u : 0u) + (flag & kHasVolume ? 1u : 0u) +
+         (flag & kHasEffect ? 2u : 0u);
+}
 }  // namespace pattern
 
 inline constexpr std::uint8_t kEffectCount = 0x34;  // effect numbers 0x34 and above are ignored

@@ -2,26 +2,19 @@
 // The replayer's whole state: one plain record per player, 32 channel records inside it.
 // Every entry point takes the player explicitly; nothing of the replayer is global.
 // Threads: after StartPlayback the audio thread owns the record. The main thread touches only
-// `playing`, `masterVolume`, `syncValue`, `row` and `orderPosition`, through std::atomic_ref
+// `playing`, `masterVolume`, `syncValue` and `playPosition`, through std::atomic_ref
 // (see player_interface.h); `playing` is published last with release and read first with acquire.
 #include <cstddef>
 #include <cstdint>
 
+#include "modplayer/module_format.h"
+
 namespace brackleton {
 
-inline constexpr int kChannelCount = 32;          // channel records, whatever the module uses
-inline constexpr std::uint32_t kHeaderSize = 0x2750;  // bytes of the module header
+inline constexpr int kChannelCount = kMaxChannels;  // channel records, whatever the module uses
 
-// Module header flags.
-inline constexpr std::uint16_t kLinearPeriods = 0x0001;
-inline constexpr std::uint16_t kKeepChannelPan = 0x0002;
-inline constexpr std::uint16_t kDeltaCoded = 0x0004;
-
-// Sample and voice flags.
-inline constexpr std::uint8_t kSample16Bit = 0x04;
-inline constexpr std::uint8_t kForwardLoop = 0x08;
-inline constexpr std::uint8_t kPingPongLoop = 0x10;
-inline constexpr std::uint8_t kBackwards = 0x20;  // set and cleared only by the mixer
+// Voice flag beside the sample flags: set and cleared only by the mixer.
+inline constexpr std::uint8_t kBackwards = 0x20;
 
 inline constexpr std::uint32_t kNoPendingStart = 0xFFFFFFFF;
 // Voice positions are samples in 48.16 fixed point; steps are 6.10, so every position lies
@@ -31,20 +24,22 @@ inline constexpr int kStepFractionBits = 10;
 // Tick sample counter: samples in 1/256 sample.
 inline constexpr std::uint32_t kTickCounterOne = 256;
 inline constexpr std::uint8_t kNoEffect = 0xFF;
-inline constexpr std::uint8_t kKeyOffNote = 97;
 inline constexpr std::int32_t kNoJump = -1;
 inline constexpr std::uint16_t kFullFade = 32768;
+inline constexpr int kMaxVolume = 64;      // channel, sample and global volumes run 0..64
+inline constexpr int kMaxPan = 255;        // pans run 0 left .. 255 right
+inline constexpr int kPanNibbleUnit = 17;  // a pan given as a nibble: 15 x 17 = 255
 
 // The module header with its offset tables turned into addresses (null where the offset is 0).
 struct ModuleHeader {
-  std::uint32_t songLength;        // valid order list entries, 1..256
-  std::uint32_t restartPosition;   // order to continue at when the list runs out
-  std::uint32_t channelCount;      // channels the patterns use, 1..32
+  std::uint32_t songLength;       // valid order list entries, 1..256
+  std::uint32_t restartPosition;  // order to continue at when the list runs out
+  std::uint32_t channelCount;     // channels the patterns use, 1..32
   std::uint32_t patternCount;
-  std::uint32_t instrumentCount;   // highest valid instrument number
-  std::uint8_t initialSpeed;       // ticks per row
-  std::uint8_t initialTempo;       // beats per minute
-  std::uint16_t flags;             // kLinearPeriods, kKeepChannelPan, kDeltaCoded (as loaded)
+  std::uint32_t instrumentCount;  // highest valid instrument number
+  std::uint8_t initialSpeed;      // ticks per row
+  std::uint8_t initialTempo;      // beats per minute
+  std::uint16_t flags;            // kLinearPeriods, kKeepChannelPan, kDeltaCoded (as loaded)
   std::uint32_t sampleDataOffset;
   std::uint32_t sampleData8Size;    // bytes of 8-bit data
   std::uint32_t sampleData16Count;  // 16-bit values after the 8-bit data
@@ -52,47 +47,47 @@ struct ModuleHeader {
   std::int32_t highestPeriod;
   std::uint8_t channelPans[32];  // 0 left, 128 centre, 255 right
   std::uint8_t orderList[256];
-  const std::uint8_t* instruments[128];   // instrument n at [n - 1]
+  const std::uint8_t* instruments[128];  // instrument n at [n - 1]
   const std::uint8_t* patterns[256];
-  const std::uint8_t* sampleData[2048];   // first sample value of data item k
+  const std::uint8_t* sampleData[2048];  // first sample value of data item k
 };
 
 struct Channel {
   // Voice: filled by the note trigger, step/volume/pan written once a tick, position moved by
   // the mixer.
-  std::uint8_t active;               // 1 while the voice sounds
-  const std::uint8_t* sampleData;    // first sample value
-  std::uint32_t end;                 // first position not played (loop start while backwards)
-  std::uint32_t loopStart;           // loop end while backwards
-  std::uint8_t flags;                // kSample16Bit, kForwardLoop, kPingPongLoop, kBackwards
-  std::uint32_t pendingStart;        // restart position for the next mix, kNoPendingStart if none
-  std::uint16_t step;                // samples per output frame, 6.10 fixed point, bit 0 clear
-  std::uint16_t finalVolume;         // 0..128
-  std::uint8_t finalPan;             // 0 left .. 255 right
-  std::int64_t position;             // play position, kPositionFractionBits fixed point;
-                                     // signed so a backwards voice can pass sample 0
+  std::uint8_t active;             // 1 while the voice sounds
+  const std::uint8_t* sampleData;  // first sample value
+  std::uint32_t end;               // first position not played (loop start while backwards)
+  std::uint32_t loopStart;         // loop end while backwards
+  std::uint8_t flags;              // kSample16Bit, kForwardLoop, kPingPongLoop, kBackwards
+  std::uint32_t pendingStart;      // restart position for the next mix, kNoPendingStart if none
+  std::uint16_t step;              // samples per output frame, 6.10 fixed point, bit 0 clear
+  std::uint16_t finalVolume;       // 0..128
+  std::uint8_t finalPan;           // 0 left .. 255 right
+  std::int64_t position;           // play position, kPositionFractionBits fixed point;
+                                   // signed so a backwards voice can pass sample 0
 
-  std::uint8_t volume;               // 0..64
-  std::uint8_t workingVolume;        // this tick's volume
-  std::uint8_t pan;                  // 0..255
-  std::uint8_t workingPan;           // this tick's pan
-  std::int32_t period;               // larger is lower
-  std::int32_t workingPeriod;        // this tick's period
-  std::uint8_t instrumentNumber;     // 1-based, 0 none
-  const std::uint8_t* instrument;    // record of the instrument last started with a note
-  std::int16_t relativePitch;        // 1/256 semitone, of the playing sample
-  std::uint8_t keyHeld;              // 0 after key-off
-  std::uint16_t fadeLevel;           // kFullFade at note start
+  std::uint8_t volume;             // 0..64
+  std::uint8_t workingVolume;      // this tick's volume
+  std::uint8_t pan;                // 0..255
+  std::uint8_t workingPan;         // this tick's pan
+  std::int32_t period;             // larger is lower
+  std::int32_t workingPeriod;      // this tick's period
+  std::uint8_t instrumentNumber;   // 1-based, 0 none
+  const std::uint8_t* instrument;  // record of the instrument last started with a note
+  std::int16_t relativePitch;      // 1/256 semitone, of the playing sample
+  std::uint8_t keyHeld;            // 0 after key-off
+  std::uint16_t fadeLevel;         // kFullFade at note start
   std::uint8_t autoVibratoPosition;
   std::uint8_t autoVibratoSweepCounter;
   std::uint32_t volumeEnvelopePoint;
-  std::uint16_t volumeEnvelopeTick;   // ticks spent in the current segment
+  std::uint16_t volumeEnvelopeTick;  // ticks spent in the current segment
   std::uint32_t panningEnvelopePoint;
   std::uint16_t panningEnvelopeTick;
-  std::uint8_t sampleVolume;          // default volume of the last sample started with an instrument
-  std::uint8_t samplePan;             // its default pan
-  std::uint8_t effectNumber;          // 0x00..0x33, kNoEffect
-  std::uint8_t volumeCommand;         // 0..15
+  std::uint8_t sampleVolume;   // default volume of the last sample started with an instrument
+  std::uint8_t samplePan;      // its default pan
+  std::uint8_t effectNumber;   // 0x00..0x33, kNoEffect
+  std::uint8_t volumeCommand;  // 0..15
   std::int32_t tonePortamentoTarget;  // period
   std::uint32_t tonePortamentoSpeed;  // period units per tick
   std::uint8_t volumeSlideMemory;
@@ -101,25 +96,25 @@ struct Channel {
   std::uint8_t panSlideMemory;
   std::uint8_t fineVolumeUpMemory;
   std::uint8_t fineVolumeDownMemory;
-  std::uint32_t portamentoUpSpeed;    // period units per tick
+  std::uint32_t portamentoUpSpeed;  // period units per tick
   std::uint32_t portamentoDownSpeed;
   std::uint8_t finePortamentoUpMemory;
   std::uint8_t finePortamentoDownMemory;
   std::uint8_t extraFineUpMemory;
   std::uint8_t extraFineDownMemory;
-  std::uint8_t vibratoSpeed;          // 4 x the speed nibble
+  std::uint8_t vibratoSpeed;  // 4 x the speed nibble
   std::uint8_t vibratoPosition;
-  std::uint8_t vibratoWaveform;       // 0..3
-  std::uint8_t vibratoDepth;          // 4 x the depth nibble
+  std::uint8_t vibratoWaveform;  // 0..3
+  std::uint8_t vibratoDepth;     // 4 x the depth nibble
   std::uint8_t tremoloSpeed;
   std::uint8_t tremoloPosition;
   std::uint8_t tremoloWaveform;
   std::uint8_t tremoloDepth;
   std::uint8_t patternLoopCount;
   std::uint8_t patternLoopRow;
-  std::uint8_t arpeggioStep;          // 0, 1, 2
-  std::uint8_t arpeggioOffsets[3];    // semitones
-  std::uint8_t tickArgument;          // key-off, retrigger, note cut, note delay
+  std::uint8_t arpeggioStep;        // 0, 1, 2
+  std::uint8_t arpeggioOffsets[3];  // semitones
+  std::uint8_t tickArgument;        // key-off, retrigger, note cut, note delay
   std::uint8_t retriggerCounter;
   std::uint8_t retriggerInterval;
   std::uint8_t retriggerVolumeCode;
@@ -132,17 +127,24 @@ struct Channel {
 };
 
 struct ModulePlayer {
-  std::uint8_t globalVolume;   // 0..64
-  std::uint8_t masterVolume;   // 0..64, 64 after LoadModule; main thread writes (atomic_ref)
-  std::uint8_t syncValue;      // last sync effect parameter; main thread reads (atomic_ref)
-  std::uint8_t tickCounter;    // tick within the row
-  std::uint8_t speed;          // ticks per row
-  std::uint8_t newRow;         // 1 on the tick a row was read
-  std::uint32_t row;           // main thread reads (atomic_ref)
+  std::uint8_t globalVolume;  // 0..64
+  std::uint8_t masterVolume;  // 0..64, 64 after LoadModule; main thread writes (atomic_ref)
+  std::uint8_t syncValue;     // last sync effect parameter; main thread reads (atomic_ref)
+  std::uint8_t tickCounter;   // tick within the row
+  std::uint8_t speed;         // ticks per row
+  std::uint8_t newRow;        // 1 on the tick a row was read
+  // 1 on the tick whose row starts an order: reached by the previous order's end, a jump or a
+  // break (into the order playing too), not by a pattern loop's jump back.
+  std::uint8_t enteredOrder;
+  std::uint8_t loopJumpPending;         // 1 while the pending jump is a pattern loop's
+  std::uint32_t row;                    // row being played in the order
   const std::uint8_t* rowReadPosition;  // next packed row
   std::uint32_t rowCount;
-  std::uint32_t orderPosition;  // main thread reads (atomic_ref)
-  std::int32_t jumpTarget;      // kNoJump when none is pending
+  std::uint32_t orderPosition;  // entry of the order list being played
+  // The order position in bits 16..31 and the row in bits 0..15, written once a row is read,
+  // so the main thread reads the pair as one value (atomic_ref).
+  std::uint32_t playPosition;
+  std::int32_t jumpTarget;  // kNoJump when none is pending
   std::uint32_t breakRow;
   std::uint8_t patternDelay;
   std::uint8_t entryNote;
@@ -150,8 +152,8 @@ struct ModulePlayer {
   std::uint8_t entryVolume;
   std::uint8_t entryEffect;
   std::uint8_t entryParameter;
-  std::uint8_t delayedTrigger;   // 1 while note delay triggers a note
-  std::uint32_t tempo;           // beats per minute
+  std::uint8_t delayedTrigger;      // 1 while note delay triggers a note
+  std::uint32_t tempo;              // beats per minute
   std::uint8_t tonePortamentoNote;  // note trigger working flags
   std::uint8_t keyOff;
   ModuleHeader header;
@@ -160,7 +162,7 @@ struct ModulePlayer {
   std::uint32_t tickSampleCounter;  // samples left in this tick, 1/256 sample
   const std::uint8_t* image;        // the module image, for bounds checks
   std::size_t imageSize;
-  std::uint8_t playing;             // published last (release), read first (acquire)
+  std::uint8_t playing;  // published last (release), read first (acquire)
 };
 
 }  // namespace brackleton

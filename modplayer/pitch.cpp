@@ -45,7 +45,8 @@ std::int32_t ClampPeriod(const ModulePlayer& player, std::int32_t period) {
 
 std::int32_t NotePeriod(const ModulePlayer& player, unsigned note, std::int16_t relativePitch) {
   // 12,288 is 48 semitones: note 49 sits at period 0. The sum wraps as a signed 16-bit value.
-  const auto q = static_cast<std::int16_t>(12288 - (256 * (static_cast<int>(note) - 1) + relativePitch));
+  const auto q =
+      static_cast<std::int16_t>(12288 - (256 * (static_cast<int>(note) - 1) + relativePitch));
   if (player.header.flags & kLinearPeriods) return q;
   return static_cast<std::int32_t>(PeriodToFactor(-static_cast<std::int32_t>(q)));
 }
@@ -61,6 +62,8 @@ std::uint16_t PeriodToStep(const ModulePlayer& player, std::int32_t period) {
   return static_cast<std::uint16_t>(step & 0xFFFEu);
 }
 
-std::uint16_t SemitoneFactor(unsigned n) { return kSemitone[n & 15]; }
+std::uint16_t SemitoneFactor(unsigned n) {
+  return kSemitone[n & 15];
+}
 
 }  // namespace brackleton

@@ -17,10 +17,13 @@ void Publish(T& field, T value) {
   std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
 }
 
+std::uint32_t PlayPosition(std::uint32_t order, std::uint32_t row) {
+  return order << 16 | (row & 0xFFFF);
+}
+
 const std::uint8_t* SkipEntry(const std::uint8_t* at) {
   const std::uint8_t flag = *at++;
-  return at + (flag & pattern::kHasNote ? 2 : 0) + (flag & pattern::kHasVolume ? 1 : 0) +
-         (flag & pattern::kHasEffect ? 2 : 0);
+  return at + pattern::EntryFieldBytes(flag);
 }
 
 // Leaves `at` on the first byte after the row's terminating zero.
@@ -36,15 +39,18 @@ void EnterOrder(ModulePlayer& p) {
     p.jumpTarget = static_cast<std::int32_t>(p.orderPosition + 1);
     p.breakRow = 0;
   }
-  if (static_cast<std::uint32_t>(p.jumpTarget) != p.orderPosition) {
+  const bool sameOrder = static_cast<std::uint32_t>(p.jumpTarget) == p.orderPosition;
+  if (!sameOrder) {
     for (std::uint32_t c = 0; c < h.channelCount; ++c) {
       p.channels[c].patternLoopCount = 0;
       p.channels[c].patternLoopRow = 0;
     }
   }
+  p.enteredOrder = !(sameOrder && p.loopJumpPending);
+  p.loopJumpPending = 0;
   if (static_cast<std::uint32_t>(p.jumpTarget) >= h.songLength)
     p.jumpTarget = static_cast<std::int32_t>(h.restartPosition);
-  Publish(p.orderPosition, static_cast<std::uint32_t>(p.jumpTarget));
+  p.orderPosition = static_cast<std::uint32_t>(p.jumpTarget);
   p.jumpTarget = kNoJump;
 
   const std::uint8_t* pattern = h.patterns[h.orderList[p.orderPosition]];
@@ -52,7 +58,7 @@ void EnterOrder(ModulePlayer& p) {
   p.rowReadPosition = pattern + pattern::kRows;
   // A break row past the pattern's end would walk off its data: enter at row 0 instead.
   if (p.breakRow >= p.rowCount) p.breakRow = 0;
-  Publish(p.row, p.breakRow);
+  p.row = p.breakRow;
   for (; p.breakRow != 0; --p.breakRow) p.rowReadPosition = SkipRow(p.rowReadPosition);
 }
 
@@ -106,9 +112,11 @@ void StartPlayback(ModulePlayer& player, std::uint32_t order) {
   // A block that LoadModule refused has no song to start (speed and tempo 0).
   if (player.header.channelCount == 0) return;
   player.orderPosition = order;
+  player.playPosition = PlayPosition(order, 0);
   player.jumpTarget = static_cast<std::int32_t>(order);
   player.row = 0;
   player.breakRow = 0;
+  player.loopJumpPending = 0;
   std::memset(player.channels, 0, sizeof player.channels);
   for (int c = 0; c < kChannelCount; ++c) player.channels[c].pan = player.header.channelPans[c];
   player.globalVolume = 64;
@@ -128,6 +136,7 @@ void StopPlayback(ModulePlayer& player) {
 void ProcessTick(ModulePlayer& player) {
   ModulePlayer& p = player;
   p.newRow = 0;
+  p.enteredOrder = 0;
   for (std::uint32_t c = 0; c < p.header.channelCount; ++c) {
     Channel& channel = p.channels[c];
     channel.workingVolume = channel.volume;
@@ -141,9 +150,10 @@ void ProcessTick(ModulePlayer& player) {
       --p.patternDelay;
     } else {
       p.newRow = 1;
-      Publish(p.row, p.row + 1);
+      ++p.row;
       if (p.jumpTarget != kNoJump || p.row >= p.rowCount) EnterOrder(p);
       ReadRow(p);
+      Publish(p.playPosition, PlayPosition(p.orderPosition, p.row));
     }
   }
   UpdateVoices(p);

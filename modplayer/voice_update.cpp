@@ -16,7 +16,6 @@ constexpr int kVolumeShift = 6;   // a 0..64 volume scales by v / 64
 constexpr int kScaleShift = 20;   // global volume (6 bits) and fade level (15 bits) less 1
 constexpr int kCentreValue = 32;  // panning envelope value that leaves the pan alone
 constexpr int kCentrePan = 128;
-constexpr int kMaxPan = 255;
 
 // Master, global volume and fade level; full scale gives 128.
 void ScaleVolume(ModulePlayer& player, Channel& channel) {

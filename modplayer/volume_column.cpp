@@ -8,11 +8,9 @@
 namespace brackleton {
 namespace {
 
-constexpr int kMaxVolume = 64;
-constexpr int kMaxPan = 255;
 constexpr int kWaveformUnit = 4;
-constexpr int kPanUnit = 17;                    // 15 x 17 = 255
-constexpr std::uint32_t kPortamentoUnit = 256;  // a whole semitone per tick per unit
+// Tone portamento here moves a whole semitone of linear periods per tick per unit.
+constexpr std::uint32_t kTonePortamentoPeriodsPerUnit = 256;
 
 int Argument(const ModulePlayer& player) {
   return player.entryVolume & 15;
@@ -66,12 +64,13 @@ void ColumnVibratoDepthRow(ModulePlayer& player, Channel& channel) {
 }
 
 void ColumnPanRow(ModulePlayer& player, Channel& channel) {
-  SetPan(channel, kPanUnit * Argument(player));
+  SetPan(channel, kPanNibbleUnit * Argument(player));
 }
 
 void ColumnTonePortamentoRow(ModulePlayer& player, Channel& channel) {
   if (Argument(player) != 0) {
-    channel.tonePortamentoSpeed = kPortamentoUnit * static_cast<std::uint32_t>(Argument(player));
+    channel.tonePortamentoSpeed =
+        kTonePortamentoPeriodsPerUnit * static_cast<std::uint32_t>(Argument(player));
   }
 }
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/tool_hooks.h"
+
 namespace brackleton {
 namespace {
 
@@ -135,7 +137,9 @@ bool openAudio() {
   return device.open;
 }
 
-void preferSilentAudio() { device.preferSilent = true; }
+void preferSilentAudio() {
+  device.preferSilent = true;
+}
 
 const char* audioDriverName() {
   if (!device.open) return "";

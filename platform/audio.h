@@ -48,21 +48,10 @@ struct AudioClip {
 // open or the file does not decode; `clip` is then left not loaded.
 bool loadAudioClip(const Blob& wave, AudioClip& clip);
 
-// The clip's samples as played: `frames` interleaved left/right pairs; null when not loaded.
-const std::int16_t* audioClipSamples(const AudioClip& clip);
-
 // Starts the clip at once on a free voice, mixed over whatever sounds, and returns that voice
 // (-1 when the clip is not loaded). Never blocks beyond the mixer's short lock; no allocation.
 // Main thread.
 int playAudioClip(const AudioClip& clip);
-
-// How many voices are sounding now.
-int audioVoicesPlaying();
-
-// Sees every finished output buffer (interleaved stereo frames) just before it goes to the
-// device, on the audio thread. For measurements; null removes it.
-using AudioOutputObserver = void (*)(void* user, const std::int16_t* frames, int frameCount);
-void setAudioOutputObserver(AudioOutputObserver observer, void* user);
 
 // The music: fills `frameCount` interleaved stereo frames at `frames` on the audio thread, at
 // every refill, before the effects are mixed over it (SDL_mixer's music hook). It must not

@@ -1,6 +1,7 @@
 #include "platform/messages.h"
 
-#include "platform/window.h"
+#include "platform/sdl_internal.h"
+#include "platform/tool_hooks.h"
 
 namespace brackleton {
 

@@ -18,22 +18,8 @@ struct Message {
 
 inline constexpr int kMessageQueueCapacity = 256;
 
-// Appends a message to the queue; false when the queue is full and the message is dropped.
-// brackleton-shot posts its scripted messages here.
-bool postMessage(const Message& message);
-
 // Moves pending window events into the queue (unless the events are scripted), then takes the
 // oldest message. False when there is none.
 bool takeMessage(Message* message);
-
-// How many messages wait in the queue, window events not yet moved in excluded.
-int queuedMessageCount();
-
-// Empties the queue.
-void clearMessages();
-
-// With scripted events only postMessage fills the queue: window events are discarded, so that a
-// headless run sees exactly the messages of its script.
-void setScriptedEvents(bool scripted);
 
 }  // namespace brackleton

@@ -1,14 +1,12 @@
 #include "platform/picture.h"
 
-#include <SDL.h>
 #include <SDL_image.h>
 
 #include <cstring>
 
+#include "platform/sdl_internal.h"
+
 namespace brackleton {
-
-SDL_Renderer* currentRenderer();
-
 namespace {
 
 struct TextureSlot {
@@ -29,7 +27,6 @@ void applyColourKey(std::uint32_t* pixels, std::size_t count, std::uint32_t colo
   }
 }
 
-// The picture as a keyed ARGB8888 surface with rows packed tightly; the caller frees it.
 SDL_Surface* decodeKeyedSurface(const unsigned char* data, std::size_t size,
                                 std::uint32_t colourKey) {
   if (data == nullptr || size == 0 || size > 0x7FFFFFFF) return nullptr;
@@ -99,13 +96,11 @@ bool textureSize(TextureId texture, int* width, int* height) {
   return true;
 }
 
-// For the renderer: the SDL texture behind an id, or null.
 SDL_Texture* sdlTexture(TextureId texture) {
   if (texture == kNoTexture || texture >= textureCount) return nullptr;
   return textures[texture].texture;
 }
 
-// Textures die with their renderer; closeWindow forgets them.
 void forgetTextures() {
   for (int i = 1; i < textureCount; ++i) {
     if (textures[i].texture != nullptr) SDL_DestroyTexture(textures[i].texture);

@@ -1,5 +1,7 @@
 #include "platform/sprite_batch.h"
 
+#include "platform/renderer.h"
+
 namespace brackleton {
 
 void SpriteBatch::clear() {

@@ -48,7 +48,4 @@ struct SpriteBatch {
   void end();
 };
 
-// Renders draws into the current frame (beginFrame); does nothing without a renderer.
-void renderDrawList(const DrawCommand* draws, int count);
-
 }  // namespace brackleton

@@ -22,29 +22,8 @@ bool askYesNo(const char* title, const char* text);
 void setFullScreen(bool fullScreen);
 void showCursor(bool visible);
 
-// Creates the renderer (SDL's default, OpenGL) and the 640 x 480 picture it draws into.
-// False, with one line on stderr, when it cannot.
-bool createRenderer();
-bool hasRenderer();
-
 // Milliseconds since the platform started, wrapping from 0xFFFFFFFF to 0.
 std::uint32_t clockMilliseconds();
-
-// Clears the picture to opaque black; drawing goes into it until endFrame.
-void beginFrame();
-// Shows the finished picture, scaled to the window (headless: only keeps it for readLastFrame).
-void endFrame();
-
-// Reads back the last finished picture: 640 x 480 pixels, 0xAARRGGBB, rows top down, valid
-// until the next call. Null before the first endFrame or when it cannot be read.
-const std::uint32_t* readLastFrame();
-
-// Writes pixels (0xAARRGGBB, rows top down) as an RGB PNG. False when the file cannot be made.
-bool savePng(const char* path, const std::uint32_t* pixels, int width, int height);
-
-// Moves window events into the message queue (or drops them when keep is false).
-// Called by takeMessage.
-void pumpWindowEvents(bool keep);
 
 // Leaves full screen, shows the cursor, closes the window and shuts SDL down.
 void closeWindow();

@@ -60,9 +60,9 @@ int VibratoSpeed(int nibble, const Warn& warn) {
 }
 
 // The cell on its own, as an entry of channel `channel`.
-writer::Entry Plain(const Cell& cell, int channel, bool squareRootPans, bool ours,
-                    const Warn& warn) {
-  writer::Entry e{.channel = channel};
+modfile::Entry Plain(const Cell& cell, int channel, bool squareRootPans, bool ours,
+                     const Warn& warn) {
+  modfile::Entry e{.channel = channel};
   if (cell.note != 0 && cell.note <= kKeyOff) e.note = cell.note;
   if (cell.note > kKeyOff) warn("note values above 97 (key-off) are not notes: dropped");
   if (cell.instrument != 0) e.instrument = cell.instrument;
@@ -155,7 +155,7 @@ void TickLength(const CellVisit& v, const Warn& warn) {
 // the row's first tick; the replayer restarts it on every tick that is a multiple of x, the
 // first included (a one-shot sample it restarts on the row of its note is long enough:
 // RetriggerLengths).
-void Retrigger(const Module& m, const CellVisit& v, writer::Entry& e, const Warn& warn) {
+void Retrigger(const Module& m, const CellVisit& v, modfile::Entry& e, const Warn& warn) {
   if (e.effect != kRetrigger) return;
   if (e.parameter == 0) {
     if (v.speed > 15) warn("E90 at a speed above 15: restarts the sample on tick 15 too");
@@ -189,7 +189,7 @@ void PanLaw(const Module& m, const CellVisit& v, bool squareRootPans, const Warn
 // the tick after. Key-off at tick x (Kxx) on an instrument whose volume envelope has no
 // sustain point (which a key-off would release a tick early) moves a tick earlier and fades as
 // XM players do; where it cannot, a fade-out of an eighth or more per tick is a tick late.
-void KeyOffFade(const Module& m, const CellVisit& v, writer::Entry& e, const Warn& warn) {
+void KeyOffFade(const Module& m, const CellVisit& v, modfile::Entry& e, const Warn& warn) {
   constexpr std::uint16_t kAudibleFadeout = 4096;
   const bool atTick = e.effect == kKeyOffAtTick && e.parameter > 0;
   const bool onRow = v.cell.note == kKeyOff || (e.effect == kKeyOffAtTick && e.parameter == 0);
@@ -209,7 +209,7 @@ void KeyOffFade(const Module& m, const CellVisit& v, writer::Entry& e, const War
 
 // The entry as the channel's state and the row's speed have it.
 void InContext(const Module& m, const std::vector<std::vector<SampleRate>>& rateFactors,
-               const CellVisit& v, Track& track, ArpeggioMap& arpeggios, writer::Entry& e,
+               const CellVisit& v, Track& track, ArpeggioMap& arpeggios, modfile::Entry& e,
                const Warn& warn) {
   if (v.cell.effect == kSampleOffset && v.cell.parameter != 0) track.offset = v.cell.parameter;
   SampleRef sample;
@@ -231,28 +231,28 @@ void InContext(const Module& m, const std::vector<std::vector<SampleRate>>& rate
     warn("arpeggio at speed " + std::to_string(v.speed) +
          ": its notes come in another order than in XM players");
   if (e.parameter == 0) {
-    e.effect = writer::kAbsent;  // nothing to play: no tick action, no step
+    e.effect = modfile::kAbsent;  // nothing to play: no tick action, no step
     return;
   }
   track.arpeggioStep = (track.arpeggioStep + ticks) % 3;
 }
 
-bool Kept(const writer::Entry& e) {
-  return e.note != writer::kAbsent || e.instrument != writer::kAbsent ||
-         e.volume != writer::kAbsent || e.effect != writer::kAbsent;
+bool Kept(const modfile::Entry& e) {
+  return e.note != modfile::kAbsent || e.instrument != modfile::kAbsent ||
+         e.volume != modfile::kAbsent || e.effect != modfile::kAbsent;
 }
 
-bool Same(const writer::Entry& a, const writer::Entry& b) {
+bool Same(const modfile::Entry& a, const modfile::Entry& b) {
   return std::tie(a.note, a.instrument, a.volume, a.effect, a.parameter) ==
          std::tie(b.note, b.instrument, b.volume, b.effect, b.parameter);
 }
 
 }  // namespace
 
-std::vector<writer::Pattern> TranslatePatterns(
+std::vector<modfile::Pattern> TranslatePatterns(
     const Module& m, const std::vector<std::vector<SampleRate>>& rateFactors, Warnings& warnings) {
   const int channels = std::min(m.channels, kMaxChannels);
-  std::map<std::tuple<int, int, int>, writer::Entry> played;
+  std::map<std::tuple<int, int, int>, modfile::Entry> played;
   std::vector<Track> tracks(static_cast<std::size_t>(channels));
   ArpeggioMap arpeggios;
   const bool squareRootPans = SquareRootPans(m);
@@ -262,7 +262,7 @@ std::vector<writer::Pattern> TranslatePatterns(
     const Warn warn = [&](const std::string& w) { warnings.add(w, {v.order, v.row, v.channel}); };
     TickLength(v, [&](const std::string& w) { warnings.add(w, {v.order, v.row, -1}); });
     PanLaw(m, v, squareRootPans, warn);
-    writer::Entry e = Plain(v.cell, v.channel, squareRootPans, ours, warn);
+    modfile::Entry e = Plain(v.cell, v.channel, squareRootPans, ours, warn);
     InContext(m, rateFactors, v, tracks[static_cast<std::size_t>(v.channel)], arpeggios, e, warn);
     const auto [at, inserted] = played.try_emplace({v.pattern, v.row, v.channel}, e);
     if (!inserted && !Same(at->second, e))
@@ -270,20 +270,20 @@ std::vector<writer::Pattern> TranslatePatterns(
           "a cell that means something else when the song comes back to it: played as the first "
           "time");
   });
-  std::vector<writer::Pattern> out;
+  std::vector<modfile::Pattern> out;
   for (std::size_t p = 0; p < m.patterns.size(); ++p) {
     const Pattern& pattern = m.patterns[p];
-    writer::Pattern mxm{.rowCount = static_cast<std::uint32_t>(pattern.rowCount)};
+    modfile::Pattern mxm{.rowCount = static_cast<std::uint32_t>(pattern.rowCount)};
     if (!pattern.cells.empty()) {
       mxm.rows.resize(static_cast<std::size_t>(pattern.rowCount));
       for (int row = 0; row < pattern.rowCount; ++row) {
         for (int c = 0; c < channels; ++c) {
           const auto at = played.find({static_cast<int>(p), row, c});
           // A cell the song never plays is translated on its own, without a word.
-          const writer::Entry e = at != played.end()
-                                      ? at->second
-                                      : Plain(pattern.at(row, c, m.channels), c, squareRootPans,
-                                              ours, [](const std::string&) {});
+          const modfile::Entry e = at != played.end()
+                                       ? at->second
+                                       : Plain(pattern.at(row, c, m.channels), c, squareRootPans,
+                                               ours, [](const std::string&) {});
           if (Kept(e)) mxm.rows[static_cast<std::size_t>(row)].push_back(e);
         }
       }

@@ -6,9 +6,9 @@
 // before, so cells are translated in the order the song plays them (song_walk.h).
 #include <vector>
 
-#include "modwriter/song.h"
+#include "modfile/song.h"
+#include "xm/conversion.h"
 #include "xm/sample_rates.h"
-#include "xm/warnings.h"
 #include "xm/xm_module.h"
 
 namespace brackleton::xm {
@@ -17,7 +17,7 @@ namespace brackleton::xm {
 // times their rate (sample_rates.h): sample offsets count the values imported. What MXM cannot
 // say adds one warning per case to `warnings`, with the first place the song plays it and the
 // number of places. Any thread.
-std::vector<writer::Pattern> TranslatePatterns(
+std::vector<modfile::Pattern> TranslatePatterns(
     const Module& module, const std::vector<std::vector<SampleRate>>& rateFactors,
     Warnings& warnings);
 

@@ -6,8 +6,8 @@
 // same waveform with a step that many times larger, in tune within a few cents.
 #include <vector>
 
+#include "xm/conversion.h"
 #include "xm/song_walk.h"
-#include "xm/warnings.h"
 #include "xm/xm_module.h"
 
 namespace brackleton::xm {

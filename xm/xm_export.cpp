@@ -51,12 +51,12 @@ bool Runs(int effect) {
   }
 }
 
-Cell ToCell(const writer::Entry& e, Warnings& warnings) {
+Cell ToCell(const modfile::Entry& e, Warnings& warnings) {
   Cell c;
-  if (e.note != writer::kAbsent) c.note = static_cast<std::uint8_t>(e.note);
-  if (e.instrument != writer::kAbsent) c.instrument = static_cast<std::uint8_t>(e.instrument);
+  if (e.note != modfile::kAbsent) c.note = static_cast<std::uint8_t>(e.note);
+  if (e.instrument != modfile::kAbsent) c.instrument = static_cast<std::uint8_t>(e.instrument);
   // Volume bytes below 0x10 are no command; 0x51..0x5F set 64 here but are no command in XM.
-  if (e.volume != writer::kAbsent && e.volume >= 0x10)
+  if (e.volume != modfile::kAbsent && e.volume >= 0x10)
     c.volume = static_cast<std::uint8_t>(e.volume >= 0x50 && e.volume < 0x60 ? 0x50 : e.volume);
   if ((c.volume & 0xF0) == kVolumeVibratoSpeed)
     c.volume =
@@ -155,13 +155,13 @@ void ArpeggiosToXm(Module& m, Warnings& warnings) {
   }
 }
 
-Pattern ToPattern(const writer::Pattern& p, int channels, int number, Warnings& warnings) {
+Pattern ToPattern(const modfile::Pattern& p, int channels, int number, Warnings& warnings) {
   if (p.rowCount > kMaxRows)
     throw ConversionError("pattern " + std::to_string(number) + " has " +
                           std::to_string(p.rowCount) + " rows; XM holds 256");
   Pattern out{.rowCount = static_cast<int>(p.rowCount)};
   for (std::size_t r = 0; r < p.rows.size(); ++r) {
-    for (const writer::Entry& e : p.rows[r]) {
+    for (const modfile::Entry& e : p.rows[r]) {
       const Cell c = ToCell(e, warnings);
       if (c.empty()) continue;
       if (out.cells.empty()) out.cells.resize(static_cast<std::size_t>(out.rowCount * channels));
@@ -175,7 +175,7 @@ Pattern ToPattern(const writer::Pattern& p, int channels, int number, Warnings& 
 // envelope is XM's envelope turned off; a loop MXM never repeats (ending on the last point,
 // or on a point one tick long) is no loop; a one-point loop that holds its value is XM's
 // one-point loop.
-Envelope ToEnvelope(const writer::Envelope& e, std::uint16_t neutral, const std::string& where,
+Envelope ToEnvelope(const modfile::Envelope& e, std::uint16_t neutral, const std::string& where,
                     Warnings& warnings) {
   Envelope out;
   if (e.points.size() <= 1) {
@@ -215,7 +215,7 @@ Envelope ToEnvelope(const writer::Envelope& e, std::uint16_t neutral, const std:
   return out;
 }
 
-Sample ToSample(const writer::Sample& s, const std::string& where, Warnings& warnings) {
+Sample ToSample(const modfile::Sample& s, const std::string& where, Warnings& warnings) {
   Sample out;
   out.data = s.data;
   if (s.flags & kSample16Bit) out.type |= kSixteenBitType;
@@ -240,7 +240,7 @@ Sample ToSample(const writer::Sample& s, const std::string& where, Warnings& war
   return out;
 }
 
-Instrument ToInstrument(const writer::Instrument& n, int number, Warnings& warnings) {
+Instrument ToInstrument(const modfile::Instrument& n, int number, Warnings& warnings) {
   const std::string where = "instrument " + std::to_string(number);
   Instrument out;
   for (std::size_t s = 0; s < n.samples.size(); ++s)
@@ -261,7 +261,7 @@ Instrument ToInstrument(const writer::Instrument& n, int number, Warnings& warni
 
 }  // namespace
 
-Module ExportXm(const writer::Song& song, Warnings& warnings) {
+Module ExportXm(const modfile::Song& song, Warnings& warnings) {
   Module m;
   m.channels = static_cast<int>(song.channelCount);
   m.speed = song.speed;

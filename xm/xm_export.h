@@ -1,6 +1,6 @@
 #pragma once
-#include "modwriter/song.h"
-#include "xm/warnings.h"
+#include "modfile/song.h"
+#include "xm/conversion.h"
 #include "xm/xm_module.h"
 
 namespace brackleton::xm {
@@ -12,6 +12,6 @@ namespace brackleton::xm {
 // envelope that a constant value or a loop XM has no form for, extended-command parameters
 // above 15, an odd value after a sample's end. Throws ConversionError for what XM has no
 // room for at all (a pattern of more than 256 rows). Any thread.
-Module ExportXm(const writer::Song& song, Warnings& warnings);
+Module ExportXm(const modfile::Song& song, Warnings& warnings);
 
 }  // namespace brackleton::xm

@@ -50,8 +50,8 @@ void CheckChannelsAndInstruments(const Module& m, Warnings& warnings) {
 // repeats at the last point or from a point one tick long, and a loop of one point walks on
 // to the next: there the points after the loop end (which an XM loop never reaches) make
 // way for one of the loop end's value, two ticks on.
-writer::Envelope ToEnvelope(const Envelope& xm, const std::string& where, Warnings& warnings) {
-  writer::Envelope out;
+modfile::Envelope ToEnvelope(const Envelope& xm, const std::string& where, Warnings& warnings) {
+  modfile::Envelope out;
   if (!(xm.type & kEnvelopeOn) || xm.points.empty()) return out;
   const std::size_t n = xm.points.size();
   // Time never runs backwards: a point before an earlier one counts from the latest time
@@ -93,8 +93,8 @@ writer::Envelope ToEnvelope(const Envelope& xm, const std::string& where, Warnin
           out.points.resize(end + 1);
           out.points[end].ticks = 2;
           out.points.push_back({0, out.points[end].value});
-          if (out.sustainPoint != writer::kNoPoint && out.sustainPoint > end)
-            out.sustainPoint = writer::kNoPoint;
+          if (out.sustainPoint != modfile::kNoPoint && out.sustainPoint > end)
+            out.sustainPoint = modfile::kNoPoint;
         } else {
           // No room for the extra point: the envelope ends on the loop end and holds it,
           // which a one-point loop does anyway.
@@ -104,9 +104,9 @@ writer::Envelope ToEnvelope(const Envelope& xm, const std::string& where, Warnin
           out.points.resize(end + 1);
           out.points[end].ticks = 0;
           out.loopStart = 0;
-          out.loopEnd = writer::kNoPoint;
-          if (out.sustainPoint != writer::kNoPoint && out.sustainPoint > end)
-            out.sustainPoint = writer::kNoPoint;
+          out.loopEnd = modfile::kNoPoint;
+          if (out.sustainPoint != modfile::kNoPoint && out.sustainPoint > end)
+            out.sustainPoint = modfile::kNoPoint;
         }
       }
     }
@@ -114,9 +114,9 @@ writer::Envelope ToEnvelope(const Envelope& xm, const std::string& where, Warnin
   return out;
 }
 
-writer::Sample ToSample(const Sample& xm, SampleRate rate, std::size_t retriggerLength,
-                        bool squareRootPans, const std::string& where, Warnings& warnings) {
-  writer::Sample out;
+modfile::Sample ToSample(const Sample& xm, SampleRate rate, std::size_t retriggerLength,
+                         bool squareRootPans, const std::string& where, Warnings& warnings) {
+  modfile::Sample out;
   out.data = xm.data;
   // Silence after a one-shot sample keeps its voice alive for a retrigger.
   if (out.data.size() < retriggerLength) out.data.resize(retriggerLength, 0);
@@ -159,12 +159,12 @@ writer::Sample ToSample(const Sample& xm, SampleRate rate, std::size_t retrigger
   return out;
 }
 
-writer::Instrument ToInstrument(const Instrument& xm, int n,
-                                const std::vector<SampleRate>& rateFactors,
-                                const std::vector<std::size_t>& retriggerLengths,
-                                bool squareRootPans, Warnings& warnings) {
+modfile::Instrument ToInstrument(const Instrument& xm, int n,
+                                 const std::vector<SampleRate>& rateFactors,
+                                 const std::vector<std::size_t>& retriggerLengths,
+                                 bool squareRootPans, Warnings& warnings) {
   const std::string where = "instrument " + std::to_string(n);
-  writer::Instrument out;
+  modfile::Instrument out;
   for (std::size_t s = 0; s < xm.samples.size(); ++s)
     out.samples.push_back(ToSample(xm.samples[s], rateFactors[s], retriggerLengths[s],
                                    squareRootPans, where + ", sample " + std::to_string(s),
@@ -185,7 +185,7 @@ writer::Instrument ToInstrument(const Instrument& xm, int n,
     const int pan = xm.samples.empty() ? 128 : xm.samples[0].pan;
     const int mxmPan = PanFromXm(static_cast<std::uint8_t>(pan), true);
     const int room = mxmPan < 128 ? mxmPan : 255 - mxmPan;
-    for (writer::EnvelopePoint& p : out.panningEnvelope.points) {
+    for (modfile::EnvelopePoint& p : out.panningEnvelope.points) {
       const int moved = pan + (p.value - 32) * (pan >= 128 ? 256 - pan : pan) / 32;
       const int target = PanFromXm(static_cast<std::uint8_t>(std::clamp(moved, 0, 255)), true);
       if (room > 0)
@@ -198,12 +198,12 @@ writer::Instrument ToInstrument(const Instrument& xm, int n,
 
 }  // namespace
 
-writer::Song ImportXm(const Module& m, Warnings& warnings) {
+modfile::Song ImportXm(const Module& m, Warnings& warnings) {
   if (m.speed == 0) Refuse("the speed (ticks per row) is 0");
   if (m.bpm == 0) Refuse("the tempo is 0");
   CheckChannelsAndInstruments(m, warnings);
 
-  writer::Song song;
+  modfile::Song song;
   song.channelCount = static_cast<std::uint32_t>(std::min(m.channels, kMaxChannels));
   if (m.speed > 255) warnings.add("the speed is above 255: taken as 255");
   song.speed = static_cast<std::uint8_t>(std::min<int>(m.speed, 255));

@@ -1,6 +1,6 @@
 #pragma once
-#include "modwriter/song.h"
-#include "xm/warnings.h"
+#include "modfile/song.h"
+#include "xm/conversion.h"
 #include "xm/xm_module.h"
 
 namespace brackleton::xm {
@@ -16,6 +16,6 @@ namespace brackleton::xm {
 // channels past 32, unused instruments past 128, values out of range); what would make the
 // song wrong throws ConversionError (a channel past 32 or an instrument past 128 in use,
 // speed or tempo 0, more than 2,048 samples). Any thread.
-writer::Song ImportXm(const Module& module, Warnings& warnings);
+modfile::Song ImportXm(const Module& module, Warnings& warnings);
 
 }  // namespace brackleton::xm

@@ -18,9 +18,9 @@ namespace brackleton {
 namespace {
 
 enum class Kind {
-  Rgb,             // 24-bit colour, no transparency
-  OpaquePalette,   // palette, no tRNS chunk at all
-  KeyedPalette,    // palette whose entry 0 is white and the only transparent entry
+  Rgb,            // 24-bit colour, no transparency
+  OpaquePalette,  // palette, no tRNS chunk at all
+  KeyedPalette,   // palette whose entry 0 is white and the only transparent entry
 };
 
 struct PictureSlot {
@@ -31,7 +31,9 @@ struct PictureSlot {
   Kind kind;
 };
 
-void PrintTo(const PictureSlot& slot, std::ostream* out) { *out << slot.name; }
+void PrintTo(const PictureSlot& slot, std::ostream* out) {
+  *out << slot.name;
+}
 
 struct Rgb {
   std::uint8_t r, g, b;
@@ -63,7 +65,8 @@ void parsePng(const Blob& blob, PngInfo& info) {
   std::span<const unsigned char> bytes(blob.data, blob.size);
   constexpr std::array<unsigned char, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   ASSERT_GE(bytes.size(), kSignature.size());
-  ASSERT_TRUE(std::equal(kSignature.begin(), kSignature.end(), bytes.begin())) << "no PNG signature";
+  ASSERT_TRUE(std::equal(kSignature.begin(), kSignature.end(), bytes.begin()))
+      << "no PNG signature";
   std::size_t at = kSignature.size();
   bool first = true;
   while (at + 12 <= bytes.size()) {
@@ -84,7 +87,8 @@ void parsePng(const Blob& blob, PngInfo& info) {
     } else if (type == "PLTE") {
       ASSERT_EQ(length % 3, 0u);
       ASSERT_TRUE(info.palette.empty()) << "two PLTE chunks";
-      for (std::size_t i = 0; i < length; i += 3) info.palette.push_back({body[i], body[i + 1], body[i + 2]});
+      for (std::size_t i = 0; i < length; i += 3)
+        info.palette.push_back({body[i], body[i + 1], body[i + 2]});
     } else if (type == "tRNS") {
       ASSERT_FALSE(info.palette.empty()) << "tRNS before PLTE";
       info.transparency.emplace(body.begin(), body.end());
@@ -131,7 +135,8 @@ TEST_P(PictureFormat, MatchesItsSlot) {
   const auto& alpha = *png.transparency;
   ASSERT_FALSE(alpha.empty());
   EXPECT_EQ(alpha[0], 0) << "entry 0 must be fully transparent";
-  for (std::size_t i = 1; i < alpha.size(); ++i) EXPECT_EQ(alpha[i], 255) << "entry " << i << " is see-through";
+  for (std::size_t i = 1; i < alpha.size(); ++i)
+    EXPECT_EQ(alpha[i], 255) << "entry " << i << " is see-through";
   // Exact black is the loader's colour key: in a sprite it would turn into a hole.
   for (std::size_t i = 1; i < png.palette.size(); ++i)
     EXPECT_NE(png.palette[i], (Rgb{0, 0, 0})) << "entry " << i << " is the colour key";
@@ -175,7 +180,9 @@ const PictureSlot kSlots[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(AllPictures, PictureFormat, ::testing::ValuesIn(kSlots),
-                         [](const ::testing::TestParamInfo<PictureSlot>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<PictureSlot>& info) {
+                           return info.param.name;
+                         });
 
 // The window icon is a 16-colour picture.
 TEST(IconFormat, FitsSixteenColours) {

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "modfile/module_reader.h"
 #include "modplayer/loader.h"
 #include "tools/compare/measures.h"
 #include "tools/compare/renderings.h"
 #include "tools/xm_generator/generated_modules.h"
-#include "xm/song_from_module.h"
 #include "xm/xm_export.h"
 
 namespace brackleton::compare {
@@ -45,10 +45,9 @@ TEST(Comparison, TheGamesSongAgreesExceptByNamedRules) {
       std::ifstream in(file.path(), std::ios::binary);
       std::vector<std::uint8_t> image{std::istreambuf_iterator<char>(in),
                                       std::istreambuf_iterator<char>()};
-      auto player = std::make_unique<ModulePlayer>();
-      ASSERT_TRUE(LoadModule(*player, image.data(), image.size()).accepted) << file.path();
       xm::Warnings warnings;
-      const xm::Module module = xm::ExportXm(xm::SongFromModule(*player, warnings), warnings);
+      const xm::Module module =
+          xm::ExportXm(modfile::ReadModule(image.data(), image.size(), warnings), warnings);
       const Report r = Compare(file.path().filename().string(), module);
       EXPECT_EQ(r.unexplained(), 0) << Describe(r, true);
       ++songs;

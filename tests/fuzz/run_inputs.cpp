@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "modwriter/module_writer.h"
+#include "modfile/module_writer.h"
 #include "tools/xm_generator/generated_modules.h"
 #include "xm/xm_import.h"
 #include "xm/xm_writer.h"
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   for (const auto& g : brackleton::xm::ComparisonModules()) {
     brackleton::xm::Warnings warnings;
     Run(brackleton::xm::WriteXm(g.module));
-    Run(brackleton::writer::Write(brackleton::xm::ImportXm(g.module, warnings)));
+    Run(brackleton::modfile::Write(brackleton::xm::ImportXm(g.module, warnings)));
     inputs += 2;
   }
   std::printf("%d inputs run\n", inputs);

@@ -8,7 +8,8 @@
 #include "gameplay/actors.h"
 #include "graphics/sprite.h"
 #include "platform/messages.h"
-#include "tests/gameplay/stand_in_pictures.h"
+#include "platform/tool_hooks.h"
+#include "tests/graphics/stand_in_pictures.h"
 
 namespace brackleton {
 namespace {

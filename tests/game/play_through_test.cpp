@@ -9,8 +9,9 @@
 #include "game/frame_loop.h"
 #include "gameplay/actors.h"
 #include "platform/messages.h"
+#include "platform/tool_hooks.h"
 #include "sound/sound_bank.h"
-#include "tests/gameplay/stand_in_pictures.h"
+#include "tests/graphics/stand_in_pictures.h"
 
 namespace brackleton {
 namespace {

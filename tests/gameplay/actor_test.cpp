@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "tests/gameplay/stand_in_pictures.h"
-
 namespace brackleton {
 namespace {
 
@@ -21,8 +19,8 @@ TEST(Actor, ResetIsNeutralWithTheFlashLongOver) {
   a.speed = 3.0f;
   a.rotation = 1.0f;
   a.hitPoints = 7;
-  a.reset(&enemyPictures[2], 5000);
-  EXPECT_EQ(a.sprite, &enemyPictures[2]);
+  a.reset(2, 5000);
+  EXPECT_EQ(a.picture, 2);
   EXPECT_EQ(a.hitPoints, 1);
   EXPECT_EQ(a.position.x, 0.0f);
   EXPECT_EQ(a.velocity.y, 0.0f);
@@ -30,7 +28,7 @@ TEST(Actor, ResetIsNeutralWithTheFlashLongOver) {
   EXPECT_EQ(a.speed, 0.0f);
   EXPECT_EQ(a.rotation, 0.0f);
   EXPECT_EQ(a.flashUntil, 4000);
-  a.reset(nullptr, kMin + 5);  // wraps to the top of the range
+  a.reset(kNoPicture, kMin + 5);  // wraps to the top of the range
   EXPECT_EQ(a.flashUntil, kMax - 994);
 }
 
@@ -62,7 +60,6 @@ TEST(Actor, MovesByDeltaTimesVelocityTimesSpeedAndReportsVisibility) {
 }
 
 TEST(Actor, HitFlashFadesFromRedToWhiteOver255Ms) {
-  test::standInPictures();
   const struct {
     std::int32_t flashUntil, now;
     std::uint32_t colour;
@@ -76,30 +73,19 @@ TEST(Actor, HitFlashFadesFromRedToWhiteOver255Ms) {
   };
   for (const auto& c : cases) {
     Actor a;
-    a.reset(&enemyPictures[1], 0);
+    a.reset(1, 0);
     a.position = Vector3{10.0f, 20.0f, 0.0f};
     a.rotation = 0.5f;
     a.flashUntil = c.flashUntil;
-    SpriteBatch batch;
-    batch.begin(true);
-    a.draw(batch, c.now);
-    batch.end();
-    ASSERT_EQ(batch.drawCount, 1);
-    EXPECT_EQ(batch.draws[0].colour, c.colour) << c.flashUntil << " at " << c.now;
-    EXPECT_EQ(batch.draws[0].texture, test::kEnemyTexture + 1);
-    EXPECT_FLOAT_EQ(batch.draws[0].transform.m41, 10.0f);
-    EXPECT_FLOAT_EQ(batch.draws[0].transform.m42, 20.0f);
+    const Appearance shown = a.appearance(ActorKind::Enemy, 1, c.now);
+    EXPECT_EQ(shown.colour, c.colour) << c.flashUntil << " at " << c.now;
+    EXPECT_EQ(shown.kind, ActorKind::Enemy);
+    EXPECT_EQ(shown.picture, 1);
+    EXPECT_EQ(shown.position.x, 10.0f);
+    EXPECT_EQ(shown.position.y, 20.0f);
+    EXPECT_EQ(shown.rotation, 0.5f);
+    EXPECT_EQ(shown.scale, 1.0f);
   }
-}
-
-TEST(Actor, WithoutAPictureNothingIsDrawn) {
-  Actor a;
-  a.reset(nullptr, 0);
-  SpriteBatch batch;
-  batch.begin(true);
-  a.draw(batch, 0);
-  batch.end();
-  EXPECT_EQ(batch.drawCount, 0);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST_F(Enemies, StartPointFollowsIndexAndTimeWithWrappingProducts) {
   };
   for (const auto& c : cases) {
     Enemy enemy;
-    enemy.respawn(&enemyPictures[c.kind], c.index, c.now);
+    enemy.respawn(c.kind, c.index, c.now);
     EXPECT_NEAR(enemy.position.x, c.x, 1e-3f) << c.now << " " << c.index;
     EXPECT_NEAR(enemy.position.y, c.y, 1e-3f) << c.now << " " << c.index;
     EXPECT_EQ(enemy.position.z, 0.0f);
@@ -94,7 +94,7 @@ TEST_F(Enemies, HitOnlyStrictlyCloserThanRadiusPlusTen) {
   };
   for (const auto& c : cases) {
     Enemy enemy;
-    enemy.respawn(&enemyPictures[0], 1, 0);  // 3 hit points
+    enemy.respawn(0, 1, 0);  // 3 hit points
     enemy.position = Vector3{300.0f, 300.0f, 0.0f};
     EXPECT_EQ(enemy.hitTest(300.0f + c.dx, 300.0f + c.dy, c.radius, 5000), c.hit)
         << c.dx << ", " << c.dy << " radius " << c.radius;
@@ -102,7 +102,7 @@ TEST_F(Enemies, HitOnlyStrictlyCloserThanRadiusPlusTen) {
     EXPECT_EQ(enemy.flashUntil, c.hit ? 5255 : -1000);
   }
   Enemy destroyed;
-  destroyed.respawn(&enemyPictures[0], 2, 0);
+  destroyed.respawn(0, 2, 0);
   destroyed.hitPoints = 0;
   EXPECT_FALSE(destroyed.hitTest(destroyed.position.x, destroyed.position.y, 25.0f, 0));
 }
@@ -149,7 +149,7 @@ TEST_F(Enemies, NextKindStaysInRangeWhateverTheClock) {
                            std::numeric_limits<std::int32_t>::max()}) {
     at(now, 16);
     for (int k = 0; k < 4; ++k) {
-      game.enemies[20].respawn(&enemyPictures[k], 20, now);
+      game.enemies[20].respawn(k, 20, now);
       game.enemies[20].position.x = -200.0f;
       game.enemies[20].update(game, 20);
       const int expected = (k + 3 + (now >> 8)) & 3;
@@ -171,7 +171,7 @@ TEST_F(Enemies, AnEnemyNotTakingPartIsPlacedAnewAndNeverDrawn) {
   waiting.position = Vector3{200.0f, 280.0f, 0.0f};
   game.player.invulnerableMs = 0;
   game.player.position = Vector3{200.0f, 280.0f, 0.0f};
-  game.thrownItems[5].reset(&throwablePictures[0], 5000);
+  game.thrownItems[5].reset(0, 5000);
   game.thrownItems[5].position = Vector3{200.0f, 280.0f, 0.0f};
   at(5016, 0);
   EXPECT_TRUE(game.player.update(game));

@@ -7,7 +7,6 @@
 #include "gameplay/actors.h"
 #include "gameplay/game.h"
 #include "sound/sound_bank.h"
-#include "tests/gameplay/stand_in_pictures.h"
 
 namespace brackleton::test {
 
@@ -15,7 +14,6 @@ namespace brackleton::test {
 class GameplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    standInPictures();
     setUpActors(game);
     game.gameState = GameState::Playing;
     game.sounds = &bank;

@@ -49,7 +49,7 @@ TEST_F(PlayerRules, SeveralEnemiesTouchingInOneFrameEachCostHealth) {
   EXPECT_EQ(player.hitPoints, 10);
   EXPECT_EQ(player.invulnerableMs, 4000 - 16);
   EXPECT_EQ(player.position.x, 0.0f);
-  EXPECT_EQ(player.sprite, &playerFrames[0]);
+  EXPECT_EQ(player.picture, 0);
   EXPECT_EQ(game.enemies[3].hitPoints, 1);
   EXPECT_TRUE(sounds().empty());
   EXPECT_EQ(game.gameState, GameState::Playing);
@@ -207,18 +207,17 @@ TEST_F(PlayerRules, FrameFollowsBlinkingWalkingAndThrowing) {
   }
 }
 
-TEST_F(PlayerRules, DrawShowsTheChosenFrameWithTheFlash) {
-  SpriteBatch batch;
-  batch.begin(true);
+TEST_F(PlayerRules, ShownWithTheChosenFrameAndTheFlash) {
   at(1000, 0);
   player.flashUntil = 1000 + 255;
   player.lastThrowTime = 990;
-  EXPECT_EQ(player.draw(batch, game), 3);
-  batch.end();
-  ASSERT_EQ(batch.drawCount, 1);
-  EXPECT_EQ(batch.draws[0].texture, test::kPlayerTexture + 3);
-  EXPECT_EQ(batch.draws[0].colour, 0xFFFF0000u);
-  EXPECT_EQ(player.sprite, &playerFrames[3]);
+  Appearances shown;
+  updateActors(game, shown);
+  ASSERT_EQ(shown.count, 3);  // after enemies 20 and 57
+  EXPECT_EQ(shown.list[2].kind, ActorKind::Player);
+  EXPECT_EQ(shown.list[2].picture, 3);
+  EXPECT_EQ(shown.list[2].colour, 0xFFFF0000u);
+  EXPECT_EQ(game.playerFrameDrawn, 3);
 }
 
 }  // namespace

@@ -8,19 +8,19 @@
 #include <utility>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/mixer.h"
 #include "modplayer/module_format.h"
 #include "modplayer/sequencer.h"
-#include "modwriter/module_writer.h"
 
 namespace brackleton {
 namespace {
 
-using writer::Entry;
-using writer::Instrument;
-using writer::Pattern;
-using writer::Sample;
-using writer::Song;
+using modfile::Entry;
+using modfile::Instrument;
+using modfile::Pattern;
+using modfile::Sample;
+using modfile::Song;
 
 void Put32(std::vector<std::uint8_t>& image, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) image[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -33,15 +33,17 @@ Song TwoInstrumentSong(std::uint16_t flags) {
   song.orders = {0, 1, 1};
   song.instruments = {
       Instrument{.samples = {Sample{.data = {10, -20, 30, -40}}}},
-      Instrument{.samples = {Sample{.data = {1000, -2000, 3000, 300, 200}, .loopStart = 1,
+      Instrument{.samples = {Sample{.data = {1000, -2000, 3000, 300, 200},
+                                    .loopStart = 1,
                                     .flags = kSample16Bit | kForwardLoop}}},
   };
-  song.patterns = {{.rowCount = 4, .rows = {{Entry{.channel = 0, .note = 49, .instrument = 1}}}}, {.rowCount = 2}};
+  song.patterns = {{.rowCount = 4, .rows = {{Entry{.channel = 0, .note = 49, .instrument = 1}}}},
+                   {.rowCount = 2}};
   return song;
 }
 
 TEST(LoadModule, CopiesHeaderAndTurnsOffsetsIntoAddresses) {
-  std::vector<std::uint8_t> image = writer::Write(TwoInstrumentSong(kLinearPeriods));
+  std::vector<std::uint8_t> image = modfile::Write(TwoInstrumentSong(kLinearPeriods));
   static ModulePlayer player;
   const LoadResult result = LoadModule(player, image.data(), image.size());
   ASSERT_TRUE(result.accepted) << result.reason;
@@ -58,9 +60,11 @@ TEST(LoadModule, CopiesHeaderAndTurnsOffsetsIntoAddresses) {
   // The writer lays the first instrument right after the header.
   EXPECT_EQ(h.instruments[0], image.data() + kHeaderSize);
   for (int n = 0; n < 2; ++n)
-    EXPECT_EQ(h.instruments[n], image.data() + ReadU32(image.data() + header::kInstrumentOffsets + 4 * n));
+    EXPECT_EQ(h.instruments[n],
+              image.data() + ReadU32(image.data() + header::kInstrumentOffsets + 4 * n));
   for (int p = 0; p < 2; ++p)
-    EXPECT_EQ(h.patterns[p], image.data() + ReadU32(image.data() + header::kPatternOffsets + 4 * p));
+    EXPECT_EQ(h.patterns[p],
+              image.data() + ReadU32(image.data() + header::kPatternOffsets + 4 * p));
   EXPECT_EQ(h.patterns[2], nullptr);
   EXPECT_EQ(h.instruments[2], nullptr);
   EXPECT_EQ(h.sampleData[0], image.data() + h.sampleDataOffset);
@@ -74,8 +78,8 @@ TEST(LoadModule, CopiesHeaderAndTurnsOffsetsIntoAddresses) {
 }
 
 TEST(LoadModule, DecodesDeltasOnceAndClearsTheFlagInTheImageOnly) {
-  std::vector<std::uint8_t> image = writer::Write(TwoInstrumentSong(kLinearPeriods | kDeltaCoded));
-  const std::vector<std::uint8_t> plain = writer::Write(TwoInstrumentSong(kLinearPeriods));
+  std::vector<std::uint8_t> image = modfile::Write(TwoInstrumentSong(kLinearPeriods | kDeltaCoded));
+  const std::vector<std::uint8_t> plain = modfile::Write(TwoInstrumentSong(kLinearPeriods));
   ASSERT_EQ(image.size(), plain.size());
   static ModulePlayer player;
   ASSERT_TRUE(LoadModule(player, image.data(), image.size()).accepted);
@@ -97,10 +101,11 @@ TEST(LoadModule, DecodesDeltasOnceAndClearsTheFlagInTheImageOnly) {
 TEST(LoadModule, DeltaRunningValuesCarryAcrossSamplesAndWrap) {
   Song song;
   song.flags = kLinearPeriods | kDeltaCoded;
-  song.instruments = {Instrument{.samples = {Sample{.data = {127, -128}}, Sample{.data = {-1, 100}},
-                                             Sample{.data = {32767, -32768, 5}, .flags = kSample16Bit}}}};
+  song.instruments = {
+      Instrument{.samples = {Sample{.data = {127, -128}}, Sample{.data = {-1, 100}},
+                             Sample{.data = {32767, -32768, 5}, .flags = kSample16Bit}}}};
   song.patterns = {{.rowCount = 1}};
-  std::vector<std::uint8_t> image = writer::Write(song);
+  std::vector<std::uint8_t> image = modfile::Write(song);
   const std::size_t data = ReadU32(image.data() + header::kSampleDataOffset);
   // Stored differences: 127, 127 - 128 wraps to 1 ... the running value crosses samples.
   EXPECT_EQ(image[data + 0], 127);
@@ -108,13 +113,15 @@ TEST(LoadModule, DeltaRunningValuesCarryAcrossSamplesAndWrap) {
   static ModulePlayer player;
   ASSERT_TRUE(LoadModule(player, image.data(), image.size()).accepted);
   const std::int8_t expected8[] = {127, -128, 0, -1, 100, 0};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(static_cast<std::int8_t>(image[data + i]), expected8[i]) << i;
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(static_cast<std::int8_t>(image[data + i]), expected8[i]) << i;
   const std::int16_t expected16[] = {32767, -32768, 5, 0};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(ReadS16(image.data() + data + 6 + 2 * i), expected16[i]) << i;
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(ReadS16(image.data() + data + 6 + 2 * i), expected16[i]) << i;
 }
 
 TEST(LoadModule, RefusesBadMagicAndStaysSilent) {
-  std::vector<std::uint8_t> image = writer::Write(TwoInstrumentSong(kLinearPeriods));
+  std::vector<std::uint8_t> image = modfile::Write(TwoInstrumentSong(kLinearPeriods));
   const char* magics[] = {"MXM\1", "XM\0\0", "mxm\0"};
   for (const char* magic : magics) {
     std::memcpy(image.data(), magic, 4);
@@ -138,7 +145,7 @@ TEST(LoadModule, RefusesBadMagicAndStaysSilent) {
 }
 
 TEST(LoadModule, SecondModuleClearsTheFirstOnesState) {
-  std::vector<std::uint8_t> first = writer::Write(TwoInstrumentSong(kLinearPeriods));
+  std::vector<std::uint8_t> first = modfile::Write(TwoInstrumentSong(kLinearPeriods));
   static ModulePlayer player;
   ASSERT_TRUE(LoadModule(player, first.data(), first.size()).accepted);
   StartPlayback(player, 0);
@@ -149,7 +156,7 @@ TEST(LoadModule, SecondModuleClearsTheFirstOnesState) {
   Song small;
   small.channelCount = 2;
   small.patterns = {{.rowCount = 1}};
-  std::vector<std::uint8_t> second = writer::Write(small);
+  std::vector<std::uint8_t> second = modfile::Write(small);
   ASSERT_TRUE(LoadModule(player, second.data(), second.size()).accepted);
   EXPECT_EQ(player.masterVolume, 64);
   EXPECT_EQ(player.playing, 0);
@@ -164,7 +171,7 @@ TEST(LoadModule, AbsentInstrumentBelowTheCountStartsNoNote) {
   song.instruments = {Instrument{.samples = {Sample{.data = {50, 50, 50, 50}}}},
                       Instrument{.samples = {Sample{.data = {50, 50, 50, 50}}}}};
   song.patterns = {{.rowCount = 2, .rows = {{Entry{.channel = 0, .note = 49, .instrument = 2}}}}};
-  std::vector<std::uint8_t> image = writer::Write(song);
+  std::vector<std::uint8_t> image = modfile::Write(song);
   Put32(image, header::kInstrumentOffsets + 4, 0);  // instrument 2 absent
   static ModulePlayer player;
   ASSERT_TRUE(LoadModule(player, image.data(), image.size()).accepted);
@@ -177,10 +184,10 @@ TEST(LoadModule, AbsentInstrumentBelowTheCountStartsNoNote) {
 }
 
 TEST(LoadModule, EntriesNothingPlaysMayHoldAnyOffset) {
-  std::vector<std::uint8_t> image = writer::Write(TwoInstrumentSong(kLinearPeriods));
-  Put32(image, header::kPatternOffsets + 4 * 9, 0xFFFFFFF0u);      // no order names pattern 9
-  Put32(image, header::kInstrumentOffsets + 4 * 5, 0x7FFFFFFFu);   // above the instrument count
-  Put32(image, header::kSampleDataOffsets + 4 * 100, 0xFFFFFFFFu); // no sample uses item 100
+  std::vector<std::uint8_t> image = modfile::Write(TwoInstrumentSong(kLinearPeriods));
+  Put32(image, header::kPatternOffsets + 4 * 9, 0xFFFFFFF0u);       // no order names pattern 9
+  Put32(image, header::kInstrumentOffsets + 4 * 5, 0x7FFFFFFFu);    // above the instrument count
+  Put32(image, header::kSampleDataOffsets + 4 * 100, 0xFFFFFFFFu);  // no sample uses item 100
   static ModulePlayer player;
   const LoadResult result = LoadModule(player, image.data(), image.size());
   ASSERT_TRUE(result.accepted) << result.reason;
@@ -198,7 +205,7 @@ TEST(LoadModule, AcceptsARestartPositionPastTheSongUpTo255) {
   song.orders = std::vector<std::uint8_t>(256, 0);
   song.orders[255] = 1;
   song.patterns = {{.rowCount = 2}, {.rowCount = 3}};
-  std::vector<std::uint8_t> image = writer::Write(song);
+  std::vector<std::uint8_t> image = modfile::Write(song);
   Put32(image, header::kSongLength, 1);  // the writer keeps restart positions inside the song
   static ModulePlayer player;
   const LoadResult result = LoadModule(player, image.data(), image.size());
@@ -223,9 +230,15 @@ TEST(LoadModule, RefusesHostileModulesWithAReason) {
     std::function<void(std::vector<std::uint8_t>&)> spoil;
     const char* says = "";  // part of the reason, where another check could refuse it too
   };
-  const auto pattern0 = [](const std::vector<std::uint8_t>& im) { return ReadU32(im.data() + header::kPatternOffsets); };
-  const auto instrument1 = [](const std::vector<std::uint8_t>& im) { return ReadU32(im.data() + header::kInstrumentOffsets); };
-  const auto sample1 = [&](const std::vector<std::uint8_t>& im) { return instrument1(im) + instrument::kSampleHeaders; };
+  const auto pattern0 = [](const std::vector<std::uint8_t>& im) {
+    return ReadU32(im.data() + header::kPatternOffsets);
+  };
+  const auto instrument1 = [](const std::vector<std::uint8_t>& im) {
+    return ReadU32(im.data() + header::kInstrumentOffsets);
+  };
+  const auto sample1 = [&](const std::vector<std::uint8_t>& im) {
+    return instrument1(im) + instrument::kSampleHeaders;
+  };
   const Case cases[] = {
       {"shorter than the header", [](auto& im) { im.resize(kHeaderSize - 1); }},
       {"channel count 0", [](auto& im) { Put32(im, header::kChannelCount, 0); }},
@@ -311,10 +324,12 @@ TEST(LoadModule, RefusesHostileModulesWithAReason) {
     song.flags = kLinearPeriods;
     song.orders = {0, 1, 0};
     song.instruments = {Instrument{.samples = {Sample{.data = {1, 2, 3, 4}}}}};
-    song.patterns = {{.rowCount = 2, .rows = {{Entry{.channel = 1, .note = 49, .instrument = 1}}}}, {.rowCount = 1}};
-    std::vector<std::uint8_t> image = writer::Write(song);
+    song.patterns = {{.rowCount = 2, .rows = {{Entry{.channel = 1, .note = 49, .instrument = 1}}}},
+                     {.rowCount = 1}};
+    std::vector<std::uint8_t> image = modfile::Write(song);
     static ModulePlayer player;
-    ASSERT_TRUE(LoadModule(player, image.data(), image.size()).accepted) << "the sound module, for " << c.name;
+    ASSERT_TRUE(LoadModule(player, image.data(), image.size()).accepted)
+        << "the sound module, for " << c.name;
     c.spoil(image);
     const std::vector<std::uint8_t> before = image;
     const LoadResult result = LoadModule(player, image.data(), image.size());

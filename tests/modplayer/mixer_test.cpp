@@ -4,29 +4,30 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <random>
-#include <algorithm>
-#include <cstdint>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/effect_numbers.h"
 #include "modplayer/loader.h"
 #include "modplayer/sequencer.h"
-#include "modwriter/module_writer.h"
 
 namespace brackleton {
 namespace {
 
-using writer::Entry;
-using writer::Instrument;
-using writer::Sample;
-using writer::Song;
+using modfile::Entry;
+using modfile::Instrument;
+using modfile::Sample;
+using modfile::Song;
 
 constexpr std::int64_t kOne = std::int64_t{1} << kPositionFractionBits;
 
 // Sample positions in the voice's fixed point, from whole samples and 1/1024ths.
-constexpr std::int64_t At(std::int64_t whole, std::int64_t fine = 0) { return whole * kOne + fine * (kOne / 1024); }
+constexpr std::int64_t At(std::int64_t whole, std::int64_t fine = 0) {
+  return whole * kOne + fine * (kOne / 1024);
+}
 
 // Voice data stored in a vector of exactly end + 1 values, so AddressSanitizer sees any read
 // past the stored data.
@@ -40,8 +41,8 @@ class Mixer : public ::testing::Test {
  protected:
   void SetUp() override { std::memset(&player_, 0, sizeof player_); }
 
-  Channel& voice(const std::uint8_t* data, std::uint32_t end, std::uint32_t loopStart, std::uint8_t flags,
-                 std::uint16_t step, std::int64_t position = 0) {
+  Channel& voice(const std::uint8_t* data, std::uint32_t end, std::uint32_t loopStart,
+                 std::uint8_t flags, std::uint16_t step, std::int64_t position = 0) {
     Channel& v = player_.channels[0];
     v.active = 1;
     v.sampleData = data;
@@ -69,7 +70,8 @@ class Mixer : public ::testing::Test {
   // values are their indices): out = i x 128 x 255 x 256 / 65,536 = i x 127.5, floored.
   static std::vector<int> Indices(const std::vector<std::int32_t>& out) {
     std::vector<int> result;
-    for (std::size_t i = 0; i < out.size(); i += 2) result.push_back(static_cast<int>((out[i] * 2 + 1) / 255));
+    for (std::size_t i = 0; i < out.size(); i += 2)
+      result.push_back(static_cast<int>((out[i] * 2 + 1) / 255));
     return result;
   }
 
@@ -98,8 +100,10 @@ TEST_F(Mixer, WholeStepsReadWholeSamplesWithTheGain) {
 
 TEST_F(Mixer, PanGains) {
   const VoiceData<std::int16_t> d{{32767, 32767}};
-  const struct { std::uint8_t pan; std::int32_t left, right; } cases[] = {
-      {0, 16319, 0}, {128, 8127, 8191}, {255, 0, 16319}};
+  const struct {
+    std::uint8_t pan;
+    std::int32_t left, right;
+  } cases[] = {{0, 16319, 0}, {128, 8127, 8191}, {255, 0, 16319}};
   for (const auto& c : cases) {
     voice(d.bytes(), 1, 0, kSample16Bit, 1024).finalPan = c.pan;
     const auto out = mix(1);
@@ -116,7 +120,8 @@ TEST_F(Mixer, InterpolatesWithTheTopSixteenFractionBits) {
     for (bool sixteen : {true, false}) {
       const std::int64_t s0 = sixteen ? -32768 : -128;
       const std::int64_t s1 = sixteen ? 32767 : 127;
-      voice(sixteen ? wide.bytes() : narrow.bytes(), 2, 0, sixteen ? kSample16Bit : 0, 1024, At(0, fine));
+      voice(sixteen ? wide.bytes() : narrow.bytes(), 2, 0, sixteen ? kSample16Bit : 0, 1024,
+            At(0, fine));
       player_.channels[0].finalPan = 255;
       const auto out = mix(1);
       const std::int64_t f = fine * 64;  // top 16 bits of the fraction
@@ -193,13 +198,14 @@ TEST_F(Mixer, PingPongTurningExactlyOnItsEndReadsNothingPastTheData) {
     // Exactly end + 1 values: the turn at 8 reads value 8 alone.
     const VoiceData<std::int8_t> narrow{{0, 10, 20, 30, 40, 50, 60, 70, 80}};
     const VoiceData<std::int16_t> wide{{0, 10, 20, 30, 40, 50, 60, 70, 80}};
-    Channel& v = voice(sixteen ? wide.bytes() : narrow.bytes(), 8, 4, kPingPongLoop | (sixteen ? kSample16Bit : 0), 2048,
-                       At(6));
+    Channel& v = voice(sixteen ? wide.bytes() : narrow.bytes(), 8, 4,
+                       kPingPongLoop | (sixteen ? kSample16Bit : 0), 2048, At(6));
     v.finalPan = 255;
     const auto out = mix(4);
     const int scale = sixteen ? 1 : 256;
     const int expected[] = {60, 80, 60, 40};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[2 * i + 1], (expected[i] * scale * 128 * 255) >> 16) << i;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(out[2 * i + 1], (expected[i] * scale * 128 * 255) >> 16) << i;
   }
 }
 
@@ -338,10 +344,13 @@ std::vector<std::int32_t> Model(ModelVoice& v, const std::vector<std::int16_t>& 
 
 TEST_F(Mixer, MatchesAFrameByFrameModel) {
   std::mt19937 random(1234);
-  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const auto pick = [&](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
   for (int trial = 0; trial < 400; ++trial) {
     const bool sixteen = trial % 2 == 0;
-    const std::uint8_t loop = std::array<std::uint8_t, 3>{0, kForwardLoop, kPingPongLoop}[trial % 3];
+    const std::uint8_t loop =
+        std::array<std::uint8_t, 3>{0, kForwardLoop, kPingPongLoop}[trial % 3];
     const auto end = static_cast<std::uint32_t>(pick(2, 300));
     const auto loopStart = static_cast<std::uint32_t>(pick(0, static_cast<int>(end) - 1));
     std::vector<std::int16_t> values;
@@ -381,8 +390,9 @@ TEST_F(Mixer, MatchesAFrameByFrameModel) {
       ASSERT_EQ(v.active != 0, model.active) << "trial " << trial;
       if (!model.active) break;
       ASSERT_EQ(v.position, model.position >> (32 - kPositionFractionBits))
-          << "trial " << trial << " end " << end << " loop " << loopStart << " step " << step << " start " << start
-          << " frames " << frames << " flags " << int{v.flags} << " model flags " << int{model.flags};
+          << "trial " << trial << " end " << end << " loop " << loopStart << " step " << step
+          << " start " << start << " frames " << frames << " flags " << int{v.flags}
+          << " model flags " << int{model.flags};
       ASSERT_EQ(v.flags, model.flags) << "trial " << trial;
       ASSERT_EQ(v.end, model.end) << "trial " << trial;
     }
@@ -405,11 +415,13 @@ TEST(ClipToPcm16, ClampsToPlusMinus32500) {
 TEST(ClipToPcm16, EveryLengthClampsTheSame) {
   // Lengths around the eight-at-a-time blocks, with the extremes of 32 bits in every place.
   std::vector<std::int32_t> in;
-  for (int i = 0; i < 27; ++i) in.push_back(i % 3 == 0 ? INT32_MIN : i % 3 == 1 ? INT32_MAX : (i - 13) * 2600);
+  for (int i = 0; i < 27; ++i)
+    in.push_back(i % 3 == 0 ? INT32_MIN : i % 3 == 1 ? INT32_MAX : (i - 13) * 2600);
   for (std::uint32_t count = 0; count <= in.size(); ++count) {
     std::vector<std::int16_t> out(count + 1, 99);
     ClipToPcm16(in.data(), out.data(), 2 * count);
-    for (std::uint32_t i = 0; i < count; ++i) EXPECT_EQ(out[i], std::clamp(in[i], -32500, 32500)) << count << " " << i;
+    for (std::uint32_t i = 0; i < count; ++i)
+      EXPECT_EQ(out[i], std::clamp(in[i], -32500, 32500)) << count << " " << i;
     EXPECT_EQ(out[count], 99) << count;
   }
 }
@@ -421,10 +433,12 @@ class Render : public ::testing::Test {
     Song song;
     song.tempo = tempo;
     song.speed = speed;
-    song.instruments = {Instrument{.samples = {Sample{.data = std::vector<int>(64, 100), .flags = kForwardLoop}}}};
+    song.instruments = {
+        Instrument{.samples = {Sample{.data = std::vector<int>(64, 100), .flags = kForwardLoop}}}};
     // The note starts on the second tick.
-    song.patterns = {{.rowCount = 64, .rows = {{}, {Entry{.channel = 0, .note = 49, .instrument = 1}}}}};
-    image_ = writer::Write(song);
+    song.patterns = {
+        {.rowCount = 64, .rows = {{}, {Entry{.channel = 0, .note = 49, .instrument = 1}}}}};
+    image_ = modfile::Write(song);
     ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
     StartPlayback(player_, 0);
   }
@@ -470,7 +484,8 @@ TEST_F(Render, Tempo32CarriesTheFractionFromTickToTick) {
     lastTick = player_.tickCounter;
   }
   int longTicks = 0;
-  for (int t = 0; t < 17; ++t) EXPECT_EQ(starts[t], static_cast<int>(std::int64_t{t} * 882000 / 256)) << t;
+  for (int t = 0; t < 17; ++t)
+    EXPECT_EQ(starts[t], static_cast<int>(std::int64_t{t} * 882000 / 256)) << t;
   for (int t = 0; t < 16; ++t) {
     const int length = starts[t + 1] - starts[t];
     EXPECT_TRUE(length == 3445 || length == 3446) << length;
@@ -505,8 +520,8 @@ Song PingPongRetriggerSong() {
   for (int i = 0; i < 21; ++i) ramp.push_back(5 * i);
   song.instruments = {
       Instrument{.samples = {Sample{.data = ramp, .loopStart = 20, .flags = kPingPongLoop}}}};
-  writer::Pattern pattern{.rowCount = 8,
-                          .rows = {{Entry{.channel = 0, .note = 85, .instrument = 1}}}};
+  modfile::Pattern pattern{.rowCount = 8,
+                           .rows = {{Entry{.channel = 0, .note = 85, .instrument = 1}}}};
   for (int r = 1; r < 8; ++r)
     pattern.rows.push_back({Entry{.channel = 0, .effect = effect::kRetrigger, .parameter = 1}});
   song.patterns = {pattern};
@@ -532,11 +547,11 @@ Song RestartHeavySong() {
       Instrument{.samples = {Sample{.data = wave8, .loopStart = 39, .flags = kForwardLoop}}},
       Instrument{.samples = {Sample{.data = wave16, .flags = kSample16Bit}}},
   };
-  writer::Pattern pattern{.rowCount = 16};
+  modfile::Pattern pattern{.rowCount = 16};
   for (int r = 0; r < 16; ++r) {
     pattern.rows.push_back({Entry{.channel = 0,
-                                  .note = r % 4 == 0 ? 90 : writer::kAbsent,
-                                  .instrument = r % 4 == 0 ? 1 : writer::kAbsent,
+                                  .note = r % 4 == 0 ? 90 : modfile::kAbsent,
+                                  .instrument = r % 4 == 0 ? 1 : modfile::kAbsent,
                                   .effect = effect::kRetrigger,
                                   .parameter = 1 + r % 3},
                             Entry{.channel = 1,
@@ -545,8 +560,8 @@ Song RestartHeavySong() {
                                   .effect = effect::kSampleOffset,
                                   .parameter = r % 2},
                             Entry{.channel = 2,
-                                  .note = r % 2 == 0 ? 96 : writer::kAbsent,
-                                  .instrument = r % 2 == 0 ? 3 : writer::kAbsent,
+                                  .note = r % 2 == 0 ? 96 : modfile::kAbsent,
+                                  .instrument = r % 2 == 0 ? 3 : modfile::kAbsent,
                                   .effect = effect::kMultiRetrigger,
                                   .parameter = 0x02},
                             Entry{.channel = 3, .note = 60 + 2 * r, .instrument = 4}});
@@ -556,7 +571,7 @@ Song RestartHeavySong() {
 }
 
 TEST_F(Render, PingPongVoiceLeftPastItsOtherBoundaryRestartsInTheDirectionItHas) {
-  const std::vector<std::uint8_t> image = writer::Write(PingPongRetriggerSong());
+  const std::vector<std::uint8_t> image = modfile::Write(PingPongRetriggerSong());
   image_ = image;
   ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
   StartPlayback(player_, 0);
@@ -582,7 +597,7 @@ TEST_F(Render, PingPongVoiceLeftPastItsOtherBoundaryRestartsInTheDirectionItHas)
 TEST_F(Render, RequestsOfAnySizeGiveTheBytesOfOneRequest) {
   constexpr std::uint32_t kFrames = 24000;
   for (const Song& song : {PingPongRetriggerSong(), RestartHeavySong()}) {
-    const std::vector<std::uint8_t> image = writer::Write(song);
+    const std::vector<std::uint8_t> image = modfile::Write(song);
     image_ = image;
     ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
     StartPlayback(player_, 0);

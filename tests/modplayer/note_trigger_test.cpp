@@ -1,8 +1,9 @@
 // What a pattern entry's note and instrument do to a channel.
+#include "modplayer/note_trigger.h"
+
 #include <gtest/gtest.h>
 
 #include "modplayer/module_format.h"
-#include "modplayer/note_trigger.h"
 #include "tests/modplayer/replayer_harness.h"
 
 namespace brackleton::test {
@@ -22,7 +23,8 @@ Song Module(std::uint16_t flags = 0x0001) {
   song.instruments.push_back(first);
 
   Instrument second = PlainInstrument(50, 220);
-  second.samples.push_back(Sample{.data = std::vector<int>(32, 1), .volume = 60, .pan = 10, .relativePitch = 512});
+  second.samples.push_back(
+      Sample{.data = std::vector<int>(32, 1), .volume = 60, .pan = 10, .relativePitch = 512});
   for (int n = 60; n < 96; ++n) second.noteToSample[n] = 1;
   second.volumeEnvelope = {{{4, 64}, {4, 32}, {0, 0}}, 1};
   second.fadeout = 1000;

@@ -11,9 +11,11 @@ namespace brackleton {
 namespace {
 
 TEST(PeriodToFactor, ListedValues) {
-  const struct { std::int32_t x; std::uint32_t factor; } cases[] = {
-      {0, 6848}, {1, 6846}, {17, 6821}, {-12288, 109568}, {-18432, 438281},
-      {3072, 3424}, {3071, 3423}, {12288, 428}, {24576, 27}, {20250, 69}};
+  const struct {
+    std::int32_t x;
+    std::uint32_t factor;
+  } cases[] = {{0, 6848},    {1, 6846},    {17, 6821},   {-12288, 109568}, {-18432, 438281},
+               {3072, 3424}, {3071, 3423}, {12288, 428}, {24576, 27},      {20250, 69}};
   for (const auto& c : cases) EXPECT_EQ(PeriodToFactor(c.x), c.factor) << "x = " << c.x;
 }
 
@@ -39,7 +41,8 @@ TEST(WaveTables, ListedEntries) {
   for (int i = 0; i < 256; ++i) EXPECT_EQ(down[i], -ramp[i]) << i;
 }
 
-ModulePlayer& PlayerWith(std::uint16_t flags, std::int32_t lowest = -18432, std::int32_t highest = 24576) {
+ModulePlayer& PlayerWith(std::uint16_t flags, std::int32_t lowest = -18432,
+                         std::int32_t highest = 24576) {
   static ModulePlayer player;
   player = ModulePlayer{};
   player.header.flags = flags;
@@ -50,8 +53,11 @@ ModulePlayer& PlayerWith(std::uint16_t flags, std::int32_t lowest = -18432, std:
 
 TEST(PeriodToStep, ListedLinearValues) {
   const ModulePlayer& linear = PlayerWith(kLinearPeriods);
-  const struct { std::int32_t period; std::uint16_t step; } cases[] = {
-      {0, 194}, {256, 182}, {-256, 204}, {-3072, 388}, {12288, 12}, {-18432, 12420}, {24576, 0}};
+  const struct {
+    std::int32_t period;
+    std::uint16_t step;
+  } cases[] = {{0, 194},    {256, 182},      {-256, 204}, {-3072, 388},
+               {12288, 12}, {-18432, 12420}, {24576, 0}};
   for (const auto& c : cases) EXPECT_EQ(PeriodToStep(linear, c.period), c.step) << c.period;
   for (std::int32_t period = 20225; period <= 32767; ++period)
     ASSERT_EQ(PeriodToStep(linear, period), 0) << period;
@@ -59,10 +65,12 @@ TEST(PeriodToStep, ListedLinearValues) {
 
 TEST(PeriodToStep, ListedInverseValues) {
   const ModulePlayer& inverse = PlayerWith(0);
-  const struct { std::int32_t period; std::uint16_t step; } cases[] = {
-      {6848, 194}, {0, 0}, {1, 0}, {2, 2}, {50, 50}, {51, 50}, {99, 98}, {100, 13290},
-      {6815, 194},  // 1,329,006 / 6,815 is 195: bit 0 is cleared
-      {-1, 0}, {-6848, 0}};
+  // 6,815 gives 1,329,006 / 6,815 = 195, and bit 0 is cleared: 194.
+  const struct {
+    std::int32_t period;
+    std::uint16_t step;
+  } cases[] = {{6848, 194}, {0, 0},       {1, 0},      {2, 2},  {50, 50},  {51, 50},
+               {99, 98},    {100, 13290}, {6815, 194}, {-1, 0}, {-6848, 0}};
   for (const auto& c : cases) EXPECT_EQ(PeriodToStep(inverse, c.period), c.step) << c.period;
 }
 
@@ -111,8 +119,10 @@ TEST(NotePeriod, BothSystemsGiveTheSameStepsUpToNote76) {
 
 TEST(ClampPeriod, LimitsToTheModulesRange) {
   const ModulePlayer& player = PlayerWith(kLinearPeriods);
-  const struct { std::int32_t in, out; } cases[] = {
-      {-20000, -18432}, {30000, 24576}, {-18432, -18432}, {24576, 24576}, {0, 0}, {-18431, -18431}, {24575, 24575}};
+  const struct {
+    std::int32_t in, out;
+  } cases[] = {{-20000, -18432}, {30000, 24576},   {-18432, -18432}, {24576, 24576},
+               {0, 0},           {-18431, -18431}, {24575, 24575}};
   for (const auto& c : cases) EXPECT_EQ(ClampPeriod(player, c.in), c.out) << c.in;
   // A minimum above the maximum gives the maximum.
   const ModulePlayer& crossed = PlayerWith(kLinearPeriods, 500, 100);

@@ -11,21 +11,21 @@
 #include <memory>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/module_format.h"
 #include "modplayer/module_player.h"
 #include "modplayer/sequencer.h"
-#include "modwriter/module_writer.h"
 
 namespace brackleton::test {
 
-using writer::Entry;
-using writer::Envelope;
-using writer::EnvelopePoint;
-using writer::Instrument;
-using writer::Row;
-using writer::Sample;
-using writer::Song;
+using modfile::Entry;
+using modfile::Envelope;
+using modfile::EnvelopePoint;
+using modfile::Instrument;
+using modfile::Row;
+using modfile::Sample;
+using modfile::Song;
 
 class Harness {
  public:
@@ -33,11 +33,11 @@ class Harness {
   explicit Harness(Song song) : owner_(std::make_unique<ModulePlayer>()), player(*owner_) {
     song.orders = {0};
     song.restartPosition = 0;
-    writer::Pattern slot;
+    modfile::Pattern slot;
     slot.rowCount = 1;
     slot.packedRows.assign(kRowRoom, 0);  // an empty row, then room for the longest one
     song.patterns = {slot};
-    image_ = writer::Write(song);
+    image_ = modfile::Write(song);
     rowAt_ = ReadU32(image_.data() + header::kPatternOffsets) + pattern::kRows;
     const LoadResult result = LoadModule(player, image_.data(), image_.size());
     EXPECT_TRUE(result.accepted) << (result.reason ? result.reason : "");
@@ -51,7 +51,7 @@ class Harness {
   void Row(std::vector<Entry> entries) {
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.channel < b.channel; });
-    const std::vector<std::uint8_t> packed = writer::PackRow(entries);
+    const std::vector<std::uint8_t> packed = modfile::PackRow(entries);
     ASSERT_LE(packed.size(), kRowRoom);
     std::copy(packed.begin(), packed.end(), image_.begin() + static_cast<std::ptrdiff_t>(rowAt_));
     // A row lasts at most 255 ticks, 256 times over with a pattern delay.

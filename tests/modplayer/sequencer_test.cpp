@@ -5,18 +5,18 @@
 #include <utility>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/effect_numbers.h"
 #include "modplayer/loader.h"
 #include "modplayer/module_format.h"
-#include "modwriter/module_writer.h"
 
 namespace brackleton {
 namespace {
 
-using writer::Entry;
-using writer::Pattern;
-using writer::Row;
-using writer::Song;
+using modfile::Entry;
+using modfile::Pattern;
+using modfile::Row;
+using modfile::Song;
 
 constexpr int kPositionJump = effect::kPositionJump;
 constexpr int kPatternBreak = effect::kPatternBreak;
@@ -36,18 +36,20 @@ std::ostream& operator<<(std::ostream& os, const Position& p) {
 class Sequencer : public ::testing::Test {
  protected:
   void load(const Song& song, std::uint32_t order = 0) {
-    image_ = writer::Write(song);
+    image_ = modfile::Write(song);
     const LoadResult result = LoadModule(player_, image_.data(), image_.size());
     ASSERT_TRUE(result.accepted) << result.reason;
     StartPlayback(player_, order);
   }
 
-  // Runs `ticks` ticks; returns the position read on each row tick, with its tick number.
+  // Runs `ticks` ticks; returns the position read on each row tick, with its tick number. The
+  // position the main thread reads is that pair, whatever the tick.
   std::vector<std::pair<int, Position>> run(int ticks) {
     std::vector<std::pair<int, Position>> rows;
     for (int t = 0; t < ticks; ++t) {
       ProcessTick(player_);
       if (player_.newRow) rows.push_back({t, {player_.orderPosition, player_.row}});
+      EXPECT_EQ(player_.playPosition, player_.orderPosition << 16 | player_.row) << "tick " << t;
     }
     return rows;
   }
@@ -101,7 +103,8 @@ TEST_F(Sequencer, WalksTheOrderListWithARepeatedPatternAndRestarts) {
 TEST_F(Sequencer, PatternDelayRepeatsTheRowWithoutReadingIt) {
   Song song;
   song.speed = 6;
-  song.patterns = {{.rowCount = 3, .rows = {{}, {Entry{.channel = 0, .effect = kPatternDelay, .parameter = 2}}}}};
+  song.patterns = {{.rowCount = 3,
+                    .rows = {{}, {Entry{.channel = 0, .effect = kPatternDelay, .parameter = 2}}}}};
   load(song);
   const auto rows = run(6 + 18 + 6);
   ASSERT_EQ(rows.size(), 3u);
@@ -114,7 +117,8 @@ TEST_F(Sequencer, PatternDelayRepeatsTheRowWithoutReadingIt) {
 TEST_F(Sequencer, SpeedSetOnARowTickTakesEffectAtOnce) {
   Song song;
   song.speed = 6;
-  song.patterns = {{.rowCount = 3, .rows = {{Entry{.channel = 2, .effect = kSetSpeed, .parameter = 3}}}}};
+  song.patterns = {
+      {.rowCount = 3, .rows = {{Entry{.channel = 2, .effect = kSetSpeed, .parameter = 3}}}}};
   load(song);
   const auto rows = run(7);
   ASSERT_EQ(rows.size(), 3u);
@@ -139,10 +143,12 @@ TEST_F(Sequencer, JumpsAndBreaksThroughTheOrderList) {
        {Entry{.channel = 0, .effect = kPositionJump, .parameter = 9}},
        {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
       {"jump in a lower channel, break in a higher one: the jump's order at the break's row",
-       {Entry{.channel = 0, .effect = kPositionJump, .parameter = 2}, Entry{.channel = 3, .effect = kPatternBreak, .parameter = 1}},
+       {Entry{.channel = 0, .effect = kPositionJump, .parameter = 2},
+        Entry{.channel = 3, .effect = kPatternBreak, .parameter = 1}},
        {{0, 0}, {0, 1}, {2, 1}, {2, 2}}},
       {"break in a lower channel, jump in a higher one: the jump's order at row 0",
-       {Entry{.channel = 0, .effect = kPatternBreak, .parameter = 1}, Entry{.channel = 3, .effect = kPositionJump, .parameter = 2}},
+       {Entry{.channel = 0, .effect = kPatternBreak, .parameter = 1},
+        Entry{.channel = 3, .effect = kPositionJump, .parameter = 2}},
        {{0, 0}, {0, 1}, {2, 0}, {2, 1}}},
   };
   for (const Case& c : cases) {
@@ -176,7 +182,9 @@ TEST_F(Sequencer, BreakInTheLastOrderContinuesAtTheRestartAtTheBreakRow) {
   song.speed = 1;
   song.orders = {0, 1};
   song.restartPosition = 1;
-  song.patterns = {{.rowCount = 1}, {.rowCount = 4, .rows = {{Entry{.channel = 1, .effect = kPatternBreak, .parameter = 3}}}}};
+  song.patterns = {
+      {.rowCount = 1},
+      {.rowCount = 4, .rows = {{Entry{.channel = 1, .effect = kPatternBreak, .parameter = 3}}}}};
   load(song);
   EXPECT_EQ(positions(4), (std::vector<Position>{{0, 0}, {1, 0}, {1, 3}, {1, 0}}));
 }
@@ -186,7 +194,9 @@ TEST_F(Sequencer, EnteringAnotherOrderClearsPatternLoopsButAJumpToTheSameOrderDo
   song.speed = 1;
   song.channelCount = 4;
   song.orders = {0, 1};
-  song.patterns = {{.rowCount = 2, .rows = {{}, {Entry{.channel = 0, .effect = kPositionJump, .parameter = 0}}}}, {.rowCount = 1}};
+  song.patterns = {
+      {.rowCount = 2, .rows = {{}, {Entry{.channel = 0, .effect = kPositionJump, .parameter = 0}}}},
+      {.rowCount = 1}};
   load(song);
   run(2);  // rows 0 and 1 of order 0; row 1 jumps to order 0
   for (int c = 0; c < kChannelCount; ++c) {
@@ -209,17 +219,44 @@ TEST_F(Sequencer, EnteringAnotherOrderClearsPatternLoopsButAJumpToTheSameOrderDo
   EXPECT_EQ(player_.channels[4].patternLoopCount, 2);
 }
 
+// The ticks whose row starts an order, however it was reached; a pattern loop's jump back
+// repeats rows of the order it is in.
+TEST_F(Sequencer, ReportsTheRowsThatEnterAnOrder) {
+  Song song;
+  song.speed = 1;
+  song.channelCount = 2;
+  song.orders = {0, 1};
+  song.patterns = {{.rowCount = 4,
+                    .rows = {{Entry{.channel = 1, .effect = effect::kPatternLoop, .parameter = 0}},
+                             {Entry{.channel = 1, .effect = effect::kPatternLoop, .parameter = 1}},
+                             {Entry{.channel = 0, .effect = kPositionJump, .parameter = 0}}}},
+                   {.rowCount = 1}};
+  load(song);
+  std::vector<std::pair<Position, bool>> seen;
+  for (int t = 0; t < 6; ++t) {
+    ProcessTick(player_);
+    seen.push_back({{player_.orderPosition, player_.row}, player_.enteredOrder == 1});
+  }
+  const std::vector<std::pair<Position, bool>> expected = {
+      {{0, 0}, true},  {{0, 1}, false}, {{0, 0}, false},  // the loop's jump back
+      {{0, 1}, false}, {{0, 2}, false}, {{0, 0}, true},   // the jump into the order playing
+  };
+  EXPECT_EQ(seen, expected);
+}
+
 TEST_F(Sequencer, ReadsEntriesIntoTheChannelsAndForgetsVolumeCommands) {
   Song song;
   song.speed = 1;
   song.channelCount = 4;
-  song.patterns.push_back({.rowCount = 3, .packedRows = {
-                         // row 0: channel 1 volume slide 0x65 and effect 0x0A; channel 3 flag byte alone
-                         0x41 | 0x80, 0x65, 0x0A, 0x00, 0x03, 0x00,
-                         // row 1: nothing
-                         0x00,
-                         // row 2: channel 2 effect 0x34 (ignored number)
-                         0x82, 0x34, 0x11, 0x00}});
+  song.patterns.push_back(
+      {.rowCount = 3,
+       .packedRows = {
+           // row 0: channel 1 volume slide 0x65 and effect 0x0A; channel 3 flag byte alone
+           0x41 | 0x80, 0x65, 0x0A, 0x00, 0x03, 0x00,
+           // row 1: nothing
+           0x00,
+           // row 2: channel 2 effect 0x34 (ignored number)
+           0x82, 0x34, 0x11, 0x00}});
   load(song);
   run(1);
   EXPECT_EQ(player_.channels[1].volumeCommand, 6);
@@ -247,7 +284,10 @@ TEST_F(Sequencer, EntriesOutOfOrderOrAboveTheChannelCountEndTheirRow) {
   };
   const Case cases[] = {
       {"descending channels", {0x81, 0x0A, 1, 0x80, 0x0A, 2, 0}, kNoEffect, 0x0A},
-      {"channel above the count", {0x80, 0x0A, 1, 0x86, 0x0A, 2, 0x81, 0x0A, 3, 0}, 0x0A, kNoEffect},
+      {"channel above the count",
+       {0x80, 0x0A, 1, 0x86, 0x0A, 2, 0x81, 0x0A, 3, 0},
+       0x0A,
+       kNoEffect},
       {"channel 31", {0x9F, 0x0A, 1, 0x81, 0x0A, 3, 0}, kNoEffect, kNoEffect},
       {"a channel twice", {0x80, 0x0A, 1, 0x80, 0x0A, 2, 0x81, 0x0A, 3, 0}, 0x0A, kNoEffect},
   };
@@ -301,7 +341,8 @@ TEST_F(Sequencer, StartAndStop) {
 TEST_F(Sequencer, StartClearsAPatternDelayLeftFromTheLastSong) {
   Song song;
   song.speed = 2;
-  song.patterns = {{.rowCount = 2, .rows = {{Entry{.channel = 0, .effect = kPatternDelay, .parameter = 5}}}}};
+  song.patterns = {
+      {.rowCount = 2, .rows = {{Entry{.channel = 0, .effect = kPatternDelay, .parameter = 5}}}}};
   load(song);
   run(1);
   EXPECT_EQ(player_.patternDelay, 5);

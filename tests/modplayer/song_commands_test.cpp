@@ -15,7 +15,7 @@ namespace {
 class Playing {
  public:
   explicit Playing(const Song& song)
-      : image_(writer::Write(song)), owner_(std::make_unique<ModulePlayer>()), player(*owner_) {
+      : image_(modfile::Write(song)), owner_(std::make_unique<ModulePlayer>()), player(*owner_) {
     const LoadResult result = LoadModule(player, image_.data(), image_.size());
     EXPECT_TRUE(result.accepted) << (result.reason ? result.reason : "");
     StartPlayback(player, 0);
@@ -43,7 +43,8 @@ Entry Effect(int channel, int effect, int parameter) {
   return Entry{channel, -1, -1, -1, effect, parameter};
 }
 
-Song OnePattern(std::uint8_t speed, std::uint32_t channels, std::uint32_t rowCount, std::vector<Row> rows) {
+Song OnePattern(std::uint8_t speed, std::uint32_t channels, std::uint32_t rowCount,
+                std::vector<Row> rows) {
   Song song;
   song.speed = speed;
   song.channelCount = channels;
@@ -98,7 +99,8 @@ TEST(SongCommands, RepeatedRowsOfAPatternDelayAreOrdinaryTicks) {
 }
 
 TEST(SongCommands, NoteDelayStartsWithTheRowsVolumeCommandApplied) {
-  Song written = OnePattern(6, 1, 2, {{Entry{0, 37, 1, -1, -1, 0}}, {Entry{0, 49, 2, 0x14, 0x31, 3}}});
+  Song written =
+      OnePattern(6, 1, 2, {{Entry{0, 37, 1, -1, -1, 0}}, {Entry{0, 49, 2, 0x14, 0x31, 3}}});
   written.instruments = {PlainInstrument(40), PlainInstrument(50, 200)};
   Playing song(written);
   const Channel& ch = song.player.channels[0];

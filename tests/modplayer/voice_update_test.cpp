@@ -31,8 +31,8 @@ Instrument WithVolumeEnvelope(Envelope envelope) {
 // An envelope for a table of cases. Made by a call rather than nested braces, which GCC 12 at
 // -O3 takes for fields used uninitialized (-Wmaybe-uninitialized).
 Envelope MakeEnvelope(std::vector<EnvelopePoint> points,
-                      std::uint8_t sustainPoint = writer::kNoPoint, std::uint8_t loopStart = 0,
-                      std::uint8_t loopEnd = writer::kNoPoint) {
+                      std::uint8_t sustainPoint = modfile::kNoPoint, std::uint8_t loopStart = 0,
+                      std::uint8_t loopEnd = modfile::kNoPoint) {
   return {std::move(points), sustainPoint, loopStart, loopEnd};
 }
 
@@ -178,8 +178,7 @@ TEST(VolumeEnvelope, FifteenTickRamp) {
 
 TEST(VolumeEnvelope, LoopPassLastsFromLoopStartToLoopEnd) {
   // Loop from point 1 to point 2: the loop end shows for one tick, then tick 1 of point 1.
-  Harness h(
-      WithInstrument(WithVolumeEnvelope({{{2, 0}, {2, 64}, {2, 32}, {0, 16}}, 255, 1, 2})));
+  Harness h(WithInstrument(WithVolumeEnvelope({{{2, 0}, {2, 64}, {2, 32}, {0, 16}}, 255, 1, 2})));
   h.Row({NoteOn()});
   std::vector<int> heard{Heard(h)};
   for (int v : Ticks(h, 8)) heard.push_back(v);
@@ -231,17 +230,29 @@ TEST(VolumeEnvelope, MalformedEnvelopesStayInsideTheRecord) {
   for (std::uint16_t i = 0; i < 12; ++i) twelve.push_back({1, static_cast<std::uint16_t>(5 * i)});
   const Case cases[] = {
       {"0-tick point before the last passes in one tick",
-       MakeEnvelope({{2, 64}, {0, 0}, {2, 32}, {0, 32}}), kKeep, kKeep,
+       MakeEnvelope({{2, 64}, {0, 0}, {2, 32}, {0, 32}}),
+       kKeep,
+       kKeep,
        {64, 32, 0, 32, 32, 32}},
       {"loop back into a 1-tick segment moves on",
-       MakeEnvelope({{1, 10}, {1, 20}, {2, 30}, {0, 0}}, 255, 0, 2), kKeep, kKeep,
+       MakeEnvelope({{1, 10}, {1, 20}, {2, 30}, {0, 0}}, 255, 0, 2),
+       kKeep,
+       kKeep,
        {10, 20, 30, 20, 20, 30}},
       {"loop start beyond the last point holds the last value",
-       MakeEnvelope({{2, 64}, {0, 16}}, 255, 0, 0), kKeep, 9,
+       MakeEnvelope({{2, 64}, {0, 16}}, 255, 0, 0),
+       kKeep,
+       9,
        {64, 16, 16, 16, 16, 16}},
-      {"no loop start at all", MakeEnvelope({{2, 64}, {0, 16}}, 255, 0, 0), kKeep, 255, {64, 16, 16, 16, 16, 16}},
+      {"no loop start at all",
+       MakeEnvelope({{2, 64}, {0, 16}}, 255, 0, 0),
+       kKeep,
+       255,
+       {64, 16, 16, 16, 16, 16}},
       {"last point beyond the twelve points stops at the twelfth",
-       MakeEnvelope(twelve), 255, kKeep,
+       MakeEnvelope(twelve),
+       255,
+       kKeep,
        {0, 5, 10, 15, 20, 25}},
   };
   const auto patch = [](Harness& h, int lastPoint, int loopStart) {

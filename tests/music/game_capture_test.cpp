@@ -15,9 +15,10 @@
 #include "game/frame_loop.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
-#include "modplayer/player_interface.h"
 #include "modplayer/sequencer.h"
+#include "music/player_interface.h"
 #include "platform/audio.h"
+#include "platform/tool_hooks.h"
 #include "sound/sound_bank.h"
 
 namespace brackleton {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "embedded_assets.h"
+#include "modfile/module_writer.h"
 #include "modplayer/effect_numbers.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/module_format.h"
 #include "modplayer/sequencer.h"
-#include "modwriter/module_writer.h"
-#include "tools/mxm/song_source.h"
+#include "song_compiler/song_source.h"
 
 namespace brackleton {
 namespace {
@@ -35,8 +35,8 @@ std::vector<std::uint8_t> Embedded() {
 }
 
 TEST(NightRide, TheSourceCompilesToTheBytesTheGameCarries) {
-  const writer::Song song = mxm::CompileSongSource(ReadFile(kSource), kSource);
-  EXPECT_EQ(writer::Write(song), Embedded())
+  const modfile::Song song = song_compiler::CompileSongSource(ReadFile(kSource), kSource);
+  EXPECT_EQ(modfile::Write(song), Embedded())
       << "recompile it: mxm compile " << kSource << " -o night_ride.mxm";
   const std::string file = ReadFile(std::string(MUSIC_DIR) + "/night_ride.mxm");
   EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.end()), Embedded());

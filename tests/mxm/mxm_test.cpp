@@ -4,98 +4,61 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/module_format.h"
 #include "modplayer/sequencer.h"
-#include "modwriter/module_writer.h"
-#include "tools/mxm/song_source.h"
+#include "song_compiler/song_source.h"
+#include "tests/support/command_folder.h"
 
 namespace brackleton {
 namespace {
 
-using writer::Entry;
-using writer::Instrument;
-using writer::Sample;
+using modfile::Entry;
+using modfile::Instrument;
+using modfile::Sample;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using test::Outcome;
 
-class Mxm : public ::testing::Test {
+class Mxm : public test::CommandFolder {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/mxm_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-  std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path;
-  }
-
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  // Runs mxm with `arguments`, after `before`: shell commands (a limit, say) or NAME=VALUE
-  // settings of its environment.
-  Outcome run(const std::string& arguments, const std::string& before = "") {
-    const std::string out = dir_ + "/stdout", err = dir_ + "/stderr";
-    const std::string command =
-        before + " " + MXM_PATH + " " + arguments + " >'" + out + "' 2>'" + err + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
-  }
-
-  // Names in the test folder other than the files `run` itself writes.
-  std::vector<std::string> listing() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
-      const std::string name = entry.path().filename();
-      if (name != "stdout" && name != "stderr") names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  std::string dir_;
+  Mxm() : CommandFolder(MXM_PATH) {}
 };
 
 // Two orders of a 4-row pattern at speed 2, tempo 125: 16 ticks of 882 frames, then the
 // order list runs out.
 std::vector<std::uint8_t> Song() {
-  writer::Song song;
+  modfile::Song song;
   song.speed = 2;
   song.tempo = 125;
   song.channelCount = 2;
   song.orders = {0, 0};
   song.flags = kLinearPeriods | kDeltaCoded;
   song.instruments = {
-      Instrument{.samples = {Sample{.data = {0, 40, 80, 120, 80, 40, 0, -40, -80, -120, -80, -40}, .flags = kForwardLoop}}},
-      Instrument{.samples = {Sample{.data = {3000, -3000, 20000, -20000}, .loopStart = 1, .flags = kSample16Bit | kPingPongLoop, .pan = 30}}},
+      Instrument{.samples = {Sample{.data = {0, 40, 80, 120, 80, 40, 0, -40, -80, -120, -80, -40},
+                                    .flags = kForwardLoop}}},
+      Instrument{.samples = {Sample{.data = {3000, -3000, 20000, -20000},
+                                    .loopStart = 1,
+                                    .flags = kSample16Bit | kPingPongLoop,
+                                    .pan = 30}}},
   };
   song.patterns = {{.rowCount = 4,
-                    .rows = {{Entry{.channel = 0, .note = 61, .instrument = 1}, Entry{.channel = 1, .note = 40, .instrument = 2}},
+                    .rows = {{Entry{.channel = 0, .note = 61, .instrument = 1},
+                              Entry{.channel = 1, .note = 40, .instrument = 2}},
                              {},
                              {Entry{.channel = 0, .note = 49, .instrument = 1}}}}};
-  return writer::Write(song);
+  return modfile::Write(song);
 }
 
 // The player's own output for `frames` frames, clipped as the tool writes it.
@@ -110,7 +73,8 @@ std::vector<std::int16_t> Reference(std::vector<std::uint8_t> image, std::uint32
   return pcm;
 }
 
-std::vector<std::int16_t> WavSamples(const std::string& wav, std::uint32_t& rate, std::uint16_t& channels, std::uint16_t& bits) {
+std::vector<std::int16_t> WavSamples(const std::string& wav, std::uint32_t& rate,
+                                     std::uint16_t& channels, std::uint16_t& bits) {
   const auto* b = reinterpret_cast<const std::uint8_t*>(wav.data());
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
@@ -146,6 +110,16 @@ TEST_F(Mxm, RenderWritesThePlayersExactOutput) {
   }
 }
 
+// The game's song plays its ten orders of 64 rows once at speed 5 and tempo 125: 640 rows of
+// 4,410 frames, 64 seconds.
+TEST_F(Mxm, RenderOfTheGamesSongIsOnePass) {
+  const Outcome r =
+      run("render '" + std::string(MUSIC_DIR) + "/night_ride.mxm' -o '" + dir_ + "/ride.wav'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(dir_ + "/ride.wav").size(), 44u + 4u * 640 * 4410);
+}
+
 TEST_F(Mxm, RenderDefaultsToOnePassThroughTheOrderList) {
   const std::vector<std::uint8_t> image = Song();
   const Outcome r = run("render '" + write("song.mxm", image) + "' -o '" + dir_ + "/out.wav'");
@@ -159,8 +133,9 @@ TEST_F(Mxm, RenderDefaultsToOnePassThroughTheOrderList) {
 
 // One pass ends at the tick that enters an order already played, the order playing included.
 TEST_F(Mxm, OnePassEndsWhereTheSongEntersAnOrderAgain) {
-  const auto song = [](std::vector<std::uint8_t> orders, std::vector<writer::Row> lastPatternRows) {
-    writer::Song song;
+  const auto song = [](std::vector<std::uint8_t> orders,
+                       std::vector<modfile::Row> lastPatternRows) {
+    modfile::Song song;
     song.speed = 2;
     song.channelCount = 2;
     song.orders = std::move(orders);
@@ -168,7 +143,7 @@ TEST_F(Mxm, OnePassEndsWhereTheSongEntersAnOrderAgain) {
         Instrument{.samples = {Sample{.data = {0, 90, 0, -90}, .flags = kForwardLoop}}}};
     song.patterns = {{.rowCount = 4, .rows = {{Entry{.channel = 0, .note = 49, .instrument = 1}}}},
                      {.rowCount = 4, .rows = std::move(lastPatternRows)}};
-    return writer::Write(song);
+    return modfile::Write(song);
   };
   const Entry note{.channel = 0, .note = 49, .instrument = 1};
   const struct {
@@ -204,24 +179,72 @@ TEST_F(Mxm, OnePassEndsWhereTheSongEntersAnOrderAgain) {
   }
 }
 
-TEST_F(Mxm, AFailedRenderLeavesNothingBehind) {
-  const std::string module = write("song.mxm", Song());
-  const std::string target = dir_ + "/out.wav";
-  // One second is 176,444 bytes; the limit allows 10 KiB.
-  for (const bool existing : {false, true}) {
-    if (existing) std::ofstream(target) << "the previous render";
-    const Outcome r =
-        run("render '" + module + "' -o '" + target + "' --seconds 1", "ulimit -f 20; ");
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.err, "mxm: " + target + ": File too large\n");
-    const std::vector<std::string> left = existing ? std::vector<std::string>{"out.wav", "song.mxm"}
-                                                   : std::vector<std::string>{"song.mxm"};
-    EXPECT_EQ(listing(), left);
-    if (existing) {
-      EXPECT_EQ(ReadFile(target), "the previous render");
+// What each command writes, from the game's song: every output is far above 10 KiB.
+struct Writing {
+  const char* command;
+  std::string input;  // the file the command reads
+  const char* output;
+  const char* options;
+};
+
+std::vector<Writing> EveryWritingCommand() {
+  const std::string music = MUSIC_DIR;
+  return {{"render", music + "/night_ride.mxm", "out.wav", " --seconds 1"},
+          {"compile", music + "/night_ride.song", "out.mxm", ""},
+          {"export", music + "/night_ride.mxm", "out.xm", ""},
+          {"import", "", "out.mxm", ""}};  // the input is the export's output
+}
+
+// A write that fails partway, here at a file-size limit of 10 KiB, leaves no temporary file
+// and an earlier target as it was, and says which file and why in one line.
+TEST_F(Mxm, AFailedWriteLeavesNothingBehind) {
+  const std::string xm = dir_ + "/song.xm";
+  ASSERT_EQ(run("export '" + std::string(MUSIC_DIR) + "/night_ride.mxm' -o '" + xm + "'").status,
+            0);
+  for (Writing w : EveryWritingCommand()) {
+    if (w.input.empty()) w.input = xm;
+    const std::string target = dir_ + "/" + w.output;
+    for (const bool existing : {false, true}) {
+      SCOPED_TRACE(std::string(w.command) + (existing ? ", existing target" : ", new target"));
+      if (existing) writeText(w.output, "the previous output");
+      const std::vector<std::string> before = listing();
+      const Outcome r =
+          run(std::string(w.command) + " '" + w.input + "' -o '" + target + "'" + w.options,
+              "ulimit -f 20; ");
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_EQ(r.err, "mxm: " + target + ": File too large\n");
+      EXPECT_EQ(listing(), before);
+      if (existing) {
+        EXPECT_EQ(ReadFile(target), "the previous output");
+      }
+      std::filesystem::remove(target);
     }
   }
-  // Devices are written directly: a full one fails, the null one takes everything.
+}
+
+// A new file gets the mode a plain create gives under the umask, whatever writes it.
+TEST_F(Mxm, WrittenFilesGetTheModeAPlainCreateGives) {
+  const std::string xm = dir_ + "/song.xm";
+  ASSERT_EQ(run("export '" + std::string(MUSIC_DIR) + "/night_ride.mxm' -o '" + xm + "'").status,
+            0);
+  for (Writing w : EveryWritingCommand()) {
+    SCOPED_TRACE(w.command);
+    if (w.input.empty()) w.input = xm;
+    const std::string target = dir_ + "/" + w.output;
+    ASSERT_EQ(run(std::string(w.command) + " '" + w.input + "' -o '" + target + "'" + w.options,
+                  "umask 027; ")
+                  .status,
+              0);
+    struct stat info;
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    std::filesystem::remove(target);
+  }
+}
+
+TEST_F(Mxm, DevicesAreWrittenDirectly) {
+  const std::string module = write("song.mxm", Song());
+  // A full one fails, the null one takes everything.
   const Outcome full = run("render '" + module + "' -o /dev/full --seconds 1");
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err, "mxm: /dev/full: No space left on device\n");
@@ -231,13 +254,7 @@ TEST_F(Mxm, AFailedRenderLeavesNothingBehind) {
 TEST_F(Mxm, RenderReplacesFilesWholeAndWritesPipesDirectly) {
   const std::vector<std::uint8_t> image = Song();
   const std::string module = write("song.mxm", image);
-  // A new file gets the mode a plain create gives under the umask.
-  ASSERT_EQ(
-      run("render '" + module + "' -o '" + dir_ + "/new.wav' --seconds 0.1", "umask 027; ").status,
-      0);
-  struct stat info;
-  ASSERT_EQ(stat((dir_ + "/new.wav").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  ASSERT_EQ(run("render '" + module + "' -o '" + dir_ + "/new.wav' --seconds 0.1").status, 0);
   // An existing file is replaced whole; a symbolic link to it stays a link.
   std::ofstream(dir_ + "/old.wav") << std::string(1 << 20, 'x');
   std::filesystem::create_symlink(dir_ + "/old.wav", dir_ + "/link.wav");
@@ -258,11 +275,12 @@ TEST_F(Mxm, RenderReplacesFilesWholeAndWritesPipesDirectly) {
 TEST_F(Mxm, InfoPrintsTheModule) {
   const Outcome r = run("info '" + write("song.mxm", Song()) + "'");
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* text : {"Song length 2, restart position 0, 2 channels, 1 patterns, 2 instruments",
-                           "Speed 2, tempo 125, flags 0x0005 (linear periods, delta-coded sample data)",
-                           "Order list: 0 0", "0: 4 rows at", "1: 1 sample", "volume envelope: constant 64",
-                           "sample 0: 8-bit, forward loop 0..12", "sample 0: 16-bit, ping-pong loop 1..4", "pan 30",
-                           "notes: 1-96 -> 0"}) {
+  for (const char* text :
+       {"Song length 2, restart position 0, 2 channels, 1 patterns, 2 instruments",
+        "Speed 2, tempo 125, flags 0x0005 (linear periods, delta-coded sample data)",
+        "Order list: 0 0", "0: 4 rows at", "1: 1 sample", "volume envelope: constant 64",
+        "sample 0: 8-bit, forward loop 0..12", "sample 0: 16-bit, ping-pong loop 1..4", "pan 30",
+        "notes: 1-96 -> 0"}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
   }
 }
@@ -304,13 +322,15 @@ TEST_F(Mxm, BadFilesGiveAOneLineErrorAndFail) {
 }
 
 TEST_F(Mxm, CompileWritesTheModuleOrSaysFileLineReason) {
-  const std::string song = "song\n  channels 1\nsample s\n  wave saw\n  length 64\n  loop forward 0\n"
-                           "instrument i\n  plays s\npattern p rows 4\n  00 | C-4 i\norder p\n";
+  const std::string song =
+      "song\n  channels 1\nsample s\n  wave saw\n  length 64\n  loop forward 0\n"
+      "instrument i\n  plays s\npattern p rows 4\n  00 | C-4 i\norder p\n";
   write("song.txt", std::vector<std::uint8_t>(song.begin(), song.end()));
   const Outcome r = run("compile '" + dir_ + "/song.txt' -o '" + dir_ + "/song.mxm'");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string written = ReadFile(dir_ + "/song.mxm");
-  const std::vector<std::uint8_t> expected = writer::Write(mxm::CompileSongSource(song, dir_ + "/song.txt"));
+  const std::vector<std::uint8_t> expected =
+      modfile::Write(song_compiler::CompileSongSource(song, dir_ + "/song.txt"));
   EXPECT_EQ(std::vector<std::uint8_t>(written.begin(), written.end()), expected);
   EXPECT_EQ(run("info '" + dir_ + "/song.mxm'").status, 0);
 
@@ -329,8 +349,9 @@ TEST_F(Mxm, PlaySendsOnePassOfTheSongToTheAudioDevice) {
   const std::vector<std::uint8_t> image = Song();
   const std::string module = write("song.mxm", image);
   const std::string capture = dir_ + "/capture.raw";
-  const Outcome r = run("play '" + module + "'",
-                        "SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE='" + capture + "'");
+  const Outcome r =
+      run("play '" + module + "'",
+          "SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE='" + capture + "'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("longest refill"), std::string::npos) << r.out;
   const std::string raw = ReadFile(capture);
@@ -345,6 +366,15 @@ TEST_F(Mxm, PlaySendsOnePassOfTheSongToTheAudioDevice) {
   ASSERT_LE(start + pass.size(), heard.size()) << "the pass is not in what the device got";
   for (std::size_t i = 0; i < start; ++i) ASSERT_EQ(heard[i], 0) << i;
   EXPECT_EQ(run("play '" + dir_ + "/missing.mxm'", "SDL_AUDIODRIVER=dummy").status, 1);
+}
+
+// Asked for on purpose, the silent driver plays: a machine without a sound card can still run
+// through a song.
+TEST_F(Mxm, PlayOnTheSilentDriverWhenAskedFor) {
+  const Outcome r = run("play '" + write("song.mxm", Song()) + "'", "SDL_AUDIODRIVER=dummy");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("one pass 0:00.3"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("; longest refill"), std::string::npos) << r.out;
 }
 
 }  // namespace

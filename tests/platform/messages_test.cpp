@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/tool_hooks.h"
+
 namespace brackleton {
 namespace {
 

@@ -8,7 +8,9 @@
 
 #include "embedded_assets.h"
 #include "platform/picture.h"
+#include "platform/renderer.h"
 #include "platform/sprite_batch.h"
+#include "platform/tool_hooks.h"
 #include "platform/window.h"
 #include "tests/support/png_fixture.h"
 

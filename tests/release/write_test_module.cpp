@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/effect_numbers.h"
 #include "modplayer/module_player.h"
-#include "modwriter/module_writer.h"
 
 namespace {
 
 using namespace brackleton;
-using namespace brackleton::writer;
+using namespace brackleton::modfile;
 
 std::vector<int> Sine(int length, int amplitude) {
   std::vector<int> values(static_cast<std::size_t>(length));

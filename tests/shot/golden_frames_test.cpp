@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture.h"
+#include "tests/support/frame_file.h"
 
 namespace brackleton {
 namespace {
@@ -29,16 +29,7 @@ std::string read(const fs::path& path) {
 }
 
 std::vector<std::uint32_t> picture(const fs::path& path) {
-  const std::string bytes = read(path);
-  std::vector<std::uint32_t> pixels(640 * 480);
-  int width = 0;
-  int height = 0;
-  if (!decodePng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0u,
-                 pixels.data(), pixels.size(), &width, &height) ||
-      width != 640 || height != 480) {
-    return {};
-  }
-  return pixels;
+  return test::readFramePng(path.string());
 }
 
 // Pixels with a channel more than 24 apart: filtering may differ a little between renderers,

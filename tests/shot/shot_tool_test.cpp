@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture.h"
+#include "tests/support/frame_file.h"
 
 namespace brackleton {
 namespace {
@@ -51,16 +51,7 @@ class ShotTool : public ::testing::Test {
 
   // The picture as 0xAARRGGBB pixels; empty when it cannot be read.
   static std::vector<std::uint32_t> picture(const std::string& path) {
-    const std::string bytes = read(path);
-    std::vector<std::uint32_t> pixels(640 * 480);
-    int width = 0;
-    int height = 0;
-    if (!decodePng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0u,
-                   pixels.data(), pixels.size(), &width, &height) ||
-        width != 640 || height != 480) {
-      return {};
-    }
-    return pixels;
+    return test::readFramePng(path);
   }
 
   fs::path dir;

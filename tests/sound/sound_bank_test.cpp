@@ -12,6 +12,7 @@
 
 #include "embedded_assets.h"
 #include "platform/audio.h"
+#include "platform/tool_hooks.h"
 
 namespace brackleton {
 namespace {
@@ -96,7 +97,8 @@ TEST_F(SoundBankTest, PlayedSlotsAreLoggedInOrderUntilCleared) {
   bank.clearPlayed();
   for (int slot : {12, -1, 4, 13, 4, 0}) bank.play(slot);
   ASSERT_EQ(bank.playedCount, 4);
-  EXPECT_EQ(std::vector<int>(bank.playedSlots, bank.playedSlots + 4), (std::vector<int>{12, 4, 4, 0}));
+  EXPECT_EQ(std::vector<int>(bank.playedSlots, bank.playedSlots + 4),
+            (std::vector<int>{12, 4, 4, 0}));
   bank.clearPlayed();
   bank.play(10);
   ASSERT_EQ(bank.playedCount, 1);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/tool_hooks.h"
 #include "sound/sound_bank.h"
 #include "tests/sound/wave_reference.h"
 

@@ -7,6 +7,7 @@
 
 #include "embedded_assets.h"
 #include "platform/audio.h"
+#include "platform/tool_hooks.h"
 #include "sound/sound_bank.h"
 #include "tests/sound/wave_reference.h"
 

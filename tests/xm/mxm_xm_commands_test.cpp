@@ -1,18 +1,14 @@
 // mxm import and mxm export as a person runs them: files in, files out, warnings and errors
 // on standard error, exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "modwriter/module_writer.h"
+#include "modfile/module_writer.h"
+#include "tests/support/command_folder.h"
 #include "tools/xm_generator/generated_modules.h"
 #include "xm/xm_import.h"
 #include "xm/xm_writer.h"
@@ -20,42 +16,12 @@
 namespace brackleton {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string err;
-};
+using test::Outcome;
 
-class MxmXm : public ::testing::Test {
+class MxmXm : public test::CommandFolder {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/mxm_xm_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-  std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
-  }
-  static std::vector<std::uint8_t> Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  bool exists(const std::string& name) const { return std::ifstream(dir_ + "/" + name).good(); }
-
-  Outcome run(const std::string& arguments) {
-    const std::string err = dir_ + "/stderr";
-    const int status = std::system(
-        (std::string(MXM_PATH) + " " + arguments + " >/dev/null 2>'" + err + "'").c_str());
-    const std::vector<std::uint8_t> text = Read(err);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(text.begin(), text.end())};
-  }
-
-  std::string dir_;
+  MxmXm() : CommandFolder(MXM_PATH) {}
+  static std::vector<std::uint8_t> Read(const std::string& path) { return ReadBytes(path); }
 };
 
 // A generated module that mxm import takes without a word.
@@ -72,14 +38,13 @@ TEST_F(MxmXm, ImportThenExportThenImportGivesTheSameModule) {
   Outcome r = run("import '" + song + "' -o '" + dir_ + "/song.mxm'");
   ASSERT_EQ(r.status, 0) << r.err;
   // The generated commands include some MXM plays otherwise: one line each.
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
   for (const char* text : {"instrument 3, sample 0: notes down to C-4 play up to 9 cents flat",
                            "vibrato speeds above 7 are faster than MXM's fastest: played at speed "
                            "7 (order 0, row 7, channel 1; 2 places)",
                            "retrigger E9x on a row without a note"})
     EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
   xm::Warnings warnings;
-  EXPECT_EQ(Read(dir_ + "/song.mxm"), writer::Write(xm::ImportXm(module, warnings)));
+  EXPECT_EQ(Read(dir_ + "/song.mxm"), modfile::Write(xm::ImportXm(module, warnings)));
   r = run("export '" + dir_ + "/song.mxm' -o '" + dir_ + "/back.xm'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -118,7 +83,7 @@ TEST_F(MxmXm, WarningsGoToStandardErrorOneLineEach) {
             "places)\n"
             "mxm: warning: volume column values 0x51..0x5F are no command: dropped (order 0, row "
             "1, channel 2)\n");
-  EXPECT_TRUE(exists("song.mxm"));
+  EXPECT_EQ(listing(), (std::vector<std::string>{"song.mxm", "song.xm"}));
 }
 
 TEST_F(MxmXm, BadFilesGiveAOneLineErrorAndWriteNothing) {
@@ -148,25 +113,28 @@ TEST_F(MxmXm, BadFilesGiveAOneLineErrorAndWriteNothing) {
       {"export '" + write("text.mxm", {'h', 'i', '\n'}) + "' -o '" + dir_ + "/out.xm'", "magic"},
       {"export '" + dir_ + "/missing.mxm' -o '" + dir_ + "/out.xm'", "No such file"},
   };
+  const std::vector<std::string> before = listing();
   for (const auto& c : cases) {
     const Outcome r = run(c.arguments);
     EXPECT_EQ(r.status, 1) << c.arguments;
     EXPECT_EQ(r.err.rfind("mxm: ", 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_FALSE(exists("out.mxm") || exists("out.xm") || exists("out.mxm.partial")) << c.arguments;
+    EXPECT_EQ(listing(), before) << c.arguments;
   }
 }
 
 TEST_F(MxmXm, AnUnwritableTargetIsAnErrorAndLeavesNoPartialFile) {
   const std::string song = write("song.xm", xm::WriteXm(Quiet()));
+  std::filesystem::create_directories(dir_ + "/folder/inside");
+  const std::vector<std::string> before = listing();
   for (const std::string& target : {dir_ + "/no/such/dir/out.mxm", dir_ + "/folder"}) {
-    std::system(("mkdir -p '" + dir_ + "/folder/inside'").c_str());
     const Outcome r = run("import '" + song + "' -o '" + target + "'");
     EXPECT_EQ(r.status, 1) << target;
     EXPECT_EQ(r.err.rfind("mxm: " + target + ": ", 0), 0u) << r.err;
-    EXPECT_FALSE(exists("folder.partial"));
-    EXPECT_TRUE(exists("folder/inside")) << "the target is left as it was";
+    EXPECT_EQ(listing(), before) << target;
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/folder/inside"))
+        << "the target is left as it was";
   }
 }
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "modfile/module_reader.h"
+#include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
-#include "modwriter/module_writer.h"
 #include "tools/xm_generator/generated_modules.h"
-#include "xm/song_from_module.h"
 #include "xm/xm_export.h"
 #include "xm/xm_import.h"
 #include "xm/xm_reader.h"
@@ -21,17 +21,15 @@
 namespace brackleton::xm {
 namespace {
 
-using writer::Entry;
+using modfile::Entry;
 
 // The XM file mxm export writes for an image, and its warnings.
-std::vector<std::uint8_t> Export(std::vector<std::uint8_t> image, Warnings& warnings) {
-  auto player = std::make_unique<ModulePlayer>();
-  EXPECT_TRUE(LoadModule(*player, image.data(), image.size()).accepted);
-  return WriteXm(ExportXm(SongFromModule(*player, warnings), warnings));
+std::vector<std::uint8_t> Export(const std::vector<std::uint8_t>& image, Warnings& warnings) {
+  return WriteXm(ExportXm(modfile::ReadModule(image.data(), image.size(), warnings), warnings));
 }
 
 std::vector<std::uint8_t> Import(const std::vector<std::uint8_t>& file, Warnings& warnings) {
-  return writer::Write(ImportXm(ReadXm(file.data(), file.size()), warnings));
+  return modfile::Write(ImportXm(ReadXm(file.data(), file.size()), warnings));
 }
 
 // The player's output for `frames` frames, in refills of 1,000.
@@ -54,46 +52,46 @@ std::vector<int> Wave(int length, int amplitude, int period) {
 
 // Every effect number and volume command on rows of three channels, instruments with every
 // envelope shape XM can hold, both sample widths and loop kinds, a note map, auto-vibrato.
-writer::Song FullSong(bool linear) {
-  writer::Song song;
+modfile::Song FullSong(bool linear) {
+  modfile::Song song;
   song.channelCount = 3;
   song.speed = 4;
   song.tempo = 140;
   song.flags = static_cast<std::uint16_t>((linear ? kLinearPeriods : 0) | kDeltaCoded);
   song.lowestPeriod = linear ? -18432 : 100;
   song.highestPeriod = linear ? 24576 : 131072;
-  writer::Instrument lead{.samples = {writer::Sample{.data = Wave(64, 90, 16),
-                                                     .loopStart = 8,
-                                                     .flags = kForwardLoop,
-                                                     .volume = 50,
-                                                     .pan = 90,
-                                                     .relativePitch = -704},
-                                      writer::Sample{.data = Wave(40, 20000, 10),
-                                                     .loopStart = 3,
-                                                     .flags = kSample16Bit | kPingPongLoop,
-                                                     .relativePitch = 1040}}};
+  modfile::Instrument lead{.samples = {modfile::Sample{.data = Wave(64, 90, 16),
+                                                       .loopStart = 8,
+                                                       .flags = kForwardLoop,
+                                                       .volume = 50,
+                                                       .pan = 90,
+                                                       .relativePitch = -704},
+                                       modfile::Sample{.data = Wave(40, 20000, 10),
+                                                       .loopStart = 3,
+                                                       .flags = kSample16Bit | kPingPongLoop,
+                                                       .relativePitch = 1040}}};
   for (int n = 50; n < 96; ++n) lead.noteToSample[static_cast<std::size_t>(n)] = 1;
   lead.volumeEnvelope = {{{3, 64}, {5, 20}, {4, 50}, {6, 10}, {0, 30}}, 1, 1, 3};
   lead.panningEnvelope = {
-      {{4, 10}, {2, 60}, {0, 60}}, writer::kNoPoint, 1, 1};  // one-point loop that holds
+      {{4, 10}, {2, 60}, {0, 60}}, modfile::kNoPoint, 1, 1};  // one-point loop that holds
   lead.fadeout = 900;
   lead.autoVibratoWaveform = 3;
   lead.autoVibratoDepth = 12;
   lead.autoVibratoRate = 20;
   lead.autoVibratoSweep = 5;
-  writer::Instrument drum{
-      .samples = {writer::Sample{.data = Wave(3000, 30000, 50), .flags = kSample16Bit}}};
+  modfile::Instrument drum{
+      .samples = {modfile::Sample{.data = Wave(3000, 30000, 50), .flags = kSample16Bit}}};
   drum.volumeEnvelope = {{{2, 64}, {9, 30}, {0, 0}},
-                         writer::kNoPoint,
+                         modfile::kNoPoint,
                          0,
                          2};  // loop end on the last point: never repeats
   drum.autoVibratoWaveform = 1;
   drum.autoVibratoDepth = 4;
-  writer::Instrument plain{
-      .samples = {writer::Sample{.data = Wave(32, 100, 32), .flags = kForwardLoop, .pan = 200}}};
+  modfile::Instrument plain{
+      .samples = {modfile::Sample{.data = Wave(32, 100, 32), .flags = kForwardLoop, .pan = 200}}};
   song.instruments = {lead, drum, plain};
 
-  writer::Pattern a{.rowCount = 0x34};
+  modfile::Pattern a{.rowCount = 0x34};
   for (int e = 0; e < 0x34; ++e) {
     if (e == 0x0B || e == 0x0D) continue;  // jumps and breaks would cut the pattern short
     const int parameter = e >= 0x24 ? (e * 7) % 16 : (e * 37 + 0x11) % 256;
@@ -102,12 +100,12 @@ writer::Song FullSong(bool linear) {
     int volume = (e * 23) % 256;
     if ((volume >> 4) == 0xA) volume &= ~1;
     if ((volume >> 4) == 0xC) volume = 0x90 | (volume & 0x0F);
-    writer::Row row{Entry{.channel = 0,
-                          .note = 30 + e % 50,
-                          .instrument = 1 + e % 3,
-                          .volume = volume,
-                          .effect = e,
-                          .parameter = parameter}};
+    modfile::Row row{Entry{.channel = 0,
+                           .note = 30 + e % 50,
+                           .instrument = 1 + e % 3,
+                           .volume = volume,
+                           .effect = e,
+                           .parameter = parameter}};
     if (e % 4 == 0)
       row.push_back(
           Entry{.channel = 1, .note = e % 8 == 0 ? 97 : 55, .instrument = e % 8 == 0 ? 0 : 2});
@@ -115,7 +113,7 @@ writer::Song FullSong(bool linear) {
       row.push_back(Entry{.channel = 2, .note = 40 + e % 20, .instrument = 3, .volume = 0x10 + e});
     a.rows.push_back(row);
   }
-  writer::Pattern b{
+  modfile::Pattern b{
       .rowCount = 12,
       .rows = {{Entry{.channel = 0, .note = 61, .instrument = 1, .effect = 0x0F, .parameter = 3}},
                {Entry{.channel = 1, .note = 97}},
@@ -131,7 +129,7 @@ writer::Song FullSong(bool linear) {
 
 TEST(RoundTrip, MxmThroughXmRendersExactlyTheSame) {
   for (const bool linear : {true, false}) {
-    const std::vector<std::uint8_t> original = writer::Write(FullSong(linear));
+    const std::vector<std::uint8_t> original = modfile::Write(FullSong(linear));
     Warnings warnings;
     const std::vector<std::uint8_t> xm = Export(original, warnings);
     EXPECT_TRUE(warnings.empty()) << warnings.lines().front();
@@ -164,7 +162,7 @@ bool Warned(const Warnings& w, const std::string& text) {
 }
 
 TEST(RoundTrip, WhatXmCannotHoldIsOneWarningPerCase) {
-  writer::Song song = FullSong(true);
+  modfile::Song song = FullSong(true);
   song.pans[1] = 30;
   song.pans[2] = 40;
   song.lowestPeriod = -1000;
@@ -172,7 +170,7 @@ TEST(RoundTrip, WhatXmCannotHoldIsOneWarningPerCase) {
   song.instruments[0].samples[0].relativePitch = 301;
   song.instruments[0].samples[1].relativePitch = -5;
   song.instruments[2].volumeEnvelope = {{{1, 32}}};
-  song.instruments[2].panningEnvelope = {{{5, 10}, {4, 20}, {0, 50}}, writer::kNoPoint, 0, 0};
+  song.instruments[2].panningEnvelope = {{{5, 10}, {4, 20}, {0, 50}}, modfile::kNoPoint, 0, 0};
   song.patterns[1].rows[3] = {Entry{.channel = 0, .effect = 0x2E, .parameter = 0x31},
                               Entry{.channel = 1, .effect = 0x30, .parameter = 0x20},
                               Entry{.channel = 2, .effect = 0x04, .parameter = 0x31}};
@@ -180,7 +178,7 @@ TEST(RoundTrip, WhatXmCannotHoldIsOneWarningPerCase) {
                               Entry{.channel = 1, .effect = 0x00, .parameter = 0x47},
                               Entry{.channel = 2, .effect = 0x0F, .parameter = 4}};
   Warnings w;
-  Export(writer::Write(song), w);
+  Export(modfile::Write(song), w);
   const char* expected[] = {
       "channel pans other than the centre",
       "period bounds -1000 .. 24576",
@@ -199,10 +197,10 @@ TEST(RoundTrip, WhatXmCannotHoldIsOneWarningPerCase) {
 }
 
 TEST(RoundTrip, PatternsLongerThanXmHoldsAreRefused) {
-  writer::Song song = FullSong(true);
+  modfile::Song song = FullSong(true);
   song.patterns[0].rowCount = 300;
   Warnings w;
-  EXPECT_THROW(Export(writer::Write(song), w), ConversionError);
+  EXPECT_THROW(Export(modfile::Write(song), w), ConversionError);
 }
 
 }  // namespace

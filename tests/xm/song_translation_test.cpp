@@ -64,7 +64,7 @@ TEST(SongWalk, FollowsOrdersJumpsBreaksLoopsAndDelaysOnce) {
 // the replayer steps on from where the channel's step stands. Speeds that are multiples of 3
 // give the same notes with the nibbles turned round; others only some parameters.
 TEST(SongTranslation, ArpeggioPlaysXmPlayersOrder) {
-  const int absent = writer::kAbsent;
+  const int absent = modfile::kAbsent;
   const struct {
     int speed;
     std::vector<Cell> rows;
@@ -83,9 +83,9 @@ TEST(SongTranslation, ArpeggioPlaysXmPlayersOrder) {
     Module m = Song({c.rows});
     m.speed = static_cast<std::uint16_t>(c.speed);
     Warnings w;
-    const writer::Song song = ImportXm(m, w);
+    const modfile::Song song = ImportXm(m, w);
     for (std::size_t r = 0; r < c.parameters.size(); ++r) {
-      const writer::Row& row = song.patterns[0].rows[r];
+      const modfile::Row& row = song.patterns[0].rows[r];
       const bool kept = !row.empty() && row[0].effect == 0;
       EXPECT_EQ(kept ? row[0].parameter : absent, c.parameters[r])
           << "speed " << c.speed << ", row " << r;
@@ -130,8 +130,8 @@ TEST(SongTranslation, SamplesPlayedSlowlyAreImportedAtAMultipleOfTheirRate) {
         .data = {0, 100, -100, 50}, .loopStart = 1, .loopLength = 3, .type = kForwardLoopType};
     Warnings w;
     EXPECT_EQ(RateFactors(m, w)[0][0].factor, c.factor) << c.what;
-    const writer::Song song = ImportXm(m, w);
-    const writer::Sample& s = song.instruments[0].samples[0];
+    const modfile::Song song = ImportXm(m, w);
+    const modfile::Sample& s = song.instruments[0].samples[0];
     EXPECT_EQ(s.data.size(), 4u * static_cast<std::size_t>(c.factor)) << c.what;
     EXPECT_EQ(s.loopStart, static_cast<std::uint32_t>(c.factor)) << c.what;
     int octaves = 0;
@@ -162,7 +162,7 @@ TEST(SongTranslation, SamplesLeftFlatAreWarnedAbout) {
 TEST(SongTranslation, SampleOffsetMemoryIsWrittenOut) {
   Module m = Song({{{49, 1, 0, 0x09, 0x20}, {0, 0, 0, 0x09, 0x30}, {49, 1, 0, 0x09, 0}}});
   Warnings w;
-  const writer::Song song = ImportXm(m, w);
+  const modfile::Song song = ImportXm(m, w);
   EXPECT_EQ(song.patterns[0].rows[0][0].parameter, 0x20 * 4);
   EXPECT_EQ(song.patterns[0].rows[2][0].parameter, 0x30 * 4);
 }
@@ -194,7 +194,7 @@ TEST(SongTranslation, RetriggersAndTicks) {
     m.speed = static_cast<std::uint16_t>(c.speed);
     m.bpm = static_cast<std::uint16_t>(c.tempo);
     Warnings w;
-    const writer::Song song = ImportXm(m, w);
+    const modfile::Song song = ImportXm(m, w);
     if (c.parameter >= 0) {
       EXPECT_EQ(song.patterns[0].rows[0][0].parameter, c.parameter) << c.what;
     }
@@ -212,7 +212,7 @@ TEST(SongTranslation, RetriggersAndTicks) {
 TEST(SongTranslation, ARetriggeredOneShotSampleLastsUntilItsLastRetrigger) {
   Module m = Song({{{49, 1, 0, 0x0E, 0x95}, {49, 1, 0, 0, 0}}}, 400);
   Warnings w;
-  const writer::Song song = ImportXm(m, w);
+  const modfile::Song song = ImportXm(m, w);
   const std::vector<int>& data = song.instruments[0].samples[0].data;
   const std::size_t factor = static_cast<std::size_t>(RateFactors(m, w)[0][0].factor);
   EXPECT_EQ(data.size(), 839 * factor);
@@ -245,8 +245,8 @@ TEST(SongTranslation, KeyOffsFadeOnXmPlayersTick) {
     m.instruments[0].volume = {{{0, 64}, {10, 32}}, 0, 0, 0, c.envelope};
     m.instruments[0].fadeout = c.fadeout;
     Warnings w;
-    const writer::Song song = ImportXm(m, w);
-    const writer::Row& row = song.patterns[0].rows[1];
+    const modfile::Song song = ImportXm(m, w);
+    const modfile::Row& row = song.patterns[0].rows[1];
     if (c.parameter >= 0) {
       ASSERT_EQ(row.size(), 1u) << c.what;
       EXPECT_EQ(row[0].parameter, c.parameter) << c.what;
@@ -263,11 +263,11 @@ TEST(SongTranslation, KeyOffsFadeOnXmPlayersTick) {
 // Export's side: vibrato speeds halved, pans the volume column cannot set beside an effect
 // moved to the effect column, a cut at tick 0 (which does nothing here) left out.
 TEST(SongTranslation, ExportWritesWhatXmPlayersPlayTheSame) {
-  writer::Song song;
+  modfile::Song song;
   song.channelCount = 1;
-  song.instruments = {writer::Instrument{.samples = {writer::Sample{.data = {1, 2, 3}}}}};
-  using writer::Entry;
-  song.patterns = {writer::Pattern{
+  song.instruments = {modfile::Instrument{.samples = {modfile::Sample{.data = {1, 2, 3}}}}};
+  using modfile::Entry;
+  song.patterns = {modfile::Pattern{
       .rowCount = 6,
       .rows = {{Entry{.note = 49, .instrument = 1, .effect = 0x04, .parameter = 0x86}},
                {Entry{.volume = 0xA6}},

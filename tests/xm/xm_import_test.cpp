@@ -30,7 +30,7 @@ bool Warned(const Warnings& w, const std::string& text) {
 }
 
 TEST(XmImport, CellsBecomeEntriesWithMxmEffectNumbers) {
-  const int absent = writer::kAbsent;
+  const int absent = modfile::kAbsent;
   const struct {
     Cell cell;
     int note, instrument, volume, effect, parameter;
@@ -72,7 +72,7 @@ TEST(XmImport, CellsBecomeEntriesWithMxmEffectNumbers) {
   };
   for (const auto& c : cases) {
     Warnings w;
-    const writer::Song song = ImportXm(OneCell(c.cell), w);
+    const modfile::Song song = ImportXm(OneCell(c.cell), w);
     ASSERT_EQ(song.patterns.size(), 1u);
     const std::string what = std::to_string(c.cell.note) + "/" + std::to_string(c.cell.volume) +
                              "/" + std::to_string(c.cell.effect) + "/" +
@@ -82,7 +82,7 @@ TEST(XmImport, CellsBecomeEntriesWithMxmEffectNumbers) {
       EXPECT_TRUE(row.empty()) << what;
     } else {
       ASSERT_EQ(row.size(), 1u) << what;
-      const writer::Entry& e = row[0];
+      const modfile::Entry& e = row[0];
       EXPECT_EQ(e.note, c.note) << what;
       EXPECT_EQ(e.instrument, c.instrument) << what;
       EXPECT_EQ(e.volume, c.volume) << what;
@@ -108,7 +108,7 @@ TEST(XmImport, HeaderSettingsAndPeriodSystems) {
   for (const bool linear : {true, false}) {
     m.flags = linear ? kLinearFrequencies : 0;
     Warnings w;
-    const writer::Song song = ImportXm(m, w);
+    const modfile::Song song = ImportXm(m, w);
     EXPECT_EQ(song.speed, 3);
     EXPECT_EQ(song.tempo, 150);
     EXPECT_EQ(song.restartPosition, 1u);
@@ -159,7 +159,7 @@ TEST(XmImport, UnusedChannelsAndInstrumentsBeyondMxmAreDroppedWithOneWarningEach
   m.patterns[0].cells[3] = {49, 1, 0, 0, 0};
   m.instruments.resize(200);
   Warnings w;
-  const writer::Song song = ImportXm(m, w);
+  const modfile::Song song = ImportXm(m, w);
   EXPECT_EQ(song.channelCount, 32u);
   EXPECT_EQ(song.instruments.size(), 128u);
   EXPECT_EQ(w.lines().size(), 2u);
@@ -173,7 +173,7 @@ Module WithInstrument(Instrument n) {
   return m;
 }
 
-writer::Instrument ImportOne(Instrument n, Warnings& w) {
+modfile::Instrument ImportOne(Instrument n, Warnings& w) {
   return ImportXm(WithInstrument(std::move(n)), w).instruments.at(0);
 }
 
@@ -182,7 +182,7 @@ TEST(XmImport, EnvelopesCountTicksToTheNextPoint) {
   n.volume = {{{0, 64}, {4, 32}, {20, 48}, {30, 0}}, 1, 0, 0, kEnvelopeOn | kEnvelopeSustain};
   n.panning = {{{0, 0}, {10, 64}}, 0, 0, 0, 0};  // off
   Warnings w;
-  const writer::Instrument i = ImportOne(n, w);
+  const modfile::Instrument i = ImportOne(n, w);
   const std::vector<std::pair<int, int>> expected = {{4, 64}, {16, 32}, {10, 48}, {0, 0}};
   ASSERT_EQ(i.volumeEnvelope.points.size(), expected.size());
   for (std::size_t p = 0; p < expected.size(); ++p) {
@@ -190,7 +190,7 @@ TEST(XmImport, EnvelopesCountTicksToTheNextPoint) {
     EXPECT_EQ(i.volumeEnvelope.points[p].value, expected[p].second) << p;
   }
   EXPECT_EQ(i.volumeEnvelope.sustainPoint, 1);
-  EXPECT_EQ(i.volumeEnvelope.loopEnd, writer::kNoPoint);
+  EXPECT_EQ(i.volumeEnvelope.loopEnd, modfile::kNoPoint);
   EXPECT_TRUE(i.panningEnvelope.points.empty());
   EXPECT_TRUE(w.empty());
 }
@@ -224,7 +224,7 @@ TEST(XmImport, EnvelopeLoopsAreReshapedToLoopAsInXm) {
     Instrument n;
     n.volume = {c.points, 0, c.loopStart, c.loopEnd, kEnvelopeOn | kEnvelopeLoop};
     Warnings w;
-    const writer::Envelope e = ImportOne(n, w).volumeEnvelope;
+    const modfile::Envelope e = ImportOne(n, w).volumeEnvelope;
     ASSERT_EQ(e.points.size(), c.expected.size()) << int{c.loopEnd};
     for (std::size_t p = 0; p < c.expected.size(); ++p) {
       EXPECT_EQ(e.points[p].ticks, c.expected[p].first) << p;
@@ -248,25 +248,30 @@ TEST(XmImport, EnvelopesMxmCannotHoldAreWarnedAbout) {
   Instrument outside;
   outside.panning = {{{0, 10}, {5, 20}}, 7, 1, 9, kEnvelopeOn | kEnvelopeSustain | kEnvelopeLoop};
   Instrument backwards;
-  backwards.volume = {{{0, 10}, {5, 20}, {3, 30}}, 0, 0, 0, kEnvelopeOn};
+  // The fourth point counts from tick 5, the latest reached, not from the third point's 3.
+  backwards.volume = {{{0, 10}, {5, 20}, {3, 30}, {7, 40}}, 0, 0, 0, kEnvelopeOn};
 
   Warnings w1;
-  const writer::Envelope t = ImportOne(twelve, w1).volumeEnvelope;
+  const modfile::Envelope t = ImportOne(twelve, w1).volumeEnvelope;
   EXPECT_TRUE(Warned(w1, "twelfth point")) << "loop that cannot repeat";
-  EXPECT_EQ(t.loopEnd, writer::kNoPoint);
+  EXPECT_EQ(t.loopEnd, modfile::kNoPoint);
   Warnings w2;
-  const writer::Envelope o = ImportOne(one, w2).volumeEnvelope;
+  const modfile::Envelope o = ImportOne(one, w2).volumeEnvelope;
   ASSERT_EQ(o.points.size(), 2u) << "one point stays an envelope, so key-off fades";
   EXPECT_EQ(o.points[0].value, 40);
   EXPECT_TRUE(w2.empty());
   Warnings w3;
-  const writer::Envelope p = ImportOne(outside, w3).panningEnvelope;
-  EXPECT_EQ(p.sustainPoint, writer::kNoPoint);
-  EXPECT_EQ(p.loopEnd, writer::kNoPoint);
+  const modfile::Envelope p = ImportOne(outside, w3).panningEnvelope;
+  EXPECT_EQ(p.sustainPoint, modfile::kNoPoint);
+  EXPECT_EQ(p.loopEnd, modfile::kNoPoint);
   EXPECT_TRUE(Warned(w3, "sustain point is not one of its points"));
   EXPECT_TRUE(Warned(w3, "loop is not between its points"));
   Warnings w4;
-  EXPECT_EQ(ImportOne(backwards, w4).volumeEnvelope.points[1].ticks, 0);
+  const modfile::Envelope b = ImportOne(backwards, w4).volumeEnvelope;
+  ASSERT_EQ(b.points.size(), 4u);
+  EXPECT_EQ(b.points[0].ticks, 5);
+  EXPECT_EQ(b.points[1].ticks, 0);
+  EXPECT_EQ(b.points[2].ticks, 2);
   EXPECT_TRUE(Warned(w4, "not in time order"));
 }
 
@@ -297,7 +302,7 @@ TEST(XmImport, SamplesKeepWhatCanBePlayed) {
   n.fadeout = 0x123;
   n.sampleMap[10] = 3;
   Warnings w;
-  const writer::Instrument i = ImportOne(n, w);
+  const modfile::Instrument i = ImportOne(n, w);
   ASSERT_EQ(i.samples.size(), 4u);
   EXPECT_EQ(i.samples[0].data, (std::vector<int>{1, 2, 3, 4}))
       << "values past the loop end are never played";
@@ -342,14 +347,14 @@ TEST(XmImport, PansFollowTheLawOfTheTrackerThatSavedTheSong) {
     n.panning = {{{0, 0}, {4, 64}, {8, 40}}, 0, 0, 0, kEnvelopeOn};
     m.instruments = {n};
     Warnings w;
-    const writer::Song song = ImportXm(m, w);
+    const modfile::Song song = ImportXm(m, w);
     EXPECT_EQ(SquareRootPans(m), c.squareRoot) << c.tracker;
     EXPECT_EQ(song.instruments[0].samples[0].pan, c.squareRoot ? 203 : 240) << c.tracker;
     EXPECT_EQ(song.patterns[0].rows[0][0].parameter, c.squareRoot ? 93 : 0x40) << c.tracker;
     EXPECT_EQ(song.patterns[0].rows[1][0].parameter, c.squareRoot ? 70 : 0x20) << c.tracker;
     // Panning envelope values move a note at the instrument's pan as far as XM players move it:
     // the replayer's pan after the envelope is the one for XM players' pan after theirs.
-    const std::vector<writer::EnvelopePoint>& points = song.instruments[0].panningEnvelope.points;
+    const std::vector<modfile::EnvelopePoint>& points = song.instruments[0].panningEnvelope.points;
     ASSERT_EQ(points.size(), 3u);
     const int xmValues[3] = {0, 64, 40};
     const int pan = song.instruments[0].samples[0].pan, room = pan < 128 ? pan : 255 - pan;

@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
-#include "modwriter/module_writer.h"
 #include "tools/xm_generator/generated_modules.h"
 #include "xm/xm_import.h"
 #include "xm/xm_writer.h"
@@ -75,7 +75,7 @@ void Load(Player& p, int which, const xm::Module& module, const std::vector<std:
   p.which = which;
   if (which == 0) {
     xm::Warnings warnings;
-    p.image = writer::Write(xm::ImportXm(module, warnings));
+    p.image = modfile::Write(xm::ImportXm(module, warnings));
     p.ours = std::make_unique<ModulePlayer>();
     if (!LoadModule(*p.ours, p.image.data(), p.image.size()).accepted) std::abort();
     StartPlayback(*p.ours, 0);

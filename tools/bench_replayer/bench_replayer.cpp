@@ -3,9 +3,8 @@
 // callgrind over the render calls only, with the heap allocations made inside them.
 //   bench_replayer              measures speed, then runs itself under callgrind
 //   bench_replayer --callgrind  (under valgrind) renders with collection around the renders
-#include <valgrind/callgrind.h>
-
 #include <unistd.h>
+#include <valgrind/callgrind.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -17,15 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
-#include "modwriter/module_writer.h"
 
 namespace {
 
 using brackleton::ModulePlayer;
-using namespace brackleton::writer;
+using namespace brackleton::modfile;
 
 constexpr std::uint32_t kRefillFrames = 1102;  // about 25 ms, as the output thread asks
 constexpr std::uint32_t kRate = 44100;
@@ -50,10 +49,12 @@ std::vector<std::uint8_t> PlainSong(int channels) {
   const std::uint8_t loops[] = {0x08, 0x10, 0x04 | 0x08, 0x04 | 0x10};
   for (int n = 0; n < 4; ++n) {
     const bool wide = loops[n] & 0x04;
-    song.instruments.push_back(Instrument{.samples = {Sample{.data = wide ? wave16 : wave8, .loopStart = 500, .flags = loops[n]}}});
+    song.instruments.push_back(Instrument{
+        .samples = {Sample{.data = wide ? wave16 : wave8, .loopStart = 500, .flags = loops[n]}}});
   }
   Row row;
-  for (int c = 0; c < channels; ++c) row.push_back(Entry{.channel = c, .note = 40 + (c * 7) % 48, .instrument = 1 + c % 4});
+  for (int c = 0; c < channels; ++c)
+    row.push_back(Entry{.channel = c, .note = 40 + (c * 7) % 48, .instrument = 1 + c % 4});
   song.patterns = {{.rowCount = 64, .rows = {row}}};
   return Write(song);
 }
@@ -78,7 +79,7 @@ std::vector<std::uint8_t> EffectSong(int channels) {
     song.instruments.push_back(spec);
   }
   // Effect, parameter, volume byte (-1 none).
-  const int commands[][3] = {{0x04, 0x46, 0x64}, {0x0A, 0x03, -1},  {0x00, 0x37, 0xB3},
+  const int commands[][3] = {{0x04, 0x46, 0x64}, {0x0A, 0x03, -1},   {0x00, 0x37, 0xB3},
                              {0x03, 0x08, -1},   {0x07, 0x54, 0xD2}, {0x01, 0x02, -1},
                              {0x06, 0x20, 0xA4}, {0x05, 0x01, 0xF3}, {0x1B, 0x92, -1},
                              {0x1D, 0x31, 0x72}, {0x19, 0x03, -1},   {0x27, 0x01, 0xE1}};
@@ -130,15 +131,18 @@ std::uint64_t CallgrindTotal(const std::string& path, bool& allocates) {
   std::uint64_t total = 0;
   allocates = false;
   while (std::getline(in, line)) {
-    if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0) total = std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 10);
-    if (line.rfind("fn=", 0) == 0 && (line.find("malloc") != std::string::npos || line.find("operator new") != std::string::npos)) allocates = true;
+    if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+      total = std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 10);
+    if (line.rfind("fn=", 0) == 0 && (line.find("malloc") != std::string::npos ||
+                                      line.find("operator new") != std::string::npos))
+      allocates = true;
   }
   return total;
 }
 
 constexpr int kChannelCounts[] = {8, 32};
-constexpr std::uint64_t kSpeedFrames = 60 * kRate;      // one minute of audio
-constexpr std::uint64_t kCallgrindFrames = 5 * kRate;   // five seconds under callgrind
+constexpr std::uint64_t kSpeedFrames = 60 * kRate;     // one minute of audio
+constexpr std::uint64_t kCallgrindFrames = 5 * kRate;  // five seconds under callgrind
 
 }  // namespace
 
@@ -149,12 +153,24 @@ static void* countedAllocate(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-void* operator new(std::size_t size) { return countedAllocate(size); }
-void* operator new[](std::size_t size) { return countedAllocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t size) {
+  return countedAllocate(size);
+}
+void* operator new[](std::size_t size) {
+  return countedAllocate(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--callgrind") == 0) {
@@ -164,8 +180,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  std::printf("Replayer benchmark: every channel plays a looping sample, refills of %u frames\n\n", kRefillFrames);
-  std::printf("%-9s %22s %26s %22s\n", "channels", "audio s per CPU s", "instructions/channel-frame", "heap allocations");
+  std::printf("Replayer benchmark: every channel plays a looping sample, refills of %u frames\n\n",
+              kRefillFrames);
+  std::printf("%-9s %22s %26s %22s\n", "channels", "audio s per CPU s",
+              "instructions/channel-frame", "heap allocations");
   for (int variant = 0; variant < 4; ++variant) {
     const int channels = kChannelCounts[variant % 2];
     const bool effects = variant >= 2;
@@ -178,17 +196,26 @@ int main(int argc, char** argv) {
     std::string perFrame = "(valgrind not found)";
     bool allocates = false;
     const std::string out = "/tmp/bench_replayer.callgrind." + std::to_string(getpid());
-    const std::string command = "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out + " '" +
-                                argv[0] + "' --callgrind " + std::to_string(channels) + (effects ? " effects" : "") + " >/dev/null 2>&1";
+    const std::string command =
+        "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out + " '" +
+        argv[0] + "' --callgrind " + std::to_string(channels) + (effects ? " effects" : "") +
+        " >/dev/null 2>&1";
     if (std::system(command.c_str()) == 0) {
       const std::uint64_t total = CallgrindTotal(out, allocates);
       char text[64];
-      std::snprintf(text, sizeof text, "%.2f", static_cast<double>(total) / (static_cast<double>(kCallgrindFrames + kRefillFrames - 1) / kRefillFrames * kRefillFrames * channels));
+      std::snprintf(
+          text, sizeof text, "%.2f",
+          static_cast<double>(total) / (static_cast<double>(kCallgrindFrames + kRefillFrames - 1) /
+                                        kRefillFrames * kRefillFrames * channels));
       perFrame = text;
     }
     std::remove(out.c_str());
-    std::printf("%-9s %22.0f %26s %22s\n", (std::to_string(channels) + (effects ? " + fx" : "")).c_str(), realtime, perFrame.c_str(),
-                allocations == 0 && !allocates ? "0" : (std::to_string(allocations) + (allocates ? " (callgrind saw one)" : "")).c_str());
+    std::printf(
+        "%-9s %22.0f %26s %22s\n", (std::to_string(channels) + (effects ? " + fx" : "")).c_str(),
+        realtime, perFrame.c_str(),
+        allocations == 0 && !allocates
+            ? "0"
+            : (std::to_string(allocations) + (allocates ? " (callgrind saw one)" : "")).c_str());
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/tool_hooks.h"
 #include "sound/sound_bank.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "modfile/module_reader.h"
 #include "modplayer/loader.h"
 #include "tools/compare/comparison.h"
 #include "tools/xm_generator/generated_modules.h"
-#include "xm/song_from_module.h"
 #include "xm/xm_export.h"
 #include "xm/xm_reader.h"
 
@@ -30,13 +30,9 @@ xm::Module Open(const std::string& path) {
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                         std::istreambuf_iterator<char>()};
   if (bytes.size() >= 4 && std::memcmp(bytes.data(), "MXM", 4) == 0) {
-    std::vector<std::uint8_t> image = bytes;
-    auto player = std::make_unique<ModulePlayer>();
-    const LoadResult loaded = LoadModule(*player, image.data(), image.size());
-    if (!loaded.accepted)
-      throw std::runtime_error(std::string("not a valid module: ") + loaded.reason);
     xm::Warnings warnings;
-    xm::Module module = xm::ExportXm(xm::SongFromModule(*player, warnings), warnings);
+    xm::Module module =
+        xm::ExportXm(modfile::ReadModule(bytes.data(), bytes.size(), warnings), warnings);
     for (const std::string& w : warnings.lines())
       std::fprintf(stderr, "%s: export warning: %s\n", path.c_str(), w.c_str());
     return module;

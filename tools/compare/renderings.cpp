@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
-#include "modwriter/module_writer.h"
 #include "xm/xm_import.h"
 #include "xm/xm_writer.h"
 
@@ -94,7 +94,7 @@ Rendering RenderWithOpenMpt(const xm::Module& module, std::size_t frames, std::s
 
 Rendering RenderWithOurs(const xm::Module& module, std::size_t frames, bool rows) {
   xm::Warnings warnings;
-  std::vector<std::uint8_t> image = writer::Write(xm::ImportXm(module, warnings));
+  std::vector<std::uint8_t> image = modfile::Write(xm::ImportXm(module, warnings));
   auto player = std::make_unique<ModulePlayer>();
   if (!LoadModule(*player, image.data(), image.size()).accepted) return {};
   StartPlayback(*player, 0);

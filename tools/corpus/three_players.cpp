@@ -7,10 +7,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
-#include "modwriter/module_writer.h"
 #include "xm/xm_import.h"
 #include "xm/xm_reader.h"
 
@@ -32,7 +32,7 @@ void Append(Stereo& s, const std::int16_t* pcm, std::size_t frames) {
 Stereo RenderOurs(const std::vector<std::uint8_t>& xmFile, std::size_t frames,
                   xm::Warnings& warnings) {
   std::vector<std::uint8_t> image =
-      writer::Write(xm::ImportXm(xm::ReadXm(xmFile.data(), xmFile.size()), warnings));
+      modfile::Write(xm::ImportXm(xm::ReadXm(xmFile.data(), xmFile.size()), warnings));
   auto player = std::make_unique<ModulePlayer>();
   if (!LoadModule(*player, image.data(), image.size()).accepted)
     throw std::runtime_error("the imported module does not load");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tools/corpus/listening.h"
-#include "xm/warnings.h"
+#include "xm/conversion.h"
 
 namespace brackleton::corpus {
 

@@ -6,6 +6,7 @@
 
 #include "game/frame_loop.h"
 #include "platform/messages.h"
+#include "platform/tool_hooks.h"
 #include "platform/window.h"
 #include "tools/shot/script.h"
 #include "tools/shot/state_file.h"

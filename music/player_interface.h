@@ -1,0 +1,59 @@
+#pragma once
+// The module player's front door: the game's music streamed through the effects' audio device
+// (SDL_mixer's music hook, mixed before the effects). SDL's audio thread runs the whole
+// replayer inside the device's refills of 512 frames (11.6 ms, chosen for the effects'
+// latency, where a thread of our own would wake every 25 ms), converting the mix with
+// ClipToPcm16; everything else runs on the main thread.
+#include <cstddef>
+#include <cstdint>
+
+#include "modplayer/module_player.h"
+
+namespace brackleton {
+
+inline constexpr std::uint32_t kMusicStarted = 0xFFFFFFFF;
+
+// Starts `module` (size bytes, read-only: the player decodes a writable copy of its own) from
+// order 0 at master volume 64: clears the player, loads the copy, hooks the music into the
+// open audio output and starts the song. A song already playing is replaced; the change is
+// made between two refills, never during one. Returns kMusicStarted, or 0 when the audio
+// output is not open: nothing is then hooked and nothing plays. A module the loader refuses
+// is hooked all the same and plays silence. Main thread, after openAudio.
+std::uint32_t StartMusic(const std::uint8_t* module, std::size_t size);
+
+// Starts the song loaded into `loaded` (LoadModule accepted it) as StartMusic does, without
+// loading it again: the output plays a copy of the record, which reads the caller's image, so
+// keep that image unchanged until StopMusic. For tools that have loaded the module already.
+// Main thread, after openAudio.
+std::uint32_t StartLoadedMusic(const ModulePlayer& loaded);
+
+// Unhooks the music between two refills; the effects' device stays open and the song keeps
+// its place, unheard. Main thread.
+void StopMusic();
+
+// Master volume 0..64 (64 = unity), scaling every channel from the next tick on. Main thread.
+void SetMasterVolume(std::uint8_t volume);
+
+// The parameter of the latest sync effect; 0 after the song starts. Main thread.
+std::uint8_t GetSyncValue();
+
+// The order position in the high byte and the row in the low byte (the low 8 bits of each),
+// of the row read last: the pair is published as one value, so it always belongs together.
+// Main thread.
+std::uint16_t GetPlayPosition();
+
+// What the audio thread published after its latest refill, for players and measurements.
+struct MusicStatus {
+  std::uint64_t frames;                 // rendered since StartMusic
+  std::uint64_t refills;                // refills since StartMusic
+  std::uint64_t longestNanoseconds;     // the longest refill's render, on the clock
+  std::uint32_t longestFrames;          // frames asked for in that refill
+  std::uint64_t longestCpuNanoseconds;  // the most processor time one refill took
+  std::uint32_t channels;               // channels the song uses
+  std::uint8_t speed;                   // ticks per row
+  std::uint8_t tempo;                   // beats per minute
+  std::uint8_t levels[32];              // each channel's final volume 0..128; 0 when not sounding
+};
+MusicStatus GetMusicStatus();
+
+}  // namespace brackleton

@@ -1,0 +1,33 @@
+#pragma once
+// Modules read from files and written to them, as the commands use them.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "modfile/warnings.h"
+#include "modplayer/module_player.h"
+
+namespace brackleton::mxm {
+
+struct ModuleFile {
+  std::string path;
+  std::vector<std::uint8_t> image;  // the file's bytes, sample data decoded once loaded
+};
+
+// The bytes of `path` (at most 256 MiB). Throws CommandError with the reason.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+
+// Reads `path` and loads it into `player`, which then reads the returned image: keep it while
+// the player plays. Throws CommandError with the reason when the file cannot be read or is not
+// a valid module.
+ModuleFile LoadModuleFile(const std::string& path, ModulePlayer& player);
+
+// What import, export and compile share: `convert` turns the input into the bytes of the
+// output, adding warnings; a std::runtime_error from it becomes "INPUT: reason". Each warning
+// goes to stderr as one line, then the bytes are written to `out` whole or not at all
+// (OutputFile). Throws CommandError.
+using Conversion = std::function<std::vector<std::uint8_t>(modfile::Warnings&)>;
+void WriteConverted(const std::string& input, const std::string& out, const Conversion& convert);
+
+}  // namespace brackleton::mxm

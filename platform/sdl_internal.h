@@ -1,0 +1,39 @@
+#pragma once
+// What the platform's SDL files share with each other; nothing outside platform/ includes it.
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/picture.h"
+
+namespace brackleton {
+
+// window.cpp: the one window, null before openWindow and after closeWindow.
+SDL_Window* currentWindow();
+bool windowIsFullScreen();
+// Nobody sees the window (brackleton-shot, tests): frames stay in the picture.
+bool windowIsHeadless();
+// One line on stderr saying why the game cannot start (and a box on Windows, which has no
+// console for a program started from its icon).
+void reportStartFailure(const char* what, const char* why);
+
+// renderer.cpp: null before createRenderer and after closeRenderer.
+SDL_Renderer* currentRenderer();
+// Destroys the picture, every texture and the renderer; closeWindow calls it first.
+void closeRenderer();
+
+// picture.cpp
+// The picture as a keyed ARGB8888 surface with rows packed tightly; the caller frees it.
+SDL_Surface* decodeKeyedSurface(const unsigned char* data, std::size_t size,
+                                std::uint32_t colourKey);
+// The SDL texture behind an id, or null.
+SDL_Texture* sdlTexture(TextureId texture);
+// Textures die with their renderer; closeRenderer forgets them.
+void forgetTextures();
+
+// events.cpp: moves window events into the message queue (or drops them when keep is false).
+// Called by takeMessage.
+void pumpWindowEvents(bool keep);
+
+}  // namespace brackleton
