@@ -27,6 +27,7 @@ constexpr std::uint8_t kExtraFinePortamento = 0x21;
 constexpr std::uint8_t kPanSlide = 0x19;
 constexpr std::uint8_t kCoarsePan = kExtendedBase + 0x8;
 constexpr std::uint8_t kRetrigger = kExtendedBase + 0x9;
+constexpr std::uint8_t kNoteDelay = kExtendedBase + 0xD;
 constexpr std::uint8_t kNoteCut = kExtendedBase + 0xC;
 constexpr std::uint8_t kVolumeVibratoSpeed = 0xA0;
 constexpr std::uint8_t kVolumePan = 0xC0;
@@ -207,6 +208,20 @@ void KeyOffFade(const Module& m, const CellVisit& v, modfile::Entry& e, const Wa
     warn("key-off of a note that fades out: its fade-out starts a tick later than in XM players");
 }
 
+// A delayed note (EDx) with an instrument starts at its sample's volume in XM players; the
+// replayer keeps the channel's volume for a delayed note, so the volume column says it. The
+// volume column acts on the row's first tick, though, on the note still playing too.
+void DelayedNote(const Module& m, const CellVisit& v, modfile::Entry& e, const Warn& warn) {
+  if (e.effect != kNoteDelay || e.parameter == 0 || e.parameter >= v.speed) return;
+  SampleRef ref;
+  if (v.cell.instrument != 0 && e.volume == modfile::kAbsent && SampleOf(m, v, ref))
+    e.volume = 0x10 + std::min<int>(m.instruments[ref.instrument].samples[ref.sample].volume, 64);
+  if (e.volume != modfile::kAbsent)
+    warn(
+        "the volume of a delayed note (EDx) applies from the row's first tick, to the note still "
+        "playing too");
+}
+
 // The entry as the channel's state and the row's speed have it.
 void InContext(const Module& m, const std::vector<std::vector<SampleRate>>& rateFactors,
                const CellVisit& v, Track& track, ArpeggioMap& arpeggios, modfile::Entry& e,
@@ -222,6 +237,7 @@ void InContext(const Module& m, const std::vector<std::vector<SampleRate>>& rate
   }
   Retrigger(m, v, e, warn);
   KeyOffFade(m, v, e, warn);
+  DelayedNote(m, v, e, warn);
   if (e.effect != kArpeggio || e.parameter == 0) return;
   const int ticks = v.speed * (v.delay + 1);
   bool exact = false;

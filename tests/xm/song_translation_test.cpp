@@ -180,6 +180,7 @@ TEST(SongTranslation, RetriggersAndTicks) {
       {"E93 without a note", {{0, 0, 0, 0x0E, 0x93}}, 6, 125, 3, "on a row without a note"},
       {"E93 on a long sample", {{49, 1, 0, 0x0E, 0x93}}, 6, 125, 3, nullptr},
       {"E95 after a short one ends", {{49, 1, 0, 0x0E, 0x95}}, 6, 125, 5, nullptr},
+      {"ED3 with an instrument", {{49, 1, 0, 0x0E, 0xD3}}, 6, 125, 3, "delayed note"},
       {"tempo 125: ticks of 882 frames", {{}}, 6, 125, -1, nullptr},
       {"tempo 120",
        {{}, {}},
@@ -197,6 +198,10 @@ TEST(SongTranslation, RetriggersAndTicks) {
     const modfile::Song song = ImportXm(m, w);
     if (c.parameter >= 0) {
       EXPECT_EQ(song.patterns[0].rows[0][0].parameter, c.parameter) << c.what;
+    }
+    // A delayed note starts at its sample's volume, which the volume column now says.
+    if (c.rows[0].effect == 0x0E && (c.rows[0].parameter >> 4) == 0xD) {
+      EXPECT_EQ(song.patterns[0].rows[0][0].volume, 0x10 + 64) << c.what;
     }
     if (c.warning == nullptr) {
       EXPECT_TRUE(w.empty()) << c.what << ": " << w.lines().front();

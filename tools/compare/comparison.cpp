@@ -158,6 +158,8 @@ Span Sounding(const Rendering& ours, const Span& row) {
 }
 
 constexpr double kSilenceDb = -200;  // what LoudnessDb gives for silence
+constexpr double kCentred = 0.1;     // a balance this near 0 is the centre
+constexpr std::size_t kEnoughTicks = 50;
 
 struct Levels {
   double loudest;
@@ -196,16 +198,18 @@ Levels LevelsOf(const std::vector<const TickLoudness*>& all) {
         l.loudest = std::max({l.loudest, t->ours[i][k], t->theirs[i][k]});
     }
   }
-  std::vector<double> deltas;
+  // Centred voices alone where there are enough: a pan law may make the others softer.
+  std::vector<double> deltas, centred;
   for (const TickLoudness* t : all) {
     for (std::size_t i = 0; i < t->ours.size(); ++i) {
       for (std::size_t k = 0; k < t->ours[i].size(); ++k) {
-        if (l.loud(t->ours[i][k]) && l.loud(t->theirs[i][k]))
-          deltas.push_back(t->theirs[i][k] - t->ours[i][k]);
+        if (!l.loud(t->ours[i][k]) || !l.loud(t->theirs[i][k])) continue;
+        deltas.push_back(t->theirs[i][k] - t->ours[i][k]);
+        if (std::fabs(t->oursBalance[i][k]) < kCentred) centred.push_back(deltas.back());
       }
     }
   }
-  l.offset = Median(deltas);
+  l.offset = Median(centred.size() >= kEnoughTicks ? centred : deltas);
   return l;
 }
 
@@ -378,8 +382,10 @@ std::string Describe(const Report& r, bool everyDifference) {
 
 namespace brackleton::compare {
 
-std::string TraceRow(const xm::Module& module, int order, int row, int channel) {
-  const Rendering theirsFull = RenderWithOpenMpt(module, 0, 120 * kRate, true);
+std::string TraceRow(const xm::Module& module, int order, int row, int channel,
+                     double limitSeconds) {
+  const Rendering theirsFull =
+      RenderWithOpenMpt(module, 0, static_cast<std::size_t>(limitSeconds * kRate), true);
   const std::size_t frames = theirsFull.left.size();
   const Rendering oursFull = RenderWithOurs(module, frames, true);
   const xm::Module solo = channel >= 0 ? Solo(module, channel) : module;

@@ -64,5 +64,6 @@ std::string Describe(const Report& report, bool everyDifference);
 namespace brackleton::compare {
 // For looking into a difference: pitch, loudness and balance of each tick-long stretch of one
 // row, both players, channel alone (or all channels with -1).
-std::string TraceRow(const xm::Module& module, int order, int row, int channel);
+std::string TraceRow(const xm::Module& module, int order, int row, int channel,
+                     double limitSeconds = 120);
 }  // namespace brackleton::compare

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         bool generated = false;
         const auto trace = [&](const xm::Module& m) {
           std::fputs(compare::TraceRow(m, std::atoi(argv[i + 2]), std::atoi(argv[i + 3]),
-                                       std::atoi(argv[i + 4]) - 1)
+                                       std::atoi(argv[i + 4]) - 1, seconds)
                          .c_str(),
                      stdout);
         };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "xm/xm_mapping.h"
+
 namespace brackleton::compare {
 namespace {
 
@@ -163,6 +165,10 @@ const std::vector<Rule>& Rules() {
        "a fade level lowered after a key-off applies from the next tick on, a tick after XM "
        "players",
        [](const Context& x) { return x.any(x.d.channel, KeyOff, 16); }},
+      {"pitch",
+       "a fade level lowered after a key-off applies from the next tick on, a tick after XM "
+       "players, which turns the strongest harmonic of the row the note fades in",
+       [](const Context& x) { return x.here(KeyOff); }},
       {"",
        "a tick lasts exactly 2.5 / tempo seconds, where XM players round it down to whole frames "
        "at "
@@ -171,6 +177,24 @@ const std::vector<Rule>& Rules() {
        [](const Context& x) {
          return x.d.channel >= 0 && FractionalTicks(x.module) &&
                 x.here([](const xm::Cell& c) { return c.note == 0; });
+       }},
+      {"balance",
+       "under XM players' square-root pan law a panning envelope is translated for its "
+       "instrument's own pan; it moves another pan, or a pan slid or set beside an effect, a "
+       "little "
+       "otherwise by the replayer's straight law",
+       [](const Context& x) {
+         if (!xm::SquareRootPans(x.module)) return false;
+         return x.any(
+             x.d.channel,
+             [&](const xm::Cell& c) {
+               const bool envelope =
+                   c.instrument != 0 && c.instrument <= x.module.instruments.size() &&
+                   (x.module.instruments[c.instrument - 1u].panning.type & xm::kEnvelopeOn);
+               return envelope || c.effect == 0x19 || (c.volume >> 4) == 0xC ||
+                      (c.volume >> 4) == 0xD || (c.volume >> 4) == 0xE;
+             },
+             64);
        }},
       {"row order", "entering a new order clears every channel's pattern loop row and count (E6x)",
        [](const Context& x) {
