@@ -31,6 +31,11 @@ TEST(Comparison, GeneratedModulesAgreeExceptByNamedRules) {
     EXPECT_GT(r.rows, 16) << g.name;
     EXPECT_GT(r.pitchesCompared, 8) << g.name;
     EXPECT_LT(r.largestStartFrames, 100) << g.name;
+    // Loudness and balance are measured tick by tick, pitch row by row.
+    for (const Difference& d : r.differences)
+      EXPECT_EQ(d.tick >= 0,
+                d.measure == "loudness" || d.measure == "balance" || d.measure == "mix loudness")
+          << d.measure;
   }
 }
 
@@ -76,6 +81,24 @@ std::vector<int> Sine(int period, int length, double amplitude, double decay) {
     data.push_back(static_cast<int>(std::lround(amplitude * std::exp(-i / decay) *
                                                 std::sin(2 * std::numbers::pi * i / period))));
   return data;
+}
+
+// At tempo 120 a tick lasts 918.75 frames here and 918 in libopenmpt: after 64 rows of 6 ticks
+// the renderings are 288 frames apart. Each player's rows are measured on its own timeline, so
+// the notes at the ends of the song agree as well as those at its start.
+TEST(Comparison, RowsAreComparedWhereEachPlayerPlaysThem) {
+  xm::Sample tone{.data = Sine(32, 256, 100, 1e9), .loopLength = 256, .type = xm::kForwardLoopType};
+  std::vector<std::pair<int, xm::Cell>> cells;
+  for (int row = 0; row < 32; row += 2)
+    cells.push_back({row, {static_cast<std::uint8_t>(37 + row % 12), 1, 0, 0, 0}});
+  xm::Module m = OneChannel(tone, cells);
+  m.speed = 6;
+  m.bpm = 120;
+  m.orders = {0, 0};
+  const Report r = Compare("drift", m);
+  EXPECT_GT(r.largestStartFrames, 100);
+  EXPECT_EQ(r.differences.size(), 0u) << Describe(r, true);
+  EXPECT_GT(r.pitchesCompared, 40);
 }
 
 // Our arpeggio steps on from the note's start; XM players take the step from the tick's place

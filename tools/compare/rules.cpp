@@ -62,8 +62,9 @@ struct Context {
 bool Extended(const xm::Cell& c, unsigned x) {
   return c.effect == xm::kExtendedCommand && (c.parameter >> 4) == x;
 }
-bool Vibrato(const xm::Cell& c) {
-  return c.effect == 0x4 || c.effect == 0x6 || (c.volume >> 4) == 0xB || (c.volume >> 4) == 0xA;
+bool FastVibrato(const xm::Cell& c) {
+  return (c.effect == 0x4 && (c.parameter >> 4) > 7) ||
+         ((c.volume >> 4) == 0xA && (c.volume & 15) > 7);
 }
 bool Arpeggio(const xm::Cell& c) {
   return c.effect == 0x0 && c.parameter != 0;
@@ -96,9 +97,9 @@ struct Rule {
 const std::vector<Rule>& Rules() {
   static const std::vector<Rule> rules = {
       {"pitch",
-       "vibrato moves its position by twice the speed nibble per tick, half the rate of XM players "
-       "(4xy, 6xy, volume Bx)",
-       [](const Context& x) { return x.recently(Vibrato); }},
+       "vibrato moves its position by twice the speed nibble per tick, half the rate of XM "
+       "players, and mxm import doubles the nibble: a speed above 7 (4xy, volume Ax) plays at 7",
+       [](const Context& x) { return x.recently(FastVibrato); }},
       {"pitch",
        "arpeggio 0xy steps through the note, + x and + y semitones on every tick from the note's "
        "start, the row's first tick included, and goes on across rows; XM players take the step "
@@ -137,7 +138,8 @@ const std::vector<Rule>& Rules() {
          });
        }},
       {"balance",
-       "the volume column's Cx sets the pan to x times 17 (0..255); XM players x times 16",
+       "the volume column's Cx sets the pan to x times 17; XM players x times 16 (mxm import "
+       "makes it a set-pan command where the effect column has room, else the nearest)",
        [](const Context& x) {
          return x.recently([](const xm::Cell& c) { return (c.volume >> 4) == 0xC; });
        }},
