@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@ constexpr double kMiddleCStep = 194.18;   // 8,363 Hz in 1/1024 samples per fram
 constexpr double kWantedStep = 1024;      // within 2/1024 of the pitch: 3.4 cents
 constexpr double kHighestSemitones = 72;  // above C-4: where imported songs' periods end
 constexpr double kSlideRoom = 12;
+constexpr double kWrapSemitones = -72;  // below C-4: where XM players' linear periods wrap
 constexpr int kHighestRelativeNote = 120;
 constexpr int kMaxFactor = 16;
 constexpr std::uint8_t kSampleOffset = 0x09;
@@ -30,6 +32,7 @@ struct Use {
   int offset = 0;                         // the largest sample offset parameter it starts with
   double lowest = 1e9;  // semitones from C-4, relative note and fine tune included
   double highest = -1e9;
+  double slidHighest = -1e9;  // portamento included
   int lowestNote = 0;
   Place lowestPlace{};  // where the lowest note first plays
 };
@@ -40,10 +43,14 @@ std::string NoteName(int note) {
   return kNames[(note - 1) % 12] + std::to_string((note - 1) / 12);
 }
 
+// The replayer's step for a linear period.
+int StepOf(int period) {
+  return static_cast<int>((PeriodToFactor(period) * 14 / 494) & ~1u & 0xFFFFu);
+}
+
 // The replayer's step for a note of a sample with relative pitch r, in linear periods.
 int LinearStep(int note, int r) {
-  const auto period = static_cast<std::int16_t>(12288 - (256 * (note - 1) + r));
-  return static_cast<int>((PeriodToFactor(period) * 14 / 494) & ~1u & 0xFFFFu);
+  return StepOf(static_cast<std::int16_t>(12288 - (256 * (note - 1) + r)));
 }
 
 // Whether every pair of notes sounds an exact number of octaves apart: their phases then hold,
@@ -55,12 +62,89 @@ bool OctavesHold(const std::set<std::pair<int, int>>& octaves, int r) {
   return true;
 }
 
-// What a sound channel plays: the sample and the note that started it.
+// What a sound channel plays: the sample and the note that started it, and how far portamento
+// has slid it since, in 1/256 semitones (the replayer's linear periods; XM players' are 1/64).
 struct Sounding {
   bool on = false;
   SampleRef sample{};
   int note = 0;
+  int slid = 0;
+  int up = 0, down = 0, fineUp = 0, fineDown = 0, extraUp = 0, extraDown = 0;  // memories
 };
+
+// How far the row's portamento slides the channel's note up (down, negative), in 1/256
+// semitones: 1xx and 2xx on every tick but the first, E1x, E2x, X1x and X2x once, each with its
+// memory.
+int Slide(const CellVisit& v, Sounding& s) {
+  const Cell& c = v.cell;
+  const int x = c.parameter & 0x0F, ticks = v.speed * (v.delay + 1);
+  const auto remembered = [](int& memory, int parameter) {
+    if (parameter != 0) memory = parameter;
+    return memory;
+  };
+  switch (c.effect) {
+    case 0x01:
+      return 16 * remembered(s.up, c.parameter) * (ticks - 1);
+    case 0x02:
+      return -16 * remembered(s.down, c.parameter) * (ticks - 1);
+    case kExtendedCommand:
+      if ((c.parameter >> 4) == 1) return 16 * remembered(s.fineUp, x);
+      if ((c.parameter >> 4) == 2) return -16 * remembered(s.fineDown, x);
+      return 0;
+    case 0x21:
+      if ((c.parameter >> 4) == 1) return 4 * remembered(s.extraUp, x);
+      if ((c.parameter >> 4) == 2) return -4 * remembered(s.extraDown, x);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// The channel's note after the visited cell: a new note starts unslid, tone portamento takes
+// it to its note (as it does once it arrives), the row's slides move it.
+void Follow(const Module& m, const CellVisit& v, Sounding& s) {
+  SampleRef ref;
+  if (SampleOf(m, v, ref)) {
+    if (StartsNote(m, v) || !s.on) s.sample = ref;
+    s.on = true;
+    s.note = v.cell.note;
+    s.slid = 0;
+  }
+  if (s.on) s.slid += Slide(v, s);
+}
+
+// The note's pitch in semitones from C-4, slides included.
+double Pitch(const Module& m, const Sounding& s) {
+  const Sample& sample = m.instruments[s.sample.instrument].samples[s.sample.sample];
+  return s.note - 49 + sample.relativeNote + sample.finetune / 128.0 + s.slid / 256.0;
+}
+
+// Whether portamento slid the sounding note below XM players' lowest linear period: 72
+// semitones under C-4, where their periods wrap round (to silence, then ever higher pitches as
+// it slides on down) while the replayer plays it lower still, unheard.
+bool Wrapped(const Module& m, const Sounding& s) {
+  return s.slid < 0 && Pitch(m, s) < kWrapSemitones;
+}
+
+// Walks the song and calls `visit` for every cell of a channel whose note portamento slid below
+// XM players' lowest period, with whether the row is where it sinks there.
+void WalkWrappedSlides(const Module& m,
+                       const std::function<void(const CellVisit&, bool sinks)>& visit) {
+  if (!(m.flags & kLinearFrequencies)) return;
+  std::vector<Sounding> sounding(static_cast<std::size_t>(m.channels));
+  std::vector<bool> wrapped(sounding.size(), false);
+  WalkSong(m, [&](const CellVisit& v) {
+    const auto c = static_cast<std::size_t>(v.channel);
+    Sounding& s = sounding[c];
+    SampleRef ref;
+    if (SampleOf(m, v, ref)) wrapped[c] = false;
+    Follow(m, v, s);
+    if (!s.on) return;
+    const bool now = Wrapped(m, s);
+    if (now) visit(v, !wrapped[c]);
+    wrapped[c] = now;
+  });
+}
 
 // The rate, of the one chosen and the lower ones down to 2, that keeps the notes it plays
 // octaves apart in phase; where none does, the one chosen and a warning.
@@ -86,18 +170,29 @@ std::vector<std::vector<SampleRate>> RateFactors(const Module& m, Warnings& warn
   std::vector<std::vector<Use>> uses(m.instruments.size());
   for (std::size_t n = 0; n < m.instruments.size(); ++n)
     uses[n].resize(m.instruments[n].samples.size());
+  const bool linear = m.flags & kLinearFrequencies;
   std::vector<int> offsetMemory(static_cast<std::size_t>(m.channels), 0);
-  std::vector<Sounding> sounding(static_cast<std::size_t>(m.channels));
+  // The notes started on each channel, and where portamento takes each channel's note.
+  std::vector<Sounding> started(static_cast<std::size_t>(m.channels));
+  std::vector<Sounding> sounding = started;
   WalkSong(m, [&](const CellVisit& v) {
     int& memory = offsetMemory[static_cast<std::size_t>(v.channel)];
     if (v.cell.effect == kSampleOffset && v.cell.parameter != 0) memory = v.cell.parameter;
     SampleRef ref;
     if (StartsNote(m, v) && SampleOf(m, v, ref))
-      sounding[static_cast<std::size_t>(v.channel)] = {true, ref, v.cell.note};
+      started[static_cast<std::size_t>(v.channel)] = {true, ref, v.cell.note};
+    // How far portamento takes the note up: the end of the periods, where a slide stops, comes
+    // down by as many octaves as the rate goes up.
+    Sounding& now = sounding[static_cast<std::size_t>(v.channel)];
+    Follow(m, v, now);
+    if (now.on) {
+      Use& use = uses[now.sample.instrument][now.sample.sample];
+      use.slidHighest = std::max(use.slidHighest, Pitch(m, now));
+    }
     if (v.channel == m.channels - 1) {
       // The row read: the pairs of channels sounding one sample octaves apart.
-      for (const Sounding& a : sounding) {
-        for (const Sounding& b : sounding) {
+      for (const Sounding& a : started) {
+        for (const Sounding& b : started) {
           if (!a.on || !b.on || a.sample.instrument != b.sample.instrument ||
               a.sample.sample != b.sample.sample || b.note <= a.note || (b.note - a.note) % 12 != 0)
             continue;
@@ -123,16 +218,18 @@ std::vector<std::vector<SampleRate>> RateFactors(const Module& m, Warnings& warn
   std::vector<std::vector<SampleRate>> factors(m.instruments.size());
   // A song mxm export wrote keeps its samples' rates: the replayer played them so.
   const bool ours = m.tracker == kExportTracker;
-  const bool linear = m.flags & kLinearFrequencies;
   for (std::size_t n = 0; n < m.instruments.size(); ++n) {
     for (std::size_t s = 0; s < uses[n].size(); ++s) {
       const Use& use = uses[n][s];
       int factor = 1;
       const double step = kMiddleCStep * std::exp2(use.lowest / 12);
       const int relativeNote = m.instruments[n].samples[s].relativeNote;
-      const auto roomFor = [&](int f) {
-        return use.highest + 12 * std::log2(f) + kSlideRoom <= kHighestSemitones &&
+      const auto roomAbove = [&](double highest, int f) {
+        return highest + 12 * std::log2(f) + kSlideRoom <= kHighestSemitones &&
                relativeNote + 12 * std::log2(f) <= kHighestRelativeNote;
+      };
+      const auto roomFor = [&](int f) {
+        return roomAbove(std::max(use.highest, use.slidHighest), f);
       };
       // With inverse periods a slide or a vibrato moves a period by a fixed amount, which
       // would move a sample at another rate by another interval: those keep their rates.
@@ -144,9 +241,10 @@ std::vector<std::vector<SampleRate>> RateFactors(const Module& m, Warnings& warn
       factors[n].push_back(Lock(m.instruments[n].samples[s], use, factor, n, s, warnings));
       const double cents = 1200 * std::log2(1 + 2 / (step * factor));
       if (!use.played || ours || cents <= kAudibleCents) continue;
-      const std::string why = !linear                ? "inverse periods"
-                              : factor == kMaxFactor ? "it is raised sixteen times"
-                              : !roomFor(2 * factor) ? "it also plays high notes"
+      const std::string why = !linear                               ? "inverse periods"
+                              : factor == kMaxFactor                ? "it is raised sixteen times"
+                              : !roomAbove(use.highest, 2 * factor) ? "it also plays high notes"
+                              : !roomFor(2 * factor)                ? "portamento slides it up"
                                                      : "sample offsets count its values";
       char text[240];
       std::snprintf(text, sizeof text,
@@ -157,7 +255,23 @@ std::vector<std::vector<SampleRate>> RateFactors(const Module& m, Warnings& warn
       warnings.add(text, use.lowestPlace);
     }
   }
+  WalkWrappedSlides(m, [&](const CellVisit& v, bool sinks) {
+    if (sinks)
+      warnings.add(
+          "portamento slides a note more than 72 semitones below C-4, where XM players' periods "
+          "wrap round, silent at first and then ever higher as it slides on; the replayer slides "
+          "it on down, unheard",
+          {v.order, v.row, v.channel});
+  });
   return factors;
+}
+
+std::vector<Place> WrappedSlides(const Module& m) {
+  std::vector<Place> places;
+  WalkWrappedSlides(m, [&](const CellVisit& v, bool) {
+    places.push_back({v.order, v.row, v.channel});
+  });
+  return places;
 }
 
 std::vector<std::vector<std::size_t>> RetriggerLengths(const Module& m) {

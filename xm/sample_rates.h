@@ -27,6 +27,11 @@ struct SampleRate {
 };
 std::vector<std::vector<SampleRate>> RateFactors(const Module& module, Warnings& warnings);
 
+// Every cell (order, row, channel) played while the channel's note is one that portamento slid
+// more than 72 semitones below C-4 (its relative note included), where XM players' linear
+// periods wrap round; RateFactors warns where each such note sinks there. Any thread.
+std::vector<Place> WrappedSlides(const Module& module);
+
 // For instrument n and its sample s (both from 0), how many values a one-shot sample needs so
 // that its voice still sounds when a retrigger (E9x) on the row of its note restarts it: the
 // replayer cannot restart a voice whose sample has ended, XM players can. Values beyond the

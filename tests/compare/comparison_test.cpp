@@ -120,6 +120,23 @@ TEST(Comparison, ArpeggioOrderIsANamedRule) {
   }
 }
 
+// XM players' linear periods wrap round more than 72 semitones below C-4; ours slide on down.
+// The rows after the note sinks there differ, named by the rule; a new note ends it.
+TEST(Comparison, ANoteSlidBelowXmPlayersPeriodsIsANamedRule) {
+  xm::Sample sine{.data = Sine(32, 256, 100, 1e9), .loopLength = 256, .type = xm::kForwardLoopType};
+  // 2FF at speed 5 slides 64 semitones a row: C-4 sinks there on row 1.
+  std::vector<std::pair<int, xm::Cell>> cells = {{0, {49, 1, 0, 0x02, 0xFF}}};
+  for (int row = 1; row < 8; ++row) cells.push_back({row, {0, 0, 0, 0x02, 0}});
+  cells.push_back({16, {49, 1, 0, 0, 0}});
+  const Report r = Compare("slid down", OneChannel(sine, cells));
+  EXPECT_EQ(r.unexplained(), 0) << Describe(r, true);
+  ASSERT_GT(r.differences.size(), 0u) << Describe(r, true);
+  for (const Difference& d : r.differences) {
+    EXPECT_NE(d.rule.find("72 semitones"), std::string::npos) << d.rule;
+    EXPECT_TRUE(d.row >= 1 && d.row < 16) << d.row;
+  }
+}
+
 // A one-shot sample that stops in the middle of a row on a value far from 0: libopenmpt lets
 // that value die away over the following frames, which must not pass for a pitch. A low,
 // decaying tone like the game's kick, ending within the row after its note.

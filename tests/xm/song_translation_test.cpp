@@ -113,6 +113,8 @@ TEST(SongTranslation, SamplesPlayedSlowlyAreImportedAtAMultipleOfTheirRate) {
     int factor;
   } cases[] = {
       {"C-4", {49, 1, 0, 0, 0}, kLinearFrequencies, "", 8},
+      {"C-4 slid up a little", {49, 1, 0, 0x0E, 0x1F}, kLinearFrequencies, "", 8},
+      {"C-4 slid up 80 semitones", {49, 1, 0, 0x01, 0xFF}, kLinearFrequencies, "", 1},
       {"C-2", {25, 1, 0, 0, 0}, kLinearFrequencies, "", 16},
       {"C-6", {73, 1, 0, 0, 0}, kLinearFrequencies, "", 2},
       {"B-7", {96, 1, 0, 0, 0}, kLinearFrequencies, "", 1},
@@ -155,6 +157,46 @@ TEST(SongTranslation, SamplesLeftFlatAreWarnedAbout) {
   ImportXm(m, w);
   EXPECT_TRUE(Warned(w, "instrument 1, sample 0: notes down to C-1 play up to"));
   EXPECT_TRUE(Warned(w, "(inverse periods) (order 0, row 1, channel 1)"));
+}
+
+// Portamento that takes a note more than 72 semitones below C-4, where XM players' periods wrap
+// round, is warned about where each note sinks there; every cell it then plays is a place the
+// comparison names.
+TEST(SongTranslation, NotesSlidBelowXmPlayersPeriodsAreWarnedAbout) {
+  const struct {
+    const char* what;
+    std::vector<Cell> rows;  // at speed 6: 2FF slides 80 semitones a row, 280 40
+    const char* warning;     // nullptr: none
+    std::size_t places;
+  } cases[] = {
+      {"C-1 slid 80 down", {{13, 1, 0, 0x02, 0xFF}, {}}, "(order 0, row 0, channel 1)", 2},
+      {"C-3 slid 40 down, then on from memory",
+       {{37, 1, 0, 0x02, 0x80}, {0, 0, 0, 0x02, 0}, {}},
+       "(order 0, row 1, channel 1)",
+       2},
+      {"a new note ends it, and sinks again",
+       {{13, 1, 0, 0x02, 0xFF}, {13, 1, 0, 0, 0}, {0, 0, 0, 0x02, 0}},
+       "(order 0, row 0, channel 1; 2 places)",
+       2},
+      {"tone portamento takes it back up",
+       {{13, 1, 0, 0x02, 0xFF}, {49, 1, 0, 0x03, 0xFF}},
+       "(order 0, row 0, channel 1)",
+       1},
+      {"C-2 slid 40 down", {{25, 1, 0, 0x02, 0x80}}, nullptr, 0},
+      {"slid up", {{13, 1, 0, 0x01, 0xFF}}, nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    const Module m = Song({c.rows});
+    Warnings w;
+    RateFactors(m, w);
+    if (c.warning == nullptr) {
+      EXPECT_FALSE(Warned(w, "72 semitones below C-4")) << c.what;
+    } else {
+      EXPECT_TRUE(Warned(w, std::string("72 semitones below C-4"))) << c.what;
+      EXPECT_TRUE(Warned(w, c.warning)) << c.what << ": " << (w.empty() ? "" : w.lines().back());
+    }
+    EXPECT_EQ(WrappedSlides(m).size(), c.places) << c.what;
+  }
 }
 
 // Sample offsets count the values imported and are always written out: the replayer keeps

@@ -353,7 +353,7 @@ Report Compare(const std::string& name, const xm::Module& module, double limitSe
                    report);
   const TickLoudness mix = MeasureTicks(ours, theirs, ours, rows);
   CompareMix(mix, channels, levels, rows, LevelsOf({&mix}), report);
-  for (Difference& d : report.differences) Explain(module, d);
+  Explain(module, report.differences);
   return report;
 }
 

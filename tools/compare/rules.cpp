@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "xm/sample_rates.h"
 #include "xm/xm_mapping.h"
 
 namespace brackleton::compare {
@@ -14,6 +15,7 @@ constexpr int kLookBack = 4;  // rows before the difference whose commands still
 struct Context {
   const xm::Module& module;
   const Difference& d;
+  const std::vector<xm::Place>& wrappedSlides;  // cells where a note slid too low
 
   // Calls `test` on the channel's cells of the row and the rows before it in its pattern.
   bool any(int channel, const std::function<bool(const xm::Cell&)>& test,
@@ -198,16 +200,26 @@ const std::vector<Rule>& Rules() {
              },
              64);
        }},
+      {"",
+       "a note slid more than 72 semitones below C-4 goes on down, unheard, where XM players' "
+       "periods wrap round to silence and then ever higher pitches",
+       [](const Context& x) {
+         return std::any_of(x.wrappedSlides.begin(), x.wrappedSlides.end(),
+                            [&](const xm::Place& p) {
+                              return p.order == x.d.order && p.row == x.d.row &&
+                                     (x.d.channel < 0 || p.channel == x.d.channel);
+                            });
+       }},
       {"row order", "entering a new order clears every channel's pattern loop row and count (E6x)",
        [](const Context& x) {
          // The pattern the song left: the one before the order our player went to.
          Difference before = x.d;
          before.order = std::max(0, x.d.order - 1);
          before.row = 255;
-         const Context previous{x.module, before};
+         const Context previous{x.module, before, x.wrappedSlides};
          Difference here = x.d;
          here.row = 255;
-         const Context current{x.module, here};
+         const Context current{x.module, here, x.wrappedSlides};
          return previous.any(
                     -1, [](const xm::Cell& c) { return Extended(c, 6); }, 255) ||
                 current.any(
@@ -233,15 +245,18 @@ const char* const kQuietVolumeRule =
     "from 0 to 64, each rounded down: a quiet tick (30 dB or more below the song's loudest) "
     "plays up to a step apart, or silent where an envelope rises from 0";
 
-void Explain(const xm::Module& module, Difference& difference) {
-  // A row-order difference is reported at the row our player went to; look at its pattern.
-  if (!difference.rule.empty()) return;
-  const Context context{module, difference};
-  for (const Rule& rule : Rules()) {
-    if (rule.measure[0] != 0 && difference.measure != rule.measure) continue;
-    if (rule.applies(context)) {
-      difference.rule = rule.text;
-      return;
+void Explain(const xm::Module& module, std::vector<Difference>& differences) {
+  const std::vector<xm::Place> wrappedSlides = xm::WrappedSlides(module);
+  for (Difference& difference : differences) {
+    // A row-order difference is reported at the row our player went to; look at its pattern.
+    if (!difference.rule.empty()) continue;
+    const Context context{module, difference, wrappedSlides};
+    for (const Rule& rule : Rules()) {
+      if (rule.measure[0] != 0 && difference.measure != rule.measure) continue;
+      if (rule.applies(context)) {
+        difference.rule = rule.text;
+        break;
+      }
     }
   }
 }

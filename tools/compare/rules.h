@@ -1,13 +1,15 @@
 #pragma once
 // The rules our player follows on purpose where XM players do otherwise: each explains a
 // difference the comparison finds, by what the module does at that row.
+#include <vector>
+
 #include "tools/compare/comparison.h"
 #include "xm/xm_module.h"
 
 namespace brackleton::compare {
 
-// Sets `difference.rule` when one of the rules explains it; leaves it empty otherwise.
-void Explain(const xm::Module& module, Difference& difference);
+// Sets each difference's `rule` when one of the rules explains it; leaves it empty otherwise.
+void Explain(const xm::Module& module, std::vector<Difference>& differences);
 
 // The rule for the whole mix differing where every channel alone agrees, while two channels or
 // more sound: notes add by their phases.
