@@ -5,6 +5,7 @@
 #                       (the packages' too)
 #   ./build.sh build    build the plain configuration only
 #   ./build.sh package  build the Debian package and the Windows zip into build/package
+#   ./build.sh web      build the game as a web page into build/web
 #   ./build.sh fuzz     fuzz the module loader, mxm import and the song compiler (FUZZ_SECONDS each, default 1800)
 #   ./build.sh corpus   compare our player with libopenmpt and libxmp on every song of the real-song
 #                       corpus (fetched from Debian packages into build/cache/corpus)
@@ -20,6 +21,11 @@ PACKAGE_PACKAGES=(dpkg-dev file g++-mingw-w64-x86-64-win32)
 # and valgrind's checks, a clean Debian root and Wine for the packages.
 TEST_PACKAGES=(libgtest-dev zlib1g-dev xvfb xauth xdotool openbox imagemagick sox valgrind
   debootstrap desktop-file-utils wine64 libopenmpt-dev libxmp-dev libfftw3-dev)
+# What the web page needs: emscripten (and the SDL sources, unpacked with dpkg-dev); what
+# playing it in the browser test needs: Chromium, and Debian's Python with a WebSocket client
+# for the browser's DevTools and an imaging library for its screenshots.
+WEB_PACKAGES=(cmake make pkg-config dpkg-dev emscripten)
+WEB_TEST_PACKAGES=(chromium python3-websocket python3-pil)
 # What fuzzing needs: clang with libFuzzer and the sanitizers' runtimes.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
@@ -107,12 +113,19 @@ case "${1:-}" in
     rm -rf build/package/_CPack_Packages
     ls -l build/package/*.deb build/package/*.zip
     ;;
+  web)
+    install_missing "${WEB_PACKAGES[@]}"
+    add_source_entry
+    tools/release/web_build.sh build/web-build build/web
+    echo "To play: python3 -m http.server -d build/web, then open http://localhost:8000/"
+    ;;
   test)
-    install_missing "${PLAY_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+    install_missing "${PLAY_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
+      "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
     add_source_entry
     # Warnings are errors in every test build; the plain one is the -O3 build users make.
     configure_and_build build/release -DBRACKLETON_TESTS=ON -DBRACKLETON_PACKAGE_TESTS=ON \
-      -DBRACKLETON_WERROR=ON
+      -DBRACKLETON_WEB_TESTS=ON -DBRACKLETON_WERROR=ON
     run_tests build/release
     configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRACKLETON_TESTS=ON \
       -DBRACKLETON_WERROR=ON -DBRACKLETON_SANITIZE="address;undefined"
@@ -137,7 +150,7 @@ case "${1:-}" in
     fuzz_run "${FUZZ_SECONDS:-1800}"
     ;;
   *)
-    echo "usage: $0 play|test|build|package|fuzz|corpus" >&2
+    echo "usage: $0 play|test|build|package|web|fuzz|corpus" >&2
     exit 2
     ;;
 esac

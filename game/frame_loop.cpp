@@ -9,6 +9,7 @@
 #include "graphics/sprite.h"
 #include "music/player_interface.h"
 #include "platform/audio.h"
+#include "platform/frame_driver.h"
 #include "platform/messages.h"
 #include "platform/renderer.h"
 #include "platform/window.h"
@@ -109,13 +110,24 @@ void leaveGame() {
   closeWindow();
 }
 
+namespace {
+
+// The frame as the platform's driver runs it: the same on the desktop and in a browser.
+bool nextFrame(void* game) {
+  return runFrame(*static_cast<Game*>(game), clockMilliseconds());
+}
+
+void afterLastFrame(void*) {
+  leaveGame();
+}
+
+}  // namespace
+
 int gameMain() {
   static Game game;
   if (!startGame(game, FullScreenAnswer::Ask, false)) return 1;
   startFrameClock(game, clockMilliseconds());
-  while (runFrame(game, clockMilliseconds())) {
-  }
-  leaveGame();
+  runFrames(nextFrame, afterLastFrame, &game);
   return 0;
 }
 

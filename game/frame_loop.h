@@ -31,7 +31,7 @@ SpriteBatch& frameBatch();
 void leaveGame();
 
 // The process entry: start-up, frames until the game ends, then leaving. Exit code 0, or 1 when
-// the game cannot start.
+// the game cannot start. In a browser it returns 0 once the frames are handed to the page.
 int gameMain();
 
 }  // namespace brackleton

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "modplayer/atomic_field.h"
 #include "modplayer/channel_steps.h"
 #include "modplayer/command_handlers.h"
 #include "modplayer/envelope.h"
@@ -137,7 +138,7 @@ void MultiRetriggerRow(ModulePlayer& player, Channel& channel) {
 
 void SetSyncValueRow(ModulePlayer& player, Channel&) {
   // The main thread reads the sync value while the song plays.
-  std::atomic_ref<std::uint8_t>(player.syncValue)
+  AtomicField<std::uint8_t>(player.syncValue)
       .store(player.entryParameter, std::memory_order_relaxed);
 }
 

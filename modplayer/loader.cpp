@@ -230,6 +230,7 @@ const char* CheckModule(const std::uint8_t* image, std::size_t size) {
 LoadResult LoadModule(ModulePlayer& player, std::uint8_t* image, std::size_t size) {
   std::memset(&player, 0, sizeof player);
   player.masterVolume = 64;
+  player.mixPath = WidestMixPath();
   if (const char* fault = CheckModule(image, size)) return {false, fault};
 
   CopyModuleHeader(player.header, image, size);

@@ -42,11 +42,12 @@ struct LoadResult {
 const char* CheckModule(const std::uint8_t* image, std::size_t size);
 
 // Prepares `player` for the module in `image` (size bytes): clears the whole record, sets the
-// master volume to 64, checks the image (CheckModule), copies the header with addresses,
-// delta-decodes the sample data in place once (DecodeSampleData) and builds the waveform
-// tables. The image must stay in place and writable while the player uses it. Main thread,
-// before the audio thread renders. A refused module leaves the record cleared (master volume
-// 64) and not playing; StartPlayback then does nothing.
+// master volume to 64 and the widest mix path the processor offers (WidestMixPath), checks the
+// image (CheckModule), copies the header with addresses, delta-decodes the sample data in place
+// once (DecodeSampleData) and builds the waveform tables. The image must stay in place and
+// writable while the player uses it. Main thread, before the audio thread renders. A refused
+// module leaves the record cleared (master volume 64) and not playing; StartPlayback then does
+// nothing.
 LoadResult LoadModule(ModulePlayer& player, std::uint8_t* image, std::size_t size);
 
 // Copies the header of `image` (size bytes) into `header` with its offsets turned into

@@ -5,17 +5,21 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
+#include "modplayer/atomic_field.h"
+#include "modplayer/mix_path.h"
+#include "modplayer/mix_run.h"
+#include "modplayer/sequencer.h"
+
+// SSE2 is every x86-64's; AVX2 is chosen at run time (mix_path.h).
+#if BRACKLETON_X86_MIX_PATHS
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-#include "modplayer/sequencer.h"
 
 namespace brackleton {
 namespace {
 
-constexpr std::int32_t kGainShift = 16;
-constexpr std::int32_t k8BitGain = 256;  // an 8-bit value x sounds like 16-bit 256x
 constexpr std::uint16_t kHighestFinalVolume = 128;
 constexpr std::int32_t kClipLimit = 32500;
 constexpr std::int64_t kPositionOne = std::int64_t{1} << kPositionFractionBits;
@@ -25,78 +29,14 @@ std::int64_t ToPosition(std::uint32_t samples) {
   return std::int64_t{samples} << kPositionFractionBits;
 }
 
-// Signed sample value i of 8- or 16-bit data (16-bit data need not be aligned), widened to
-// 64 bits so the interpolation product needs no further extension.
-inline std::int64_t Load(const std::int8_t* data, std::intptr_t i) {
-  return data[i];
-}
-inline std::int64_t Load(const std::int16_t* data, std::intptr_t i) {
-  std::int16_t value;
-  std::memcpy(&value, data + i, sizeof value);
-  return value;
-}
-
-// The voice's position inside a run: a sample index and a 32-bit fraction, so each advance
-// is an add with carry; the interpolation weight is the fraction's top 16 bits, taken by
-// the 64-bit product's shift by 32.
-struct RunPosition {
-  std::intptr_t index;
-  std::uint32_t fraction;
-};
-
-// The first voice of a mix stores its frames where the others add theirs, so the buffer
-// needs clearing only where that voice does not reach. A voice at volume 0 would add only
-// zeros: it moves through its sample without reading it.
-enum class Write { kStore, kAdd, kNothing };
-
-template <Write kWrite>
-inline void Put(std::int32_t s, std::int32_t leftGain, std::int32_t rightGain, std::int32_t* out) {
-  if constexpr (kWrite == Write::kStore) {
-    out[0] = (s * leftGain) >> kGainShift;
-    out[1] = (s * rightGain) >> kGainShift;
-  } else {
-    out[0] += (s * leftGain) >> kGainShift;
-    out[1] += (s * rightGain) >> kGainShift;
-  }
-}
-
-template <Write kWrite, typename Sample>
-inline void MixFrame(const Sample* data, RunPosition& at, std::intptr_t indexStep,
-                     std::uint32_t fractionStep, std::int32_t leftGain, std::int32_t rightGain,
-                     std::int32_t* out) {
-  // s0 + (s1 - s0) x f, summed in s0's own 64-bit variable: GCC then needs no copy of s0.
-  const std::int64_t s1 = Load(data, at.index + 1);
-  std::int64_t s = Load(data, at.index);
-  s += ((s1 - s) * at.fraction) >> 32;
-  Put<kWrite>(static_cast<std::int32_t>(s), leftGain, rightGain, out);
-  at.fraction += fractionStep;
-  at.index += indexStep + (at.fraction < fractionStep);
-}
-
-// The per-frame loop: `count` frames from `position` at `velocity` (both 48.16), added into
-// `out`, four frames a pass. Every index read lies at or below the voice's end.
-template <Write kWrite, typename Sample>
-void MixRun(const Sample* data, std::int64_t position, std::int64_t velocity, std::uint32_t count,
-            std::int32_t leftGain, std::int32_t rightGain, std::int32_t* out) {
-  RunPosition at{static_cast<std::intptr_t>(position >> kPositionFractionBits),
-                 static_cast<std::uint32_t>(position) << (32 - kPositionFractionBits)};
-  const auto indexStep = static_cast<std::intptr_t>(velocity >> kPositionFractionBits);
-  const std::uint32_t fractionStep = static_cast<std::uint32_t>(velocity)
-                                     << (32 - kPositionFractionBits);
-  std::int32_t* const stop = out + 2 * static_cast<std::size_t>(count);
-#pragma GCC unroll 4
-  for (; out != stop; out += 2)
-    MixFrame<kWrite>(data, at, indexStep, fractionStep, leftGain, rightGain, out);
-}
-
 // One frame at a whole-sample position: weight 0, so the value after it is not read. This is
 // where a ping-pong voice turned exactly on its loop end stands.
 template <Write kWrite, typename Sample>
 void MixWhole(const Sample* data, std::int64_t position, std::int32_t leftGain,
               std::int32_t rightGain, std::int32_t* out) {
   const auto s = static_cast<std::int32_t>(
-      Load(data, static_cast<std::intptr_t>(position >> kPositionFractionBits)));
-  Put<kWrite>(s, leftGain, rightGain, out);
+      LoadSample(data, static_cast<std::intptr_t>(position >> kPositionFractionBits)));
+  PutFrame<kWrite>(s, leftGain, rightGain, out);
 }
 
 struct Gains {
@@ -106,16 +46,36 @@ struct Gains {
 
 template <Write kWrite, typename Sample>
 void MixSegment(const Channel& v, std::int64_t position, std::int64_t velocity, std::uint32_t count,
-                Gains gains, std::int32_t* out) {
+                Gains gains, MixPath path, std::int32_t* out) {
   const auto* data = reinterpret_cast<const Sample*>(v.sampleData);
-  // Backwards, the loop start field holds the loop end.
-  if ((v.flags & kBackwards) && position == ToPosition(v.loopStart)) {
+  // Backwards, the loop start field holds the loop end, the last value the data holds.
+  const bool backwards = v.flags & kBackwards;
+  if (backwards && position == ToPosition(v.loopStart)) {
     MixWhole<kWrite>(data, position, gains.left, gains.right, out);
     position += velocity;
     out += 2;
     --count;
   }
-  MixRun<kWrite>(data, position, velocity, count, gains.left, gains.right, out);
+  const Run<Sample> run{data,
+                        position,
+                        velocity,
+                        count,
+                        gains.left,
+                        gains.right,
+                        static_cast<std::intptr_t>(backwards ? v.loopStart : v.end)};
+  switch (path) {
+#if BRACKLETON_X86_MIX_PATHS
+    case MixPath::kAvx2:
+      MixRunAvx2<kWrite>(run, out);
+      break;
+    case MixPath::kSse41:
+      MixRunSse41<kWrite>(run, out);
+      break;
+#endif
+    default:
+      MixRunScalar<kWrite>(run, out);
+      break;
+  }
 }
 
 // Frames until the voice reaches its boundary: forward the first position at or past the end,
@@ -162,7 +122,7 @@ bool Wrap(Channel& v, bool once) {
 // Mixes one voice into `frames` frames at `out`; returns how many frames from `out` on it
 // wrote (fewer when it stops).
 template <Write kWrite, typename Sample>
-std::uint32_t MixVoice(Channel& v, const std::uint32_t frames, std::int32_t* out) {
+std::uint32_t MixVoice(Channel& v, const std::uint32_t frames, MixPath path, std::int32_t* out) {
   std::uint32_t left = frames;
   const std::int64_t step = std::int64_t{v.step} << (kPositionFractionBits - kStepFractionBits);
   const std::int32_t volume = std::min(v.finalVolume, kHighestFinalVolume);
@@ -183,7 +143,7 @@ std::uint32_t MixVoice(Channel& v, const std::uint32_t frames, std::int32_t* out
         static_cast<std::uint32_t>(std::min<std::int64_t>(FramesToBoundary(v, velocity), left));
     if (count != 0) {
       if constexpr (kWrite != Write::kNothing)
-        MixSegment<kWrite, Sample>(v, v.position, velocity, count, gains, out);
+        MixSegment<kWrite, Sample>(v, v.position, velocity, count, gains, path, out);
       v.position += velocity * count;
       out += 2 * static_cast<std::size_t>(count);
       left -= count;
@@ -208,6 +168,7 @@ std::uint32_t MixVoice(Channel& v, const std::uint32_t frames, std::int32_t* out
 }  // namespace
 
 std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t* out) {
+  const MixPath path = player.mixPath;
   bool first = true;
   for (Channel& v : player.channels) {
     if (!v.active) continue;
@@ -220,17 +181,18 @@ std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t
     if (v.step == 0) continue;
     const bool wide = v.flags & kSample16Bit;
     if (v.finalVolume == 0) {
-      MixVoice<Write::kNothing, std::int8_t>(v, frames, out);  // the width is not read
+      MixVoice<Write::kNothing, std::int8_t>(v, frames, path, out);  // the width is not read
     } else if (first) {
-      const std::uint32_t written = wide ? MixVoice<Write::kStore, std::int16_t>(v, frames, out)
-                                         : MixVoice<Write::kStore, std::int8_t>(v, frames, out);
+      const std::uint32_t written =
+          wide ? MixVoice<Write::kStore, std::int16_t>(v, frames, path, out)
+               : MixVoice<Write::kStore, std::int8_t>(v, frames, path, out);
       std::memset(out + 2 * static_cast<std::size_t>(written), 0,
                   2 * sizeof(std::int32_t) * (frames - written));
       first = false;
     } else if (wide) {
-      MixVoice<Write::kAdd, std::int16_t>(v, frames, out);
+      MixVoice<Write::kAdd, std::int16_t>(v, frames, path, out);
     } else {
-      MixVoice<Write::kAdd, std::int8_t>(v, frames, out);
+      MixVoice<Write::kAdd, std::int8_t>(v, frames, path, out);
     }
   }
   if (first) std::memset(out, 0, 2 * sizeof(std::int32_t) * frames);
@@ -238,7 +200,7 @@ std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t
 }
 
 void RenderFrames(ModulePlayer& player, std::uint32_t frames, std::int32_t* out) {
-  if (!std::atomic_ref<std::uint8_t>(player.playing).load(std::memory_order_acquire)) {
+  if (!AtomicField<std::uint8_t>(player.playing).load(std::memory_order_acquire)) {
     std::memset(out, 0, 2 * sizeof(std::int32_t) * frames);
     return;
   }
@@ -254,9 +216,36 @@ void RenderFrames(ModulePlayer& player, std::uint32_t frames, std::int32_t* out)
   }
 }
 
+#if BRACKLETON_X86_MIX_PATHS
+namespace {
+
+// Sixteen at a time where the processor offers AVX2; returns how many it converted.
+__attribute__((target("avx2"))) std::uint32_t ClipSixteens(const std::int32_t* source,
+                                                           std::int16_t* destination,
+                                                           std::uint32_t count) {
+  const __m256i low = _mm256_set1_epi16(-kClipLimit), high = _mm256_set1_epi16(kClipLimit);
+  std::uint32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i + 8));
+    // Packing works in 128-bit halves: a 0-3, b 0-3, a 4-7, b 4-7, put back in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+    const __m256i clipped = _mm256_min_epi16(_mm256_max_epi16(packed, low), high);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i), clipped);
+  }
+  return i;
+}
+
+}  // namespace
+#endif
+
 void ClipToPcm16(const std::int32_t* source, std::int16_t* destination, std::uint32_t size) {
   const std::uint32_t count = size / 2;
   std::uint32_t i = 0;
+#if BRACKLETON_X86_MIX_PATHS
+  static const bool sixteens = MixPathAvailable(MixPath::kAvx2);
+  if (sixteens) i = ClipSixteens(source, destination, count);
+#endif
 #if defined(__SSE2__)
   // Eight at a time: saturating to 16 bits first changes nothing, as the limit lies inside.
   const __m128i low = _mm_set1_epi16(-kClipLimit), high = _mm_set1_epi16(kClipLimit);

@@ -2,11 +2,12 @@
 // The replayer's whole state: one plain record per player, 32 channel records inside it.
 // Every entry point takes the player explicitly; nothing of the replayer is global.
 // Threads: after StartPlayback the audio thread owns the record. The main thread touches only
-// `playing`, `masterVolume`, `syncValue` and `playPosition`, through std::atomic_ref
+// `playing`, `masterVolume`, `syncValue` and `playPosition`, through AtomicField
 // (see player_interface.h); `playing` is published last with release and read first with acquire.
 #include <cstddef>
 #include <cstdint>
 
+#include "modplayer/mix_path.h"
 #include "modplayer/module_format.h"
 
 namespace brackleton {
@@ -128,8 +129,8 @@ struct Channel {
 
 struct ModulePlayer {
   std::uint8_t globalVolume;  // 0..64
-  std::uint8_t masterVolume;  // 0..64, 64 after LoadModule; main thread writes (atomic_ref)
-  std::uint8_t syncValue;     // last sync effect parameter; main thread reads (atomic_ref)
+  std::uint8_t masterVolume;  // 0..64, 64 after LoadModule; main thread writes (AtomicField)
+  std::uint8_t syncValue;     // last sync effect parameter; main thread reads (AtomicField)
   std::uint8_t tickCounter;   // tick within the row
   std::uint8_t speed;         // ticks per row
   std::uint8_t newRow;        // 1 on the tick a row was read
@@ -142,7 +143,7 @@ struct ModulePlayer {
   std::uint32_t rowCount;
   std::uint32_t orderPosition;  // entry of the order list being played
   // The order position in bits 16..31 and the row in bits 0..15, written once a row is read,
-  // so the main thread reads the pair as one value (atomic_ref).
+  // so the main thread reads the pair as one value (AtomicField).
   std::uint32_t playPosition;
   std::int32_t jumpTarget;  // kNoJump when none is pending
   std::uint32_t breakRow;
@@ -162,6 +163,7 @@ struct ModulePlayer {
   std::uint32_t tickSampleCounter;  // samples left in this tick, 1/256 sample
   const std::uint8_t* image;        // the module image, for bounds checks
   std::size_t imageSize;
+  MixPath mixPath;       // the mixer's per-frame loops: LoadModule picks the widest
   std::uint8_t playing;  // published last (release), read first (acquire)
 };
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "modplayer/atomic_field.h"
 #include "modplayer/commands.h"
 #include "modplayer/module_format.h"
 #include "modplayer/note_trigger.h"
@@ -11,10 +12,10 @@
 namespace brackleton {
 namespace {
 
-// Fields the main thread reads while the audio thread plays: written through atomic_ref.
+// Fields the main thread reads while the audio thread plays: written through AtomicField.
 template <typename T>
 void Publish(T& field, T value) {
-  std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+  AtomicField<T>(field).store(value, std::memory_order_relaxed);
 }
 
 std::uint32_t PlayPosition(std::uint32_t order, std::uint32_t row) {
@@ -108,7 +109,7 @@ void ReadRow(ModulePlayer& p) {
 }  // namespace
 
 void StartPlayback(ModulePlayer& player, std::uint32_t order) {
-  if (std::atomic_ref<std::uint8_t>(player.playing).load(std::memory_order_acquire)) return;
+  if (AtomicField<std::uint8_t>(player.playing).load(std::memory_order_acquire)) return;
   // A block that LoadModule refused has no song to start (speed and tempo 0).
   if (player.header.channelCount == 0) return;
   player.orderPosition = order;
@@ -126,11 +127,11 @@ void StartPlayback(ModulePlayer& player, std::uint32_t order) {
   player.tempo = player.header.initialTempo;
   // A delay left by a song stopped in the middle of one would hold back the first row.
   player.patternDelay = 0;
-  std::atomic_ref<std::uint8_t>(player.playing).store(1, std::memory_order_release);
+  AtomicField<std::uint8_t>(player.playing).store(1, std::memory_order_release);
 }
 
 void StopPlayback(ModulePlayer& player) {
-  std::atomic_ref<std::uint8_t>(player.playing).store(0, std::memory_order_release);
+  AtomicField<std::uint8_t>(player.playing).store(0, std::memory_order_release);
 }
 
 void ProcessTick(ModulePlayer& player) {

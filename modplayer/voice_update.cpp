@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "modplayer/atomic_field.h"
 #include "modplayer/auto_vibrato.h"
 #include "modplayer/commands.h"
 #include "modplayer/envelope.h"
@@ -21,7 +22,7 @@ constexpr int kCentrePan = 128;
 void ScaleVolume(ModulePlayer& player, Channel& channel) {
   // The main thread may change the master volume at any time.
   const std::uint32_t master =
-      std::atomic_ref<std::uint8_t>(player.masterVolume).load(std::memory_order_relaxed);
+      AtomicField<std::uint8_t>(player.masterVolume).load(std::memory_order_relaxed);
   const auto mastered = static_cast<std::uint8_t>((channel.workingVolume * master) >> kVolumeShift);
   const std::uint64_t scaled =
       std::uint64_t{mastered} * player.globalVolume * channel.fadeLevel >> kScaleShift;

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "modplayer/atomic_field.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/module_player.h"
@@ -124,17 +125,16 @@ void StopMusic() {
 }
 
 void SetMasterVolume(std::uint8_t volume) {
-  std::atomic_ref<std::uint8_t>(output.player.masterVolume)
-      .store(volume, std::memory_order_relaxed);
+  AtomicField<std::uint8_t>(output.player.masterVolume).store(volume, std::memory_order_relaxed);
 }
 
 std::uint8_t GetSyncValue() {
-  return std::atomic_ref<std::uint8_t>(output.player.syncValue).load(std::memory_order_relaxed);
+  return AtomicField<std::uint8_t>(output.player.syncValue).load(std::memory_order_relaxed);
 }
 
 std::uint16_t GetPlayPosition() {
   const std::uint32_t position =
-      std::atomic_ref<std::uint32_t>(output.player.playPosition).load(std::memory_order_relaxed);
+      AtomicField<std::uint32_t>(output.player.playPosition).load(std::memory_order_relaxed);
   return static_cast<std::uint16_t>((position >> 16 & 0xFF) << 8 | (position & 0xFF));
 }
 

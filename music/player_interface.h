@@ -3,7 +3,8 @@
 // (SDL_mixer's music hook, mixed before the effects). SDL's audio thread runs the whole
 // replayer inside the device's refills of 512 frames (11.6 ms, chosen for the effects'
 // latency, where a thread of our own would wake every 25 ms), converting the mix with
-// ClipToPcm16; everything else runs on the main thread.
+// ClipToPcm16; everything else runs on the main thread. In a browser the page's main thread
+// makes the refills, of 2,048 frames, between the game's frames.
 #include <cstddef>
 #include <cstdint>
 

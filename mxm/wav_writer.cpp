@@ -1,6 +1,7 @@
 #include "mxm/wav_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "mxm/commands.h"
@@ -61,7 +62,12 @@ WavWriter::WavWriter(const std::string& path, std::uint32_t frames)
 }
 
 void WavWriter::write(const std::int16_t* samples, std::size_t count) {
-  // Little-endian whatever the host, through a buffer of fixed size.
+  // Little-endian whatever the host: a little-endian host writes its samples as they are,
+  // another one through a buffer of fixed size.
+  if constexpr (std::endian::native == std::endian::little) {
+    file_.write(samples, sizeof *samples * count);
+    return;
+  }
   std::uint8_t bytes[8192];
   while (count > 0) {
     const std::size_t n = std::min(count, sizeof bytes / 2);

@@ -6,9 +6,14 @@
 namespace brackleton {
 
 // The output: 44,100 Hz, 16-bit signed stereo, refilled this many frames at a time
-// (11.6 ms, so a sound started between refills is heard within about two of them).
+// (11.6 ms, so a sound started between refills is heard within about two of them). A page
+// refills from its main thread, between frames that may take longer than that: 46 ms there.
 inline constexpr int kAudioRate = 44100;
+#ifdef __EMSCRIPTEN__
+inline constexpr int kAudioBufferFrames = 2048;
+#else
 inline constexpr int kAudioBufferFrames = 512;
+#endif
 // Sounds that can play at once; when all are busy the oldest gives way to the new one.
 inline constexpr int kAudioVoices = 32;
 // Decoded clips the platform can hold at once.

@@ -24,6 +24,7 @@ void startPacing(int refreshRate) {
 }
 
 void paceAfterPresent() {
+#ifndef __EMSCRIPTEN__  // a page's animation frames pace it, and a page must not wait
   const std::uint64_t frequency = SDL_GetPerformanceFrequency();
   const std::uint64_t now = SDL_GetPerformanceCounter();
   if (lastPresent != 0) {
@@ -31,6 +32,7 @@ void paceAfterPresent() {
     if (wait > 0) SDL_Delay(wait);
   }
   lastPresent = SDL_GetPerformanceCounter();
+#endif
 }
 
 }  // namespace brackleton

@@ -15,7 +15,7 @@ bool headlessWindow = false;
 
 // Where a display is named in the environment (X11, Wayland), its absence says there is none.
 bool displayNamed() {
-#if defined(_WIN32) || defined(__APPLE__)
+#if defined(_WIN32) || defined(__APPLE__) || defined(__EMSCRIPTEN__)
   return true;
 #else
   return SDL_getenv("DISPLAY") != nullptr || SDL_getenv("WAYLAND_DISPLAY") != nullptr;
@@ -68,9 +68,14 @@ bool openWindow(const char* title, const Blob& iconPng, bool headless) {
     return false;
   }
   // OpenGL from the start: the renderer would otherwise re-create the window under the box.
-  window =
-      SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth,
-                       kScreenHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
+  // A page's canvas keeps its 640 x 480 pixels: the page scales it to the browser's window.
+#ifdef __EMSCRIPTEN__
+  const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL;
+#else
+  const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL;
+#endif
+  window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth,
+                            kScreenHeight, flags);
   if (window == nullptr) {
     reportStartFailure("cannot open a window", SDL_GetError());
     SDL_Quit();
@@ -84,6 +89,12 @@ bool openWindow(const char* title, const Blob& iconPng, bool headless) {
 }
 
 bool askYesNo(const char* title, const char* text) {
+#ifdef __EMSCRIPTEN__
+  // A page asks nothing: the game plays in its canvas, and the page's button goes full screen.
+  static_cast<void>(title);
+  static_cast<void>(text);
+  return false;
+#else
   const SDL_MessageBoxButtonData buttons[] = {
       {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
@@ -98,6 +109,7 @@ bool askYesNo(const char* title, const char* text) {
   int answer = 0;
   if (SDL_ShowMessageBox(&box, &answer) != 0) return false;
   return answer == 1;
+#endif
 }
 
 void setFullScreen(bool on) {

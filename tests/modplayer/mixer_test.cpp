@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "modfile/module_writer.h"
 #include "modplayer/effect_numbers.h"
 #include "modplayer/loader.h"
+#include "modplayer/mix_path.h"
 #include "modplayer/sequencer.h"
+#include "tests/modplayer/mix_path_params.h"
 
 namespace brackleton {
 namespace {
@@ -37,9 +40,16 @@ struct VoiceData {
   const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(values.data()); }
 };
 
-class Mixer : public ::testing::Test {
+// Every test of the mixer runs on every mix path: the scalar loop and each vector path the
+// processor offers.
+class Mixer : public OnEachMixPath {
  protected:
-  void SetUp() override { std::memset(&player_, 0, sizeof player_); }
+  void SetUp() override {
+    OnEachMixPath::SetUp();
+    if (IsSkipped()) return;
+    std::memset(&player_, 0, sizeof player_);
+    player_.mixPath = GetParam();
+  }
 
   Channel& voice(const std::uint8_t* data, std::uint32_t end, std::uint32_t loopStart,
                  std::uint8_t flags, std::uint16_t step, std::int64_t position = 0) {
@@ -86,7 +96,7 @@ class Mixer : public ::testing::Test {
 
 ModulePlayer Mixer::player_;
 
-TEST_F(Mixer, WholeStepsReadWholeSamplesWithTheGain) {
+TEST_P(Mixer, WholeStepsReadWholeSamplesWithTheGain) {
   const VoiceData<std::int16_t> d{{1000, -1000, 32767, -32768, 5, 0}};
   voice(d.bytes(), 5, 0, kSample16Bit, 1024);
   player_.channels[0].finalVolume = 100;
@@ -98,7 +108,7 @@ TEST_F(Mixer, WholeStepsReadWholeSamplesWithTheGain) {
   }
 }
 
-TEST_F(Mixer, PanGains) {
+TEST_P(Mixer, PanGains) {
   const VoiceData<std::int16_t> d{{32767, 32767}};
   const struct {
     std::uint8_t pan;
@@ -112,7 +122,7 @@ TEST_F(Mixer, PanGains) {
   }
 }
 
-TEST_F(Mixer, InterpolatesWithTheTopSixteenFractionBits) {
+TEST_P(Mixer, InterpolatesWithTheTopSixteenFractionBits) {
   // 16-bit neighbours 65,535 apart: the product needs more than 32 bits.
   const VoiceData<std::int16_t> wide{{-32768, 32767, 0}};
   const VoiceData<std::int8_t> narrow{{-128, 127, 0}};
@@ -133,7 +143,7 @@ TEST_F(Mixer, InterpolatesWithTheTopSixteenFractionBits) {
   }
 }
 
-TEST_F(Mixer, OneShotStopsExactlyWhereItEnds) {
+TEST_P(Mixer, OneShotStopsExactlyWhereItEnds) {
   const auto d = Ramp(11);
   voice(d.bytes(), 10, 0, 0, 1024, At(3));
   const auto out = mix(20);
@@ -143,7 +153,7 @@ TEST_F(Mixer, OneShotStopsExactlyWhereItEnds) {
   EXPECT_EQ(mix(4), std::vector<std::int32_t>(8, 0));
 }
 
-TEST_F(Mixer, ForwardLoopWrapsByTheLoopLength) {
+TEST_P(Mixer, ForwardLoopWrapsByTheLoopLength) {
   const auto d = Ramp(94);
   voice(d.bytes(), 93, 30, kForwardLoop, 2048, At(80));
   const auto got = Indices(mix(12));
@@ -153,7 +163,7 @@ TEST_F(Mixer, ForwardLoopWrapsByTheLoopLength) {
   EXPECT_EQ(player_.channels[0].position, At(41));
 }
 
-TEST_F(Mixer, PingPongReflectsAtBothEnds) {
+TEST_P(Mixer, PingPongReflectsAtBothEnds) {
   const auto d = Ramp(21);
   // Loop 10..20 at half a sample per frame, from 19.75: 20.25 turns to 19.75.
   Channel& v = voice(d.bytes(), 20, 10, kPingPongLoop, 512, At(19, 768));
@@ -173,7 +183,7 @@ TEST_F(Mixer, PingPongReflectsAtBothEnds) {
   EXPECT_EQ(v.loopStart, 10u);
 }
 
-TEST_F(Mixer, BackwardsVoiceOnItsLoopStartMixesOneMoreFrameThere) {
+TEST_P(Mixer, BackwardsVoiceOnItsLoopStartMixesOneMoreFrameThere) {
   const auto d = Ramp(21);
   Channel& v = voice(d.bytes(), 10, 20, kPingPongLoop | kBackwards, 1024, At(10));
   const auto got = Indices(mix(3));
@@ -182,7 +192,7 @@ TEST_F(Mixer, BackwardsVoiceOnItsLoopStartMixesOneMoreFrameThere) {
   EXPECT_FALSE(v.flags & kBackwards);
 }
 
-TEST_F(Mixer, RestartWhileBackwardsReflectsFromTheLoopStart) {
+TEST_P(Mixer, RestartWhileBackwardsReflectsFromTheLoopStart) {
   const auto d = Ramp(21);
   // Loop 8..20, fields swapped while backwards; from 0 it turns to 16 and plays forwards.
   Channel& v = voice(d.bytes(), 8, 20, kPingPongLoop | kBackwards, 1024, At(15));
@@ -193,7 +203,7 @@ TEST_F(Mixer, RestartWhileBackwardsReflectsFromTheLoopStart) {
   EXPECT_EQ(v.end, 20u);
 }
 
-TEST_F(Mixer, PingPongTurningExactlyOnItsEndReadsNothingPastTheData) {
+TEST_P(Mixer, PingPongTurningExactlyOnItsEndReadsNothingPastTheData) {
   for (bool sixteen : {false, true}) {
     // Exactly end + 1 values: the turn at 8 reads value 8 alone.
     const VoiceData<std::int8_t> narrow{{0, 10, 20, 30, 40, 50, 60, 70, 80}};
@@ -209,7 +219,7 @@ TEST_F(Mixer, PingPongTurningExactlyOnItsEndReadsNothingPastTheData) {
   }
 }
 
-TEST_F(Mixer, BackwardsVoicePassingALoopStartOfZeroTurnsRound) {
+TEST_P(Mixer, BackwardsVoicePassingALoopStartOfZeroTurnsRound) {
   // A backwards voice passing a loop start of 0 turns there instead of running off.
   const auto d = Ramp(9);
   Channel& v = voice(d.bytes(), 8, 0, kPingPongLoop, 1536, At(7));
@@ -219,7 +229,7 @@ TEST_F(Mixer, BackwardsVoicePassingALoopStartOfZeroTurnsRound) {
   EXPECT_GE(v.position, 0);
 }
 
-TEST_F(Mixer, StartsFarPastTheEnd) {
+TEST_P(Mixer, StartsFarPastTheEnd) {
   const auto d = Ramp(21);
   {
     Channel& v = voice(d.bytes(), 20, 10, 0, 1024);
@@ -249,7 +259,7 @@ TEST_F(Mixer, StartsFarPastTheEnd) {
   }
 }
 
-TEST_F(Mixer, ZeroStepAndEmptyLoopsNeitherDivideNorHang) {
+TEST_P(Mixer, ZeroStepAndEmptyLoopsNeitherDivideNorHang) {
   const auto d = Ramp(21);
   {
     Channel& v = voice(d.bytes(), 20, 10, kForwardLoop, 0, At(5));
@@ -265,7 +275,7 @@ TEST_F(Mixer, ZeroStepAndEmptyLoopsNeitherDivideNorHang) {
   }
 }
 
-TEST_F(Mixer, SumsAllThirtyTwoVoices) {
+TEST_P(Mixer, SumsAllThirtyTwoVoices) {
   const VoiceData<std::int16_t> d{{1000, 1000}};
   for (int c = 0; c < kChannelCount; ++c) {
     Channel& v = player_.channels[c];
@@ -342,7 +352,7 @@ std::vector<std::int32_t> Model(ModelVoice& v, const std::vector<std::int16_t>& 
   return out;
 }
 
-TEST_F(Mixer, MatchesAFrameByFrameModel) {
+TEST_P(Mixer, MatchesAFrameByFrameModel) {
   std::mt19937 random(1234);
   const auto pick = [&](int lo, int hi) {
     return std::uniform_int_distribution<int>(lo, hi)(random);
@@ -413,7 +423,8 @@ TEST(ClipToPcm16, ClampsToPlusMinus32500) {
 }
 
 TEST(ClipToPcm16, EveryLengthClampsTheSame) {
-  // Lengths around the eight-at-a-time blocks, with the extremes of 32 bits in every place.
+  // Lengths around the sixteen- and eight-at-a-time blocks, with the extremes of 32 bits in
+  // every place.
   std::vector<std::int32_t> in;
   for (int i = 0; i < 27; ++i)
     in.push_back(i % 3 == 0 ? INT32_MIN : i % 3 == 1 ? INT32_MAX : (i - 13) * 2600);
@@ -426,9 +437,19 @@ TEST(ClipToPcm16, EveryLengthClampsTheSame) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Paths, Mixer, ::testing::ValuesIn(kMixPaths), MixPathTestName);
+
 // Rendering: ticks run at the exact frame where they begin.
-class Render : public ::testing::Test {
+class Render : public OnEachMixPath {
  protected:
+  // Loads `image_` and starts it on the path under test.
+  void start() {
+    ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
+    EXPECT_EQ(player_.mixPath, WidestMixPath());
+    player_.mixPath = GetParam();
+    StartPlayback(player_, 0);
+  }
+
   void load(std::uint8_t tempo, std::uint8_t speed = 1) {
     Song song;
     song.tempo = tempo;
@@ -439,8 +460,7 @@ class Render : public ::testing::Test {
     song.patterns = {
         {.rowCount = 64, .rows = {{}, {Entry{.channel = 0, .note = 49, .instrument = 1}}}}};
     image_ = modfile::Write(song);
-    ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
-    StartPlayback(player_, 0);
+    start();
   }
 
   static ModulePlayer player_;
@@ -449,7 +469,7 @@ class Render : public ::testing::Test {
 
 ModulePlayer Render::player_;
 
-TEST_F(Render, SilenceWhileNotPlaying) {
+TEST_P(Render, SilenceWhileNotPlaying) {
   load(125);
   StopPlayback(player_);
   std::vector<std::int32_t> out(200, 3);
@@ -459,7 +479,7 @@ TEST_F(Render, SilenceWhileNotPlaying) {
   EXPECT_EQ(player_.tickSampleCounter, 0u);
 }
 
-TEST_F(Render, Tempo125TicksAre882FramesAndSplitRequests) {
+TEST_P(Render, Tempo125TicksAre882FramesAndSplitRequests) {
   load(125);
   std::vector<std::int32_t> out(2 * 1100, 0);
   RenderFrames(player_, 582, out.data());  // tick 0 runs; 300 frames of it are left
@@ -473,7 +493,7 @@ TEST_F(Render, Tempo125TicksAre882FramesAndSplitRequests) {
   for (int i = 300; i < 1100; ++i) ASSERT_NE(out[2 * i], 0) << i;
 }
 
-TEST_F(Render, Tempo32CarriesTheFractionFromTickToTick) {
+TEST_P(Render, Tempo32CarriesTheFractionFromTickToTick) {
   load(32, 255);  // ticks only, no row changes
   std::vector<int> starts;
   std::int32_t frame[2];
@@ -494,7 +514,7 @@ TEST_F(Render, Tempo32CarriesTheFractionFromTickToTick) {
   EXPECT_EQ(longTicks, 5);
 }
 
-TEST_F(Render, ChunkingDoesNotChangeTheOutput) {
+TEST_P(Render, ChunkingDoesNotChangeTheOutput) {
   load(125, 3);
   std::vector<std::int32_t> whole(2 * 5000);
   RenderFrames(player_, 5000, whole.data());
@@ -570,11 +590,10 @@ Song RestartHeavySong() {
   return song;
 }
 
-TEST_F(Render, PingPongVoiceLeftPastItsOtherBoundaryRestartsInTheDirectionItHas) {
+TEST_P(Render, PingPongVoiceLeftPastItsOtherBoundaryRestartsInTheDirectionItHas) {
   const std::vector<std::uint8_t> image = modfile::Write(PingPongRetriggerSong());
   image_ = image;
-  ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
-  StartPlayback(player_, 0);
+  start();
   // Where each tick (882 frames) leaves the voice. The last frame of tick 2 passes 20 going
   // back and is turned once: 19 + 672/1024 backwards, below its loop start, turned at the
   // start of tick 3. Tick 3's last frame leaves 21 + 128/1024 forwards, so tick 4's retrigger
@@ -594,19 +613,17 @@ TEST_F(Render, PingPongVoiceLeftPastItsOtherBoundaryRestartsInTheDirectionItHas)
   }
 }
 
-TEST_F(Render, RequestsOfAnySizeGiveTheBytesOfOneRequest) {
+TEST_P(Render, RequestsOfAnySizeGiveTheBytesOfOneRequest) {
   constexpr std::uint32_t kFrames = 24000;
   for (const Song& song : {PingPongRetriggerSong(), RestartHeavySong()}) {
     const std::vector<std::uint8_t> image = modfile::Write(song);
     image_ = image;
-    ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
-    StartPlayback(player_, 0);
+    start();
     std::vector<std::int32_t> whole(2 * kFrames);
     RenderFrames(player_, kFrames, whole.data());
     for (std::uint32_t request : {1u, 7u, 441u, 4096u}) {
       image_ = image;
-      ASSERT_TRUE(LoadModule(player_, image_.data(), image_.size()).accepted);
-      StartPlayback(player_, 0);
+      start();
       std::vector<std::int32_t> pieces(2 * kFrames);
       for (std::uint32_t done = 0; done < kFrames; done += request)
         RenderFrames(player_, std::min(request, kFrames - done), pieces.data() + 2 * done);
@@ -614,6 +631,8 @@ TEST_F(Render, RequestsOfAnySizeGiveTheBytesOfOneRequest) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, Render, ::testing::ValuesIn(kMixPaths), MixPathTestName);
 
 }  // namespace
 }  // namespace brackleton

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "modfile/module_writer.h"
+#include "modplayer/atomic_field.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
@@ -51,7 +52,7 @@ TEST(PlaybackThreads, StartPublishesTheSongToTheRenderingThread) {
   while (!heard.load() && std::chrono::steady_clock::now() < deadline) {
     // The position accessor's way of reading: one field, no lock.
     seenOrder |=
-        std::atomic_ref<std::uint32_t>(player.playPosition).load(std::memory_order_relaxed) >> 16;
+        AtomicField<std::uint32_t>(player.playPosition).load(std::memory_order_relaxed) >> 16;
     std::this_thread::yield();
   }
   StopPlayback(player);
@@ -90,7 +91,7 @@ TEST(PlaybackThreads, ThePlayPositionIsAlwaysAnOrderWithOneOfItsRows) {
   for (long reads = 0; changes < 20000; ++reads) {
     if (reads % 4096 == 0 && std::chrono::steady_clock::now() > deadline) break;
     const std::uint32_t position =
-        std::atomic_ref<std::uint32_t>(player.playPosition).load(std::memory_order_relaxed);
+        AtomicField<std::uint32_t>(player.playPosition).load(std::memory_order_relaxed);
     if (position != last) ++changes;
     last = position;
     const std::uint32_t order = position >> 16, row = position & 0xFFFF;

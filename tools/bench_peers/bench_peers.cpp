@@ -1,34 +1,43 @@
-// Renders the same imported songs (8 and 32 channels, effects on every row) with our player,
-// libxmp and libopenmpt, all at 44,100 Hz 16-bit stereo with linear interpolation, in
-// refills of 1,102 frames (about 25 ms), and prints for each: seconds of audio per CPU
-// second (the best of three runs), and instructions per channel-frame counted by callgrind
-// over the render calls only; and for each peer how many times faster ours is on both.
-//   bench_peers                          both measures, running itself under callgrind
-//   bench_peers --callgrind PLAYER N     (under valgrind) renders with collection around the
-//   renders
+// Renders the same songs (8 and 32 channels, effects on every row) with our player, libxmp and
+// libopenmpt, all at 44,100 Hz 16-bit stereo with linear interpolation, in refills of 1,102
+// frames (about 25 ms), and prints for each, with how many times better ours is:
+// - inside the render calls: seconds of audio per CPU second (the best of three runs) and
+//   instructions per channel-frame counted by callgrind over the render calls only;
+// - for a whole render: ours is the whole `mxm render` process, a long render minus a short
+//   one so that start-up cancels (callgrind: 12 s minus 2 s; CPU time: 202 s minus 2 s, the
+//   best of three each); the peers are their play calls over the same seconds of the song.
+// The songs are saved files (songs/, see README), the peers reading the XM and ours the same
+// song imported as MXM, so neither a change to the song generator nor to `mxm import` moves
+// the figures.
+//   bench_peers                                  everything, running itself under callgrind
+//   bench_peers --callgrind PLAYER N FROM UNTIL  (under valgrind) renders N channels' song to
+//                                                UNTIL seconds, collecting from FROM seconds
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 #include <xmp.h>
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <libopenmpt/libopenmpt.hpp>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "modfile/module_writer.h"
 #include "modplayer/loader.h"
+#include "modplayer/mix_path.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
-#include "tools/xm_generator/generated_modules.h"
-#include "xm/xm_import.h"
-#include "xm/xm_writer.h"
+
+extern char** environ;
 
 namespace {
 
@@ -36,14 +45,34 @@ using namespace brackleton;
 
 constexpr int kRate = 44100;
 constexpr std::uint32_t kRefill = 1102;
-constexpr std::uint64_t kSpeedFrames = 20 * kRate;  // twenty seconds of audio per run
+constexpr double kSpeedSeconds = 20;  // each of three runs inside the render calls
 constexpr int kRuns = 3;
-constexpr std::uint64_t kCallgrindFrames = 5 * kRate;  // five seconds under callgrind
+constexpr double kCallgrindSeconds = 5;  // inside the render calls, from the song's start
+// A whole render: the stretch from kLead to kCountedUntil is counted, from kLead to
+// kTimedUntil timed.
+constexpr double kLead = 2;
+constexpr double kCountedUntil = 12;
+constexpr double kTimedUntil = 202;
 constexpr int kChannelCounts[] = {8, 32};
 const char* const kPlayers[] = {"ours", "libxmp", "libopenmpt"};
 
 std::int16_t gPcm[2 * kRefill];
 std::int32_t gMix[2 * kRefill];
+
+std::string SongPath(int channels, const char* extension) {
+  return std::string(BRACKLETON_BENCH_SONGS) + "/bench" + std::to_string(channels) + extension;
+}
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  if (!in.good() && !in.eof()) bytes.clear();
+  if (bytes.empty()) {
+    std::fprintf(stderr, "bench_peers: cannot read %s\n", path.c_str());
+    std::exit(1);
+  }
+  return bytes;
+}
 
 double CpuSeconds() {
   timespec t;
@@ -51,10 +80,15 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Whole refills that cover `seconds` of audio.
+std::uint64_t Refills(double seconds) {
+  return (static_cast<std::uint64_t>(seconds * kRate) + kRefill - 1) / kRefill;
+}
+
 // One player on one song, loaded; only RenderOnce is measured.
 struct Player {
   int which = 0;                      // index into kPlayers
-  std::vector<std::uint8_t> image{};  // ours: the imported module
+  std::vector<std::uint8_t> image{};  // ours: the module, which the player reads in place
   std::unique_ptr<ModulePlayer> ours{};
   xmp_context xmp = nullptr;
   std::unique_ptr<openmpt::module> openmpt{};
@@ -71,15 +105,17 @@ struct Player {
   }
 };
 
-void Load(Player& p, int which, const xm::Module& module, const std::vector<std::uint8_t>& file) {
+void Load(Player& p, int which, int channels) {
   p.which = which;
   if (which == 0) {
-    xm::Warnings warnings;
-    p.image = modfile::Write(xm::ImportXm(module, warnings));
+    p.image = ReadFile(SongPath(channels, ".mxm"));
     p.ours = std::make_unique<ModulePlayer>();
     if (!LoadModule(*p.ours, p.image.data(), p.image.size()).accepted) std::abort();
     StartPlayback(*p.ours, 0);
-  } else if (which == 1) {
+    return;
+  }
+  const std::vector<std::uint8_t> file = ReadFile(SongPath(channels, ".xm"));
+  if (which == 1) {
     p.xmp = xmp_create_context();
     if (xmp_load_module_from_memory(p.xmp, file.data(), static_cast<long>(file.size())) != 0)
       std::abort();
@@ -111,18 +147,59 @@ void RenderOnce(Player& p) {
   }
 }
 
-double Render(Player& player, std::uint64_t frames, bool callgrind) {
+// Renders up to `until` seconds and returns the CPU seconds spent in the render calls from
+// `from` seconds on, collecting callgrind's counts over those calls when asked.
+double Render(Player& player, double from, double until, bool callgrind) {
   double spent = 0;
-  for (std::uint64_t done = 0; done < frames; done += kRefill) {
+  const std::uint64_t first = Refills(from), end = Refills(until);
+  for (std::uint64_t n = 0; n < end; ++n) {
+    const bool measured = n >= first;
     const double start = CpuSeconds();
-    if (callgrind) CALLGRIND_TOGGLE_COLLECT;
+    if (callgrind && measured) CALLGRIND_TOGGLE_COLLECT;
     RenderOnce(player);
-    if (callgrind) CALLGRIND_TOGGLE_COLLECT;
-    spent += CpuSeconds() - start;
+    if (callgrind && measured) CALLGRIND_TOGGLE_COLLECT;
+    if (measured) spent += CpuSeconds() - start;
   }
   return spent;
 }
 
+// Audio seconds per CPU second of one player's render calls from `from` to `until` seconds,
+// the best of three runs: other work on the machine only ever slows a run down.
+double CallSpeed(int which, int channels, double from, double until) {
+  double best = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    Player player;
+    Load(player, which, channels);
+    const double seconds = static_cast<double>((Refills(until) - Refills(from)) * kRefill) / kRate;
+    best = std::max(best, seconds / Render(player, from, until, false));
+  }
+  return best;
+}
+
+// Runs a program to its end; returns its CPU seconds (user and system), or -1 when it failed.
+double RunProgram(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The collected instruction count of a callgrind output file ("totals:" or "summary:").
 std::uint64_t CallgrindTotal(const std::string& path) {
   std::ifstream in(path);
   std::string line;
@@ -134,63 +211,115 @@ std::uint64_t CallgrindTotal(const std::string& path) {
   return total;
 }
 
-// Instructions per channel-frame of one player on one song, from a run of this program
-// under callgrind; 0 when valgrind is not there.
-double InstructionsPerChannelFrame(const char* self, int which, int channels) {
+// Instructions a program run under callgrind executes (collected from its start, or only
+// between its own toggles with `atStart` false); 0 when valgrind is not there.
+std::uint64_t CountInstructions(const std::vector<std::string>& program, bool atStart) {
   const std::string out = "/tmp/bench_peers.callgrind." + std::to_string(getpid());
-  const std::string command =
-      "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out + " '" + self +
-      "' --callgrind " + std::to_string(which) + " " + std::to_string(channels) +
-      " >/dev/null 2>&1";
-  double result = 0;
-  if (std::system(command.c_str()) == 0) {
-    const std::uint64_t refills = (kCallgrindFrames + kRefill - 1) / kRefill;
-    result = static_cast<double>(CallgrindTotal(out)) /
-             static_cast<double>(refills * kRefill * static_cast<std::uint64_t>(channels));
-  }
+  std::vector<std::string> command = {"valgrind", "--tool=callgrind",
+                                      atStart ? "--collect-atstart=yes" : "--collect-atstart=no",
+                                      "--callgrind-out-file=" + out};
+  command.insert(command.end(), program.begin(), program.end());
+  const std::uint64_t total = RunProgram(command) >= 0 ? CallgrindTotal(out) : 0;
   std::remove(out.c_str());
-  return result;
+  return total;
+}
+
+double PerChannelFrame(std::uint64_t instructions, double seconds, int channels) {
+  return static_cast<double>(instructions) / (seconds * kRate * channels);
+}
+
+// Instructions per channel-frame of one player's render calls from `from` to `until`.
+double CallInstructions(const char* self, int which, int channels, double from, double until) {
+  const std::uint64_t total =
+      CountInstructions({self, "--callgrind", std::to_string(which), std::to_string(channels),
+                         std::to_string(from), std::to_string(until)},
+                        false);
+  const double seconds = static_cast<double>((Refills(until) - Refills(from)) * kRefill) / kRate;
+  return PerChannelFrame(total, seconds, channels);
+}
+
+// `mxm render` of the song for `seconds`, into a file of its own.
+std::vector<std::string> MxmRender(int channels, double seconds, const std::string& wav) {
+  return {BRACKLETON_MXM,         "render", SongPath(channels, ".mxm"), "-o", wav, "--seconds",
+          std::to_string(seconds)};
+}
+
+struct Figures {
+  double speed = 0;         // audio seconds per CPU second
+  double instructions = 0;  // per channel-frame
+};
+
+// Our whole render: the long render's cost minus the short one's.
+Figures WholeRender(int channels) {
+  const std::string wav = "/tmp/bench_peers." + std::to_string(getpid()) + ".wav";
+  Figures f;
+  double lead = 1e9, timed = 1e9;
+  for (int run = 0; run < kRuns; ++run) {
+    lead = std::min(lead, RunProgram(MxmRender(channels, kLead, wav)));
+    timed = std::min(timed, RunProgram(MxmRender(channels, kTimedUntil, wav)));
+  }
+  if (lead >= 0 && timed > lead) f.speed = (kTimedUntil - kLead) / (timed - lead);
+  const std::uint64_t counted = CountInstructions(MxmRender(channels, kCountedUntil, wav), true);
+  const std::uint64_t start = CountInstructions(MxmRender(channels, kLead, wav), true);
+  if (counted > start)
+    f.instructions = PerChannelFrame(counted - start, kCountedUntil - kLead, channels);
+  std::remove(wav.c_str());
+  return f;
+}
+
+void PrintTable(const char* title, const Figures (&figures)[2][3]) {
+  std::printf("%s\n", title);
+  std::printf("%-9s %-11s %18s %8s %27s %8s\n", "channels", "player", "audio s per CPU s", "ours x",
+              "instructions/channel-frame", "ours x");
+  for (int c = 0; c < 2; ++c) {
+    const Figures& ours = figures[c][0];
+    for (int which = 0; which < 3; ++which) {
+      const Figures& f = figures[c][which];
+      std::printf("%-9d %-11s %18.0f", kChannelCounts[c], kPlayers[which], f.speed);
+      if (which == 0) {
+        std::printf(" %8s %27.1f\n", "", f.instructions);
+      } else {
+        std::printf(" %7.1fx %27.1f %7.1fx\n", ours.speed / f.speed, f.instructions,
+                    f.instructions / ours.instructions);
+      }
+    }
+  }
+  std::printf("\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--callgrind") == 0) {
-    const xm::Module module = xm::BenchmarkModule(std::atoi(argv[3]));
+  if (argc == 6 && std::strcmp(argv[1], "--callgrind") == 0) {
     Player player;
-    Load(player, std::atoi(argv[2]), module, xm::WriteXm(module));
-    Render(player, kCallgrindFrames, true);
+    Load(player, std::atoi(argv[2]), std::atoi(argv[3]));
+    Render(player, std::atof(argv[4]), std::atof(argv[5]), true);
     return 0;
   }
   std::printf(
-      "Peer benchmark: imported XM songs with effects on every row, 44,100 Hz 16-bit stereo,\n"
-      "linear interpolation, refills of %u frames; callgrind counts the render calls only.\n\n",
-      kRefill);
-  std::printf("%-9s %-11s %18s %10s %27s %10s\n", "channels", "player", "audio s per CPU s",
-              "ours x", "instructions/channel-frame", "ours x");
-  for (int channels : kChannelCounts) {
-    const xm::Module module = xm::BenchmarkModule(channels);
-    const std::vector<std::uint8_t> file = xm::WriteXm(module);
-    double speed[3], instructions[3];
+      "Peer benchmark: the saved 8- and 32-channel songs, effects on every row (%s),\n"
+      "44,100 Hz 16-bit stereo, linear interpolation, refills of %u frames. Ours mixes with its\n"
+      "%s path.\n\n",
+      BRACKLETON_BENCH_SONGS, kRefill, MixPathName(WidestMixPath()));
+  Figures calls[2][3], whole[2][3];
+  for (int c = 0; c < 2; ++c) {
+    const int channels = kChannelCounts[c];
     for (int which = 0; which < 3; ++which) {
-      // The best of three runs: other work on the machine only ever slows a run down.
-      speed[which] = 0;
-      for (int run = 0; run < kRuns; ++run) {
-        Player player;
-        Load(player, which, module, file);
-        speed[which] = std::max(speed[which], static_cast<double>(kSpeedFrames) / kRate /
-                                                  Render(player, kSpeedFrames, false));
-      }
-      instructions[which] = InstructionsPerChannelFrame(argv[0], which, channels);
-      if (which == 0) {
-        std::printf("%-9d %-11s %18.0f %10s %27.1f %10s\n", channels, kPlayers[which], speed[which],
-                    "", instructions[which], "");
-      } else {
-        std::printf("%-9d %-11s %18.0f %9.1fx %27.1f %9.1fx\n", channels, kPlayers[which],
-                    speed[which], speed[0] / speed[which], instructions[which],
-                    instructions[which] / instructions[0]);
-      }
+      calls[c][which] = {CallSpeed(which, channels, 0, kSpeedSeconds),
+                         CallInstructions(argv[0], which, channels, 0, kCallgrindSeconds)};
+      whole[c][which] =
+          which == 0 ? WholeRender(channels)
+                     : Figures{CallSpeed(which, channels, kLead, kTimedUntil),
+                               CallInstructions(argv[0], which, channels, kLead, kCountedUntil)};
     }
   }
+  PrintTable(
+      "Inside the render calls (CPU time: the best of three 20-second runs; callgrind: the first "
+      "5 seconds):",
+      calls);
+  PrintTable(
+      "A whole render (ours: the mxm render process, 202 s minus 2 s timed and 12 s minus 2 s\n"
+      "under callgrind; the peers: their play calls over the same seconds of the song):",
+      whole);
   return 0;
 }

@@ -1,28 +1,39 @@
 // Renders an 8-channel and a 32-channel module with a looping sample on every channel and
 // prints: seconds of audio per CPU second, and instructions per channel-frame as counted by
-// callgrind over the render calls only, with the heap allocations made inside them.
-//   bench_replayer              measures speed, then runs itself under callgrind
-//   bench_replayer --callgrind  (under valgrind) renders with collection around the renders
+// callgrind over the render calls only, with the heap allocations made inside them. Then the
+// mixer alone, voice kind by voice kind (8- and 16-bit data, no loop, forward and ping-pong
+// loops, steps below and above one sample a frame, long loops and short ones), on every mix
+// path the processor offers: seconds of audio per CPU second for eight voices, and
+// instructions per voice-frame.
+//   bench_replayer                    measures speed, then runs itself under callgrind
+//   bench_replayer --callgrind N [fx] (under valgrind) renders with collection around the renders
+//   bench_replayer --callgrind-kinds  (under valgrind) mixes every kind on every path, one
+//                                     dump of the counts for each
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "modfile/module_writer.h"
 #include "modplayer/loader.h"
+#include "modplayer/mix_path.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
 
 namespace {
 
+using brackleton::kForwardLoop;
+using brackleton::kPingPongLoop;
 using brackleton::ModulePlayer;
 using namespace brackleton::modfile;
 
@@ -144,6 +155,171 @@ constexpr int kChannelCounts[] = {8, 32};
 constexpr std::uint64_t kSpeedFrames = 60 * kRate;     // one minute of audio
 constexpr std::uint64_t kCallgrindFrames = 5 * kRate;  // five seconds under callgrind
 
+// The mixer alone, one kind of voice at a time: eight voices of the kind, each at its own
+// place, pan and volume and a slightly different step. Voices without a loop start again at
+// every refill, as notes would, so they never fall silent.
+struct VoiceKind {
+  const char* name;
+  bool sixteen;
+  std::uint8_t loop;  // 0 (the sample starts again when it ends), forward or ping-pong
+  std::uint32_t loopStart, end;
+  std::uint16_t step;  // 1/1024 sample a frame
+};
+
+constexpr std::uint32_t kLong = 4000;  // values in a long sample, its loop 500..4000
+constexpr std::uint32_t kShort = 12;   // values in a short loop: runs of a few frames
+constexpr VoiceKind kKinds[] = {
+    {"8-bit  no loop    step 0.29", false, 0, 0, kLong, 300},
+    {"8-bit  no loop    step 1.5", false, 0, 0, kLong, 1536},
+    {"8-bit  no loop    step 2.9", false, 0, 0, kLong, 3000},
+    {"8-bit  forward    step 0.29", false, kForwardLoop, 500, kLong, 300},
+    {"8-bit  forward    step 1.5", false, kForwardLoop, 500, kLong, 1536},
+    {"8-bit  forward    step 2.9", false, kForwardLoop, 500, kLong, 3000},
+    {"8-bit  ping-pong  step 0.29", false, kPingPongLoop, 500, kLong, 300},
+    {"8-bit  ping-pong  step 1.5", false, kPingPongLoop, 500, kLong, 1536},
+    {"8-bit  ping-pong  step 2.9", false, kPingPongLoop, 500, kLong, 3000},
+    {"16-bit no loop    step 0.29", true, 0, 0, kLong, 300},
+    {"16-bit no loop    step 1.5", true, 0, 0, kLong, 1536},
+    {"16-bit no loop    step 2.9", true, 0, 0, kLong, 3000},
+    {"16-bit forward    step 0.29", true, kForwardLoop, 500, kLong, 300},
+    {"16-bit forward    step 1.5", true, kForwardLoop, 500, kLong, 1536},
+    {"16-bit forward    step 2.9", true, kForwardLoop, 500, kLong, 3000},
+    {"16-bit ping-pong  step 0.29", true, kPingPongLoop, 500, kLong, 300},
+    {"16-bit ping-pong  step 1.5", true, kPingPongLoop, 500, kLong, 1536},
+    {"16-bit ping-pong  step 2.9", true, kPingPongLoop, 500, kLong, 3000},
+    {"8-bit  short fwd  step 0.29", false, kForwardLoop, 0, kShort, 300},
+    {"8-bit  short fwd  step 1.5", false, kForwardLoop, 0, kShort, 1536},
+    {"8-bit  short p-p  step 0.29", false, kPingPongLoop, 0, kShort, 300},
+    {"8-bit  short p-p  step 1.5", false, kPingPongLoop, 0, kShort, 1536},
+    {"16-bit short fwd  step 0.29", true, kForwardLoop, 0, kShort, 300},
+    {"16-bit short fwd  step 1.5", true, kForwardLoop, 0, kShort, 1536},
+    {"16-bit short p-p  step 0.29", true, kPingPongLoop, 0, kShort, 300},
+    {"16-bit short p-p  step 1.5", true, kPingPongLoop, 0, kShort, 1536},
+};
+constexpr int kKindVoices = 8;
+constexpr std::uint64_t kKindSpeedFrames = 20 * kRate;
+constexpr std::uint64_t kKindCallgrindFrames = kRate / 2;
+
+// Sample data for the kinds, with the value after the end every sample stores.
+std::int8_t gData8[kLong + 1];
+std::int16_t gData16[kLong + 1];
+
+void FillKindData() {
+  for (std::uint32_t i = 0; i <= kLong; ++i) {
+    gData8[i] = static_cast<std::int8_t>((i * 37) % 255 - 127);
+    gData16[i] = static_cast<std::int16_t>((i * 9973) % 65535 - 32767);
+  }
+}
+
+// Where voice c starts: spread over a loop; early in a sample without one, so a refill at the
+// fastest step stays inside it.
+std::uint32_t KindStart(const VoiceKind& kind, int c) {
+  return (kind.loop != 0 ? kind.end / kKindVoices : 50) * static_cast<std::uint32_t>(c);
+}
+
+void StartKind(const VoiceKind& kind, brackleton::MixPath path) {
+  std::memset(&gPlayer, 0, sizeof gPlayer);
+  gPlayer.mixPath = path;
+  for (int c = 0; c < kKindVoices; ++c) {
+    brackleton::Channel& v = gPlayer.channels[c];
+    v.sampleData = kind.sixteen ? reinterpret_cast<const std::uint8_t*>(gData16)
+                                : reinterpret_cast<const std::uint8_t*>(gData8);
+    v.end = kind.end;
+    v.loopStart = kind.loopStart;
+    v.active = 1;
+    v.flags = static_cast<std::uint8_t>(kind.loop | (kind.sixteen ? brackleton::kSample16Bit : 0));
+    v.pendingStart = KindStart(kind, c);
+    v.step = static_cast<std::uint16_t>(kind.step + 2 * c);
+    v.finalVolume = static_cast<std::uint16_t>(100 + c);
+    v.finalPan = static_cast<std::uint8_t>(32 * c + 16);
+  }
+}
+
+// Mixes `frames` frames of the kind's voices in refills. Returns the CPU seconds.
+double MixKind(const VoiceKind& kind, std::uint64_t frames, bool callgrind) {
+  const double start = CpuSeconds();
+  if (callgrind) CALLGRIND_TOGGLE_COLLECT;
+  for (std::uint64_t done = 0; done < frames; done += kRefillFrames) {
+    for (int c = 0; c < kKindVoices && kind.loop == 0; ++c)
+      gPlayer.channels[c].pendingStart = KindStart(kind, c);
+    brackleton::MixVoices(gPlayer, kRefillFrames, gMix);
+  }
+  if (callgrind) CALLGRIND_TOGGLE_COLLECT;
+  return CpuSeconds() - start;
+}
+
+// Under valgrind: every kind on every path, each counted in a dump of its own (an absent path
+// dumps nothing counted).
+void CountKinds() {
+  FillKindData();
+  for (const VoiceKind& kind : kKinds) {
+    for (brackleton::MixPath path : brackleton::kMixPaths) {
+      CALLGRIND_ZERO_STATS;
+      if (brackleton::MixPathAvailable(path)) {
+        StartKind(kind, path);
+        MixKind(kind, kKindCallgrindFrames, true);
+      }
+      CALLGRIND_DUMP_STATS_AT(kind.name);
+    }
+  }
+}
+
+void PrintKinds(const char* self) {
+  using brackleton::kMixPaths;
+  using brackleton::MixPathAvailable;
+  using brackleton::MixPathName;
+  constexpr std::size_t kPaths = std::size(kMixPaths);
+  std::printf(
+      "\nThe mixer by voice kind: %d voices, refills of %u frames; a long sample holds %u values\n"
+      "and loops from 500, a short loop %u values from 0\n\n",
+      kKindVoices, kRefillFrames, kLong, kShort);
+  std::printf("%-28s %-26s %s\n", "", "audio s per CPU s", "instructions/voice-frame");
+  std::printf("%-28s", "kind");
+  for (int measure = 0; measure < 2; ++measure) {
+    for (brackleton::MixPath path : kMixPaths) std::printf(" %8s", MixPathName(path));
+    std::printf("  ");
+  }
+  std::printf("\n");
+
+  const std::string out = "/tmp/bench_replayer.kinds." + std::to_string(getpid());
+  const std::string command =
+      "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out + " '" + self +
+      "' --callgrind-kinds >/dev/null 2>&1";
+  const bool counted = std::system(command.c_str()) == 0;
+  FillKindData();
+  std::size_t dump = 0;
+  for (const VoiceKind& kind : kKinds) {
+    double speed[kPaths] = {}, instructions[kPaths] = {};
+    for (std::size_t p = 0; p < kPaths; ++p) {
+      const std::string file = out + "." + std::to_string(++dump);
+      if (counted) {
+        bool allocates = false;
+        instructions[p] = static_cast<double>(CallgrindTotal(file, allocates)) /
+                          static_cast<double>((kKindCallgrindFrames + kRefillFrames - 1) /
+                                              kRefillFrames * kRefillFrames * kKindVoices);
+      }
+      std::remove(file.c_str());
+      if (!MixPathAvailable(kMixPaths[p])) continue;
+      for (int run = 0; run < 3; ++run) {  // the best of three
+        StartKind(kind, kMixPaths[p]);
+        speed[p] = std::max(speed[p], static_cast<double>(kKindSpeedFrames) / kRate /
+                                          MixKind(kind, kKindSpeedFrames, false));
+      }
+    }
+    std::printf("%-28s", kind.name);
+    for (double x : speed) x > 0 ? std::printf(" %8.0f", x) : std::printf(" %8s", "-");
+    std::printf("  ");
+    for (double x : instructions) x > 0 ? std::printf(" %8.2f", x) : std::printf(" %8s", "-");
+    std::printf("\n");
+  }
+  std::remove(out.c_str());
+  for (brackleton::MixPath path : kMixPaths) {
+    if (!MixPathAvailable(path))
+      std::printf("(%s: not offered by this processor)\n", MixPathName(path));
+  }
+  if (!counted) std::printf("(valgrind not found: no instruction counts)\n");
+}
+
 }  // namespace
 
 // The array forms are replaced too, so every allocation and release pairs malloc with free;
@@ -179,9 +355,15 @@ int main(int argc, char** argv) {
     Render(image, kCallgrindFrames, true);
     return 0;
   }
+  if (argc == 2 && std::strcmp(argv[1], "--callgrind-kinds") == 0) {
+    CountKinds();
+    return 0;
+  }
 
-  std::printf("Replayer benchmark: every channel plays a looping sample, refills of %u frames\n\n",
-              kRefillFrames);
+  std::printf(
+      "Replayer benchmark: every channel plays a looping sample, refills of %u frames, mix path "
+      "%s\n\n",
+      kRefillFrames, brackleton::MixPathName(brackleton::WidestMixPath()));
   std::printf("%-9s %22s %26s %22s\n", "channels", "audio s per CPU s",
               "instructions/channel-frame", "heap allocations");
   for (int variant = 0; variant < 4; ++variant) {
@@ -217,5 +399,6 @@ int main(int argc, char** argv) {
             ? "0"
             : (std::to_string(allocations) + (allocates ? " (callgrind saw one)" : "")).c_str());
   }
+  PrintKinds(argv[0]);
   return 0;
 }

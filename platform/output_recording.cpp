@@ -1,0 +1,43 @@
+#include "platform/output_recording.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/tool_hooks.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#define BRACKLETON_EXPORT extern "C" EMSCRIPTEN_KEEPALIVE
+#else
+#define BRACKLETON_EXPORT extern "C"
+#endif
+
+namespace brackleton {
+namespace {
+
+std::int16_t recording[2 * kRecordedFrames];
+int recorded = 0;
+
+// On the audio thread: the observer stays, and copies nothing once the recording is full.
+void record(void*, const std::int16_t* frames, int frameCount) {
+  const int taken = std::min(frameCount, kRecordedFrames - recorded);
+  std::memcpy(recording + 2 * recorded, frames, sizeof recording[0] * 2 * taken);
+  recorded += taken;
+}
+
+}  // namespace
+
+void startOutputRecording() {
+  recorded = 0;
+  setAudioOutputObserver(record, nullptr);
+}
+
+}  // namespace brackleton
+
+BRACKLETON_EXPORT const std::int16_t* brackletonRecording() {
+  return brackleton::recording;
+}
+
+BRACKLETON_EXPORT int brackletonRecordedFrames() {
+  return brackleton::recorded;
+}
