@@ -24,6 +24,7 @@ import io
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -165,15 +166,34 @@ def start_chromium(profile):
                f"--window-size={VIEWPORT[0]},{VIEWPORT[1]}", f"--user-data-dir={profile}",
                "--remote-debugging-port=0", "about:blank"]
     log = open(os.path.join(profile, "..", "chromium.log"), "w")
-    process = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT)
+    # Its own process group, so that stopping it stops its helpers too.
+    process = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT,
+                               start_new_session=True)
     port_file = os.path.join(profile, "DevToolsActivePort")
     if not poll(30, lambda: os.path.exists(port_file) and open(port_file).read().strip()):
-        process.kill()
+        stop_chromium(process)
         raise SetupFailure("Chromium did not start (is the chromium package installed?)")
     port = open(port_file).read().split()[0]
     targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10))
     page = next(t for t in targets if t["type"] == "page")
     return process, page["webSocketDebuggerUrl"]
+
+
+def stop_chromium(process):
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    process.wait()
+
+
+def remove(work):
+    """Removes the work folder; a helper Chromium left behind may still write there a moment."""
+    for _ in range(20):
+        shutil.rmtree(work, ignore_errors=True)
+        if not os.path.exists(work):
+            return
+        time.sleep(0.25)
 
 
 def song_frames(mxm, song, work):
@@ -297,8 +317,7 @@ def play(web_dir, title_png, mxm, song_file, work, screenshot=None):
         if page.errors:
             raise Failure("errors reached the console:\n  " + "\n  ".join(page.errors))
     finally:
-        chromium.kill()
-        chromium.wait()
+        stop_chromium(chromium)
         server.shutdown()
 
 
@@ -343,7 +362,7 @@ def main(args):
             print(f"{NAME}: the page passed with its WebAssembly cut short", file=sys.stderr)
             return 1
         print(f"{NAME}: passed")
-    shutil.rmtree(work)
+    remove(work)
     return 0
 
 

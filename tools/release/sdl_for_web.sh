@@ -17,7 +17,8 @@ source "$source_dir/tools/release/emscripten_env.sh"
 fetch_sources
 # The libraries are rebuilt only when the scripts (which hold their options), the emscripten
 # version or the sources change.
-recipe=$( (recipe "$0" "$source_dir/tools/release/emscripten_env.sh" && emcc --version | sed -n 1p) |
+checks=$source_dir/tools/release/web_sdl2_checks.cmake
+recipe=$( (recipe "$0" "$source_dir/tools/release/emscripten_env.sh" "$checks" && emcc --version | sed -n 1p) |
   sha256sum | cut -c1-16)
 
 # write_pkg_config NAME SOURCE_DIR
@@ -39,12 +40,13 @@ build_sdl() {
   # Every configure check would link a program with emcc, a second each, and SDL2 alone makes
   # over 300: compiling them is enough, since what emscripten's headers declare its libraries
   # define, and the configuration comes out the same as with linking. The one check that asks
-  # for a library by name: iconv is in emscripten's libc, not a library of its own.
+  # for a library by name: iconv is in emscripten's libc, not a library of its own. SDL2's own
+  # checks come answered from $checks.
   local wasm=(emcmake cmake -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY --)
 
   # No threads (a page's main loop runs the audio callback), no shared libraries.
   step "building SDL2 (video, events, render with WebGL, audio, timers)"
-  build_library "${sources[0]}" SDL2 "${wasm[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
+  build_library "${sources[0]}" SDL2 "${wasm[@]}" -C "$checks" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
     "${sdl2_unused[@]}" -DSDL_PTHREADS=OFF -DHAVE_LIBICONV=0
   step_done "SDL2"
 
