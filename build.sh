@@ -7,6 +7,8 @@
 #   ./build.sh package  build the Debian package and the Windows zip into build/package
 #   ./build.sh web      build the game as a web page into build/web
 #   ./build.sh fuzz     fuzz the module loader, mxm import and the song compiler (FUZZ_SECONDS each, default 1800)
+#   ./build.sh corpus   compare our player with libopenmpt and libxmp on every song of the real-song
+#                       corpus (fetched from Debian packages into build/cache/corpus)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -135,12 +137,20 @@ case "${1:-}" in
     run_tests build/tsan -L threads
     fuzz_run 25
     ;;
+  corpus)
+    install_missing "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBRACKLETON_TESTS=ON >/dev/null
+    cmake --build build/release -j "$(nproc)" --target corpus_report compare_openmpt
+    tools/corpus/fetch_corpus.sh build/cache/corpus >/dev/null
+    build/release/tools/corpus/corpus_report --compare --floors tools/corpus/floors.txt \
+      --dir build/cache/corpus/xm
+    ;;
   fuzz)
     install_missing "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
     fuzz_run "${FUZZ_SECONDS:-1800}"
     ;;
   *)
-    echo "usage: $0 play|test|build|package|web|fuzz" >&2
+    echo "usage: $0 play|test|build|package|web|fuzz|corpus" >&2
     exit 2
     ;;
 esac

@@ -7,6 +7,7 @@
 
 namespace brackleton::xm {
 
+using modfile::Place;
 using modfile::Warnings;
 
 // Why a conversion is refused: the song would be wrong. One line.

@@ -1,22 +1,54 @@
 #include "xm/xm_export.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
-#include "modplayer/effect_numbers.h"
 #include "modplayer/module_player.h"
+#include "xm/song_walk.h"
 #include "xm/xm_mapping.h"
 
 namespace brackleton::xm {
 namespace {
 
-using effect::kExtendedBase;
-using effect::kExtendedLast;
+constexpr std::uint8_t kExtendedBase = 0x24;
+constexpr std::uint8_t kExtendedLast = 0x33;
+constexpr std::uint8_t kLoopFlags = kForwardLoop | kPingPongLoop;
+constexpr int kArpeggio = 0x00;
+constexpr int kVibrato = 0x04;
+constexpr int kSetPan = 0x08;
+constexpr int kKeyOffAtTick = 0x14;
+constexpr int kPanSlide = 0x19;
+constexpr int kCoarsePan = kExtendedBase + 0x8;
+constexpr int kNoteCut = kExtendedBase + 0xC;
+constexpr int kVolumeVibratoSpeed = 0xA0;
+constexpr int kVolumePan = 0xC0;
 
-// MXM numbers below the extended commands that the player runs: XM has the same command. The
-// rest do nothing and are not written.
-bool Runs(int number) {
-  return number >= 0 && number < kExtendedBase &&
-         !effect::NamesNoCommand(static_cast<unsigned>(number));
+// XM players' vibrato moves twice as fast for the same speed nibble.
+int VibratoSpeed(int nibble, Warnings& warnings) {
+  if (nibble % 2 != 0)
+    warnings.add("odd vibrato speeds lie between XM players' speeds: played a step slower");
+  return nibble / 2;
+}
+
+// MXM numbers below 0x24 that the player runs; the rest do nothing and are not written.
+bool Runs(int effect) {
+  switch (effect) {
+    case 0x0E:
+    case 0x12:
+    case 0x13:
+    case 0x16:
+    case 0x17:
+    case 0x18:
+    case 0x1A:
+    case 0x1E:
+    case 0x1F:
+    case 0x22:
+    case 0x23:
+      return false;
+    default:
+      return effect >= 0 && effect < kExtendedBase;
+  }
 }
 
 Cell ToCell(const modfile::Entry& e, Warnings& warnings) {
@@ -26,18 +58,101 @@ Cell ToCell(const modfile::Entry& e, Warnings& warnings) {
   // Volume bytes below 0x10 are no command; 0x51..0x5F set 64 here but are no command in XM.
   if (e.volume != modfile::kAbsent && e.volume >= 0x10)
     c.volume = static_cast<std::uint8_t>(e.volume >= 0x50 && e.volume < 0x60 ? 0x50 : e.volume);
+  if ((c.volume & 0xF0) == kVolumeVibratoSpeed)
+    c.volume =
+        static_cast<std::uint8_t>(kVolumeVibratoSpeed | VibratoSpeed(c.volume & 0x0F, warnings));
+  const bool pan = (c.volume & 0xF0) == kVolumePan;
   if (e.effect >= kExtendedBase && e.effect <= kExtendedLast) {
     if (e.parameter > 15)
       warnings.add("extended commands (E) with a parameter above 15: cut to its low four bits");
-    c.effect = kExtendedCommand;
-    c.parameter = static_cast<std::uint8_t>((e.effect - kExtendedBase) << 4 | (e.parameter & 0x0F));
+    if (e.effect == kCoarsePan) {
+      // The pan exactly, as a set-pan command.
+      c.effect = kSetPan;
+      c.parameter = static_cast<std::uint8_t>((e.parameter & 0x0F) * 17);
+    } else if (e.effect != kNoteCut || (e.parameter & 0x0F) != 0) {
+      // (A cut at tick 0 does nothing here; XM players would cut at once.)
+      c.effect = kExtendedCommand;
+      c.parameter =
+          static_cast<std::uint8_t>((e.effect - kExtendedBase) << 4 | (e.parameter & 0x0F));
+    }
   } else if (Runs(e.effect)) {
     c.effect = static_cast<std::uint8_t>(e.effect);
-    c.parameter = static_cast<std::uint8_t>(
-        e.effect == effect::kPanSlide ? PanSlideToXm(static_cast<std::uint8_t>(e.parameter))
-                                      : e.parameter);
+    c.parameter = static_cast<std::uint8_t>(e.parameter);
+    if (e.effect == kPanSlide) c.parameter = PanSlideToXm(static_cast<std::uint8_t>(e.parameter));
+    if (e.effect == kVibrato)
+      c.parameter = static_cast<std::uint8_t>(VibratoSpeed(e.parameter >> 4, warnings) << 4 |
+                                              (e.parameter & 0x0F));
+  }
+  if (pan && c.effect == 0 && c.parameter == 0) {
+    // The volume column's pan, exactly, as a set-pan command the effect column has room for.
+    c.effect = kSetPan;
+    c.parameter = static_cast<std::uint8_t>((c.volume & 0x0F) * 17);
+    c.volume = 0;
+  } else if (pan) {
+    warnings.add(
+        "volume column pans (Cx) beside an effect: XM players pan to x times 16, not x "
+        "times 17");
   }
   return c;
+}
+
+// Key-off at tick x on an instrument whose volume envelope fades without a sustain point: XM
+// players lower the volume on the key-off's tick already, the replayer from the tick after, so
+// it is XM's key-off at tick x + 1.
+void KeyOffsToXm(Module& m, Warnings& warnings) {
+  std::map<std::tuple<int, int, int>, std::uint8_t> chosen;
+  WalkSong(m, [&](const CellVisit& v) {
+    if (v.cell.effect != kKeyOffAtTick || v.instrument < 1 ||
+        static_cast<std::size_t>(v.instrument) > m.instruments.size())
+      return;
+    const Instrument& n = m.instruments[static_cast<std::size_t>(v.instrument - 1)];
+    if (!(n.volume.type & kEnvelopeOn) || (n.volume.type & kEnvelopeSustain) || n.fadeout == 0)
+      return;
+    const int ticks = v.speed * (v.delay + 1);
+    if (v.cell.parameter >= ticks) return;  // no key-off at all
+    if (v.cell.parameter + 1 == ticks) {
+      warnings.add(
+          "key-off at a row's last tick of a note that fades out: XM players fade it a "
+          "tick later",
+          {v.order, v.row, v.channel});
+      return;
+    }
+    chosen.try_emplace({v.pattern, v.row, v.channel}, v.cell.parameter + 1);
+  });
+  for (const auto& [at, parameter] : chosen) {
+    const auto [p, row, channel] = at;
+    m.patterns[static_cast<std::size_t>(p)]
+        .cells[static_cast<std::size_t>(row * m.channels + channel)]
+        .parameter = parameter;
+  }
+}
+
+// Arpeggio's offsets in the order XM players play them at each row's speed: the song is walked
+// as it plays, with the replayer's arpeggio step on every channel.
+void ArpeggiosToXm(Module& m, Warnings& warnings) {
+  std::map<std::tuple<int, int, int>, std::uint8_t> chosen;
+  std::vector<int> steps(static_cast<std::size_t>(m.channels), 0);
+  ArpeggioMap arpeggios;
+  WalkSong(m, [&](const CellVisit& v) {
+    int& step = steps[static_cast<std::size_t>(v.channel)];
+    if (StartsNote(m, v)) step = 0;
+    if (v.cell.effect != kArpeggio || v.cell.parameter == 0) return;
+    const int ticks = v.speed * (v.delay + 1);
+    bool exact = false;
+    const std::uint8_t xm = arpeggios.toXm(v.cell.parameter, step, ticks, v.speed, exact);
+    if (!exact)
+      warnings.add("arpeggio at speed " + std::to_string(v.speed) +
+                       ": XM players play its notes in another order",
+                   {v.order, v.row, v.channel});
+    chosen.try_emplace({v.pattern, v.row, v.channel}, xm);
+    step = (step + ticks) % 3;
+  });
+  for (const auto& [at, parameter] : chosen) {
+    const auto [p, row, channel] = at;
+    m.patterns[static_cast<std::size_t>(p)]
+        .cells[static_cast<std::size_t>(row * m.channels + channel)]
+        .parameter = parameter;
+  }
 }
 
 Pattern ToPattern(const modfile::Pattern& p, int channels, int number, Warnings& warnings) {
@@ -111,9 +226,10 @@ Sample ToSample(const modfile::Sample& s, const std::string& where, Warnings& wa
   }
   out.volume = std::min<std::uint8_t>(s.volume, 64);
   out.pan = s.pan;
-  if (s.relativePitch % 2 != 0)
+  if (s.relativePitch % 16 != 0)
     warnings.add(where +
-                 ": relative pitch finer than XM's fine tune (1/128 semitone): rounded down");
+                 ": relative pitch between XM players' steps of 1/16 semitone: they play it lower, "
+                 "at the step below");
   // The relative note nearest the pitch, the rest as fine tune of -64..63.
   const int pitch = s.relativePitch & ~1;
   int note = (pitch + 128) >> 8;
@@ -169,6 +285,8 @@ Module ExportXm(const modfile::Song& song, Warnings& warnings) {
     m.patterns.push_back(ToPattern(song.patterns[p], m.channels, static_cast<int>(p), warnings));
   for (std::size_t n = 0; n < song.instruments.size(); ++n)
     m.instruments.push_back(ToInstrument(song.instruments[n], static_cast<int>(n + 1), warnings));
+  ArpeggiosToXm(m, warnings);
+  KeyOffsToXm(m, warnings);
   return m;
 }
 

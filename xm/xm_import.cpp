@@ -1,64 +1,26 @@
 #include "xm/xm_import.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "modplayer/effect_numbers.h"
 #include "modplayer/module_player.h"
+#include "xm/cell_translation.h"
+#include "xm/sample_rates.h"
 #include "xm/xm_mapping.h"
 
 namespace brackleton::xm {
 namespace {
 
+constexpr int kMaxChannels = 32;
+constexpr int kMaxInstruments = 128;
 constexpr int kMaxTempo = 255;
-// The format's limits as the int counts an XM module gives.
-constexpr int kChannelLimit = static_cast<int>(kMaxChannels);
-constexpr int kInstrumentLimit = static_cast<int>(kMaxInstruments);
-using effect::kExtendedBase;
-using effect::kExtraFinePortamento;
-using effect::kPanSlide;
+constexpr std::uint8_t kExtendedBase = 0x24;
+constexpr std::uint8_t kExtraFinePortamento = 0x21;
+constexpr std::uint8_t kPanSlide = 0x19;
 
 [[noreturn]] void Refuse(const std::string& why) {
   throw ConversionError(why);
-}
-
-// XM commands that have an MXM number of their own (the same number); E is expanded apart.
-bool Supported(unsigned effect) {
-  return effect <= kHighestCommand && !effect::NamesNoCommand(effect);
-}
-
-// The cell as an MXM entry of channel `channel`; false when nothing of it is kept.
-bool ToEntry(const Cell& cell, int channel, modfile::Entry& e, Warnings& warnings) {
-  e = modfile::Entry{.channel = channel};
-  if (cell.note != 0 && cell.note <= kKeyOff) e.note = cell.note;
-  if (cell.note > kKeyOff) warnings.add("note values above 97 (key-off) are not notes: dropped");
-  if (cell.instrument != 0) e.instrument = cell.instrument;
-  if (cell.volume >= 0x10 && cell.volume <= 0x50) {
-    e.volume = cell.volume;
-  } else if (cell.volume > 0x50 && cell.volume < 0x60) {
-    warnings.add("volume column values 0x51..0x5F are no command: dropped");
-  } else if (cell.volume >= 0x60) {
-    e.volume = cell.volume;
-  }
-  const unsigned effect = cell.effect;
-  const unsigned parameter = cell.parameter;
-  if (effect == kExtendedCommand) {
-    const unsigned x = parameter >> 4;
-    if (x == 5) warnings.add("E5x (set fine tune) is not supported: ignored");
-    e.effect = static_cast<int>(kExtendedBase + x);
-    e.parameter = static_cast<int>(parameter & 0x0F);
-  } else if (effect == 0 && parameter == 0) {
-    // no effect
-  } else if (!Supported(effect)) {
-    warnings.add("command " + CommandName(effect) + " is not supported: dropped");
-  } else {
-    if (effect == kExtraFinePortamento && (parameter >> 4) != 1 && (parameter >> 4) != 2)
-      warnings.add("X commands other than X1y and X2y are not supported: ignored");
-    e.effect = static_cast<int>(effect);
-    e.parameter =
-        static_cast<int>(effect == kPanSlide ? PanSlideFromXm(cell.parameter) : parameter);
-  }
-  return e.note != modfile::kAbsent || e.instrument != modfile::kAbsent ||
-         e.volume != modfile::kAbsent || e.effect != modfile::kAbsent;
 }
 
 void CheckChannelsAndInstruments(const Module& m, Warnings& warnings) {
@@ -67,35 +29,21 @@ void CheckChannelsAndInstruments(const Module& m, Warnings& warnings) {
     for (int row = 0; row < pattern.rowCount; ++row) {
       for (int c = 0; c < m.channels; ++c) {
         const Cell& cell = pattern.at(row, c, m.channels);
-        if (c >= kChannelLimit && !cell.empty())
+        if (c >= kMaxChannels && !cell.empty())
           Refuse("pattern " + std::to_string(p) + ", row " + std::to_string(row) + ": channel " +
                  std::to_string(c + 1) + " is in use; MXM holds 32 channels");
-        if (cell.instrument > kInstrumentLimit &&
+        if (cell.instrument > kMaxInstruments &&
             static_cast<std::size_t>(cell.instrument) <= m.instruments.size())
           Refuse("pattern " + std::to_string(p) + ", row " + std::to_string(row) + ": instrument " +
                  std::to_string(cell.instrument) + " is in use; MXM holds 128 instruments");
       }
     }
   }
-  if (m.channels > kChannelLimit)
+  if (m.channels > kMaxChannels)
     warnings.add("channels 33 to " + std::to_string(m.channels) + " are empty: dropped");
   if (m.instruments.size() > kMaxInstruments)
     warnings.add("instruments 129 to " + std::to_string(m.instruments.size()) +
                  " are not used: dropped");
-}
-
-modfile::Pattern ToPattern(const Pattern& pattern, int channels, Warnings& warnings) {
-  modfile::Pattern out{.rowCount = static_cast<std::uint32_t>(pattern.rowCount)};
-  if (pattern.cells.empty()) return out;
-  out.rows.resize(static_cast<std::size_t>(pattern.rowCount));
-  for (int row = 0; row < pattern.rowCount; ++row) {
-    for (int c = 0; c < std::min(channels, kChannelLimit); ++c) {
-      modfile::Entry e;
-      if (ToEntry(pattern.at(row, c, channels), c, e, warnings))
-        out.rows[static_cast<std::size_t>(row)].push_back(e);
-    }
-  }
-  return out;
 }
 
 // XM envelopes count absolute ticks; MXM counts ticks to the next point. MXM's loop never
@@ -166,9 +114,12 @@ modfile::Envelope ToEnvelope(const Envelope& xm, const std::string& where, Warni
   return out;
 }
 
-modfile::Sample ToSample(const Sample& xm, const std::string& where, Warnings& warnings) {
+modfile::Sample ToSample(const Sample& xm, SampleRate rate, std::size_t retriggerLength,
+                         bool squareRootPans, const std::string& where, Warnings& warnings) {
   modfile::Sample out;
   out.data = xm.data;
+  // Silence after a one-shot sample keeps its voice alive for a retrigger.
+  if (out.data.size() < retriggerLength) out.data.resize(retriggerLength, 0);
   if (xm.type & kSixteenBitType) out.flags |= kSample16Bit;
   const unsigned loop = xm.type & kLoopMask;
   if (loop == 3) warnings.add("sample loop type 3 is not a loop kind: taken as a forward loop");
@@ -190,20 +141,34 @@ modfile::Sample ToSample(const Sample& xm, const std::string& where, Warnings& w
   }
   if (xm.volume > 64) warnings.add(where + " volume above 64: taken as 64");
   out.volume = std::min<std::uint8_t>(xm.volume, 64);
-  out.pan = xm.pan;
-  const int pitch = xm.relativeNote * 256 + xm.finetune * 2;
+  out.pan = PanFromXm(xm.pan, squareRootPans);
+  // XM players use a fine tune's top five bits only: steps of 1/16 semitone.
+  const int pitch = xm.relativeNote * 256 + (xm.finetune & ~7) * 2;
   if (pitch < INT16_MIN)
     warnings.add(where + " relative note is below the lowest MXM holds: raised");
   out.relativePitch = static_cast<std::int16_t>(std::max(pitch, INT16_MIN));
+  const int rateFactor = rate.factor;
+  if (rateFactor > 1 && !out.data.empty()) {
+    const bool looped = out.flags & (kForwardLoop | kPingPongLoop);
+    out.data = RaiseRate(out.data, out.flags & kSample16Bit, looped ? out.data[out.loopStart] : 0,
+                         rateFactor);
+    out.loopStart *= static_cast<std::uint32_t>(rateFactor);
+    out.flags |= kSample16Bit;
+    for (int f = rateFactor; f > 1; f /= 2) out.relativePitch += 12 * 256;
+  }
   return out;
 }
 
-modfile::Instrument ToInstrument(const Instrument& xm, int n, Warnings& warnings) {
+modfile::Instrument ToInstrument(const Instrument& xm, int n,
+                                 const std::vector<SampleRate>& rateFactors,
+                                 const std::vector<std::size_t>& retriggerLengths,
+                                 bool squareRootPans, Warnings& warnings) {
   const std::string where = "instrument " + std::to_string(n);
   modfile::Instrument out;
   for (std::size_t s = 0; s < xm.samples.size(); ++s)
-    out.samples.push_back(
-        ToSample(xm.samples[s], where + ", sample " + std::to_string(s), warnings));
+    out.samples.push_back(ToSample(xm.samples[s], rateFactors[s], retriggerLengths[s],
+                                   squareRootPans, where + ", sample " + std::to_string(s),
+                                   warnings));
   out.noteToSample = xm.sampleMap;
   out.fadeout = xm.fadeout;
   if (xm.vibratoType > 3) warnings.add(where + ": auto-vibrato type above 3: taken modulo 4");
@@ -213,6 +178,21 @@ modfile::Instrument ToInstrument(const Instrument& xm, int n, Warnings& warnings
   out.autoVibratoRate = xm.vibratoRate;
   out.volumeEnvelope = ToEnvelope(xm.volume, where + ", volume envelope", warnings);
   out.panningEnvelope = ToEnvelope(xm.panning, where + ", panning envelope", warnings);
+  if (squareRootPans) {
+    // The values that move the instrument's pan (its first sample's) as far by the replayer's
+    // straight law as XM players move it by theirs: exact for notes at that pan, close for
+    // the others.
+    const int pan = xm.samples.empty() ? 128 : xm.samples[0].pan;
+    const int mxmPan = PanFromXm(static_cast<std::uint8_t>(pan), true);
+    const int room = mxmPan < 128 ? mxmPan : 255 - mxmPan;
+    for (modfile::EnvelopePoint& p : out.panningEnvelope.points) {
+      const int moved = pan + (p.value - 32) * (pan >= 128 ? 256 - pan : pan) / 32;
+      const int target = PanFromXm(static_cast<std::uint8_t>(std::clamp(moved, 0, 255)), true);
+      if (room > 0)
+        p.value = static_cast<std::uint16_t>(
+            std::clamp(32 + static_cast<int>(std::lround((target - mxmPan) * 32.0 / room)), 0, 64));
+    }
+  }
   return out;
 }
 
@@ -224,7 +204,7 @@ modfile::Song ImportXm(const Module& m, Warnings& warnings) {
   CheckChannelsAndInstruments(m, warnings);
 
   modfile::Song song;
-  song.channelCount = static_cast<std::uint32_t>(std::min(m.channels, kChannelLimit));
+  song.channelCount = static_cast<std::uint32_t>(std::min(m.channels, kMaxChannels));
   if (m.speed > 255) warnings.add("the speed is above 255: taken as 255");
   song.speed = static_cast<std::uint8_t>(std::min<int>(m.speed, 255));
   if (m.bpm > kMaxTempo) warnings.add("the tempo is above 255: taken as 255");
@@ -238,16 +218,20 @@ modfile::Song ImportXm(const Module& m, Warnings& warnings) {
     warnings.add("the restart position lies past the order list: taken as 0");
   song.restartPosition = m.restart < m.orders.size() ? m.restart : 0;
 
-  for (const Pattern& p : m.patterns) song.patterns.push_back(ToPattern(p, m.channels, warnings));
+  const std::vector<std::vector<SampleRate>> rateFactors = RateFactors(m, warnings);
+  const std::vector<std::vector<std::size_t>> retriggerLengths = RetriggerLengths(m);
+  song.patterns = TranslatePatterns(m, rateFactors, warnings);
   // Trackers play an order naming a pattern the file lacks as 64 empty rows.
   const std::uint8_t highest = *std::max_element(song.orders.begin(), song.orders.end());
   if (highest >= song.patterns.size()) {
     warnings.add("the order list names patterns the file lacks: played as 64 empty rows");
     song.patterns.resize(highest + 1u);
   }
-  const std::size_t instruments = std::min<std::size_t>(m.instruments.size(), kInstrumentLimit);
+  const std::size_t instruments = std::min<std::size_t>(m.instruments.size(), kMaxInstruments);
   for (std::size_t n = 0; n < instruments; ++n)
-    song.instruments.push_back(ToInstrument(m.instruments[n], static_cast<int>(n + 1), warnings));
+    song.instruments.push_back(ToInstrument(m.instruments[n], static_cast<int>(n + 1),
+                                            rateFactors[n], retriggerLengths[n], SquareRootPans(m),
+                                            warnings));
   return song;
 }
 

@@ -1,11 +1,57 @@
 #include "xm/xm_mapping.h"
 
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
 namespace brackleton::xm {
 namespace {
 
 // Tables: 0 sine, 1 ramp up, 2 square, 3 ramp down.
 constexpr std::uint8_t kFromXm[4] = {0, 2, 3, 1};
 constexpr std::uint8_t kToXm[4] = {0, 3, 1, 2};
+
+// round(65,536 x sqrt(i / 256)): the gains of XM players' pan law.
+constexpr double SquareRootGain(int i) {
+  // Newton's method, exact enough for a table rounded to whole numbers.
+  double x = i, root = i > 0 ? i : 0;
+  for (int n = 0; n < 64 && root > 0; ++n) root = 0.5 * (root + x / root);
+  return static_cast<double>(static_cast<long>(65536.0 * root / 16.0 + 0.5));
+}
+
+constexpr std::array<std::uint8_t, 256> PanTable() {
+  std::array<std::uint8_t, 256> table{};
+  for (int p = 0; p < 256; ++p) {
+    const double left = p > 0 ? SquareRootGain(256 - p) : 65536.0, right = SquareRootGain(p);
+    table[static_cast<std::size_t>(p)] =
+        static_cast<std::uint8_t>(255.0 * right / (left + right) + 0.5);
+  }
+  return table;
+}
+
+constexpr std::array<std::uint8_t, 256> kPanFromXm = PanTable();
+
+// XM players' offset at tick t of a row: 0 the note, 1 + x, 2 + y. At 16 ticks or more to the
+// row's end they read past their table of offsets.
+int XmArpeggioSlot(int tick, int speed) {
+  if (tick % speed == 0) return 0;
+  const int position = speed - tick % speed;
+  if (position > 16) return 2;
+  if (position == 16) return 0;
+  return position % 3;
+}
+
+int Offset(std::uint8_t parameter, int slot) {
+  return slot == 0 ? 0 : slot == 1 ? parameter >> 4 : parameter & 0x0F;
+}
+
+// Ticks on which the two parameters play different offsets.
+int Mismatches(std::uint8_t xm, std::uint8_t mxm, int step, int ticks, int speed) {
+  int n = 0;
+  for (int t = 0; t < ticks; ++t)
+    n += Offset(xm, XmArpeggioSlot(t, speed)) != Offset(mxm, (step + t) % 3);
+  return n;
+}
 
 }  // namespace
 
@@ -23,6 +69,71 @@ std::uint8_t WaveformFromXm(std::uint8_t vibratoType) {
 }
 std::uint8_t WaveformToXm(std::uint8_t waveform) {
   return kToXm[waveform & 3];
+}
+
+bool SquareRootPans(const Module& m) {
+  if (m.tracker == "FastTracker v2.00") return true;
+  const std::string milky = "MilkyTracker ";
+  if (m.tracker.rfind(milky, 0) == 0 && m.tracker.size() > milky.size()) return true;
+  int a = 0, b = 0, c = 0, d = 0;
+  if (std::sscanf(m.tracker.c_str(), "OpenMPT %d.%d.%d.%d", &a, &b, &c, &d) == 4)
+    return std::make_tuple(a, b, c, d) >= std::make_tuple(1, 22, 7, 19);
+  return false;
+}
+
+std::uint8_t PanFromXm(std::uint8_t pan, bool squareRootLaw) {
+  return squareRootLaw ? kPanFromXm[pan] : pan;
+}
+
+const std::array<std::uint8_t, 256>& ArpeggioMap::exports(int step, int ticks, int speed) {
+  const auto [at, added] = exports_.try_emplace({step, ticks, speed});
+  if (added) {
+    for (int mxm = 0; mxm < 256; ++mxm) {
+      int best = 0, fewest = ticks + 1;
+      for (int xm = 0; xm < 256 && fewest > 0; ++xm) {
+        const int n = Mismatches(static_cast<std::uint8_t>(xm), static_cast<std::uint8_t>(mxm),
+                                 step, ticks, speed);
+        if (n < fewest) {
+          fewest = n;
+          best = xm;
+        }
+      }
+      at->second[static_cast<std::size_t>(mxm)] = static_cast<std::uint8_t>(best);
+    }
+  }
+  return at->second;
+}
+
+std::uint8_t ArpeggioMap::toXm(std::uint8_t parameter, int step, int ticks, int speed,
+                               bool& exact) {
+  const std::uint8_t xm = exports(step, ticks, speed)[parameter];
+  exact = Mismatches(xm, parameter, step, ticks, speed) == 0;
+  return xm;
+}
+
+std::uint8_t ArpeggioMap::fromXm(std::uint8_t parameter, int step, int ticks, int speed,
+                                 bool& exact) {
+  // Of the parameters toXm takes to this one, the closest: what went to XM comes back. When
+  // none goes there, those that go where the closest goes.
+  const std::array<std::uint8_t, 256>& out = exports(step, ticks, speed);
+  const auto closestGoingTo = [&](int xm, bool any) {
+    int chosen = -1, fewest = ticks + 1;
+    for (int mxm = 0; mxm < 256; ++mxm) {
+      if (!any && out[static_cast<std::size_t>(mxm)] != xm) continue;
+      const int n = Mismatches(static_cast<std::uint8_t>(xm), static_cast<std::uint8_t>(mxm), step,
+                               ticks, speed);
+      if (n < fewest) {
+        fewest = n;
+        chosen = mxm;
+      }
+    }
+    return chosen;
+  };
+  int chosen = closestGoingTo(parameter, false);
+  if (chosen < 0)
+    chosen = closestGoingTo(out[static_cast<std::size_t>(closestGoingTo(parameter, true))], false);
+  exact = Mismatches(parameter, static_cast<std::uint8_t>(chosen), step, ticks, speed) == 0;
+  return static_cast<std::uint8_t>(chosen);
 }
 
 std::uint8_t PanSlideFromXm(std::uint8_t parameter) {

@@ -1,8 +1,13 @@
 #pragma once
 // What the two formats share and how their numbers meet: effect numbers, the auto-vibrato
 // waveforms, relative pitch, and the period bounds an imported song gets.
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
+
+#include "xm/xm_module.h"
 
 namespace brackleton::xm {
 
@@ -21,9 +26,39 @@ std::string CommandName(unsigned effect);
 std::uint8_t WaveformFromXm(std::uint8_t vibratoType);
 std::uint8_t WaveformToXm(std::uint8_t waveform);
 
+// Pans. FastTracker 2 pans by a square-root law (left gain sqrt((256 - p) / 256), right
+// sqrt(p / 256), p from 0 to 255), and XM players follow it for songs saved by it or by trackers
+// that do the same (MilkyTracker and OpenMPT of recent years, which name their version); for
+// songs from other trackers they pan linearly, as the replayer does ((255 - p) / 255, p / 255).
+bool SquareRootPans(const Module& module);
+
+// The replayer's pan for XM's `pan`: under the square-root law the one with the same
+// left-to-right ratio (XM's 0..255 become 0..240, as it never pans fully right), else the same.
+std::uint8_t PanFromXm(std::uint8_t pan, bool squareRootLaw);
+
 // The pan slide's parameter. XM's Pxy slides right by x, else left by y; the replayer's
 // slides left by the high nibble, else right by the low one.
 std::uint8_t PanSlideFromXm(std::uint8_t parameter);
 std::uint8_t PanSlideToXm(std::uint8_t parameter);
+
+// Arpeggio. XM players play the note on a row's first tick and then take the offset from the
+// tick's place in the row, counted down from the speed (at speed 6: note, + y, + x, note, + y,
+// + x); the replayer steps through note, + high nibble, + low nibble on every tick of a row
+// with the command, from where the channel's step stands (0 at a note's start). For a row of
+// `ticks` ticks at speed `speed` whose replayer step starts at `step`: the parameter of the
+// other kind that plays the same offsets, or the closest; `exact` says whether it is the same.
+// Where none is the same, the two directions still agree, so that a parameter taken there and
+// back comes back as it was. Keeps what it has worked out; one per conversion, one thread.
+class ArpeggioMap {
+ public:
+  std::uint8_t fromXm(std::uint8_t parameter, int step, int ticks, int speed, bool& exact);
+  std::uint8_t toXm(std::uint8_t parameter, int step, int ticks, int speed, bool& exact);
+
+ private:
+  // toXm of every replayer parameter, for one kind of row.
+  const std::array<std::uint8_t, 256>& exports(int step, int ticks, int speed);
+
+  std::map<std::tuple<int, int, int>, std::array<std::uint8_t, 256>> exports_;
+};
 
 }  // namespace brackleton::xm

@@ -9,6 +9,8 @@
 namespace brackleton::xm {
 
 inline constexpr int kKeyOff = 97;  // note value of a key-off
+// The tracker name mxm export writes: a song it wrote was made for the replayer.
+inline constexpr char kExportTracker[] = "Brackleton mxm";
 inline constexpr int kMaxRows = 256;
 inline constexpr int kMaxEnvelopePoints = 12;
 
@@ -92,7 +94,7 @@ struct Instrument {
 
 struct Module {
   std::string name{};
-  std::string tracker = "Brackleton mxm";
+  std::string tracker = kExportTracker;
   int channels = 8;
   std::uint16_t restart = 0;
   std::uint16_t flags = kLinearFrequencies;

@@ -7,6 +7,7 @@ namespace {
 
 constexpr std::uint32_t kHeaderSize = 276;  // from offset 60: fixed fields and the order table
 constexpr std::uint32_t kInstrumentSize = 263;
+constexpr std::uint32_t kEmptyInstrumentSize = 33;
 constexpr std::uint32_t kSampleHeaderSize = 40;
 constexpr std::uint32_t kPatternHeaderSize = 9;
 
@@ -25,6 +26,12 @@ class Out {
   }
   void text(const std::string& s, std::size_t width) {
     for (std::size_t i = 0; i < width; ++i) u8(i < s.size() ? static_cast<unsigned char>(s[i]) : 0);
+  }
+  // Padded with spaces, as FastTracker 2 writes the song's title and its own name: players
+  // take a title or a tracker name with a zero byte for another tracker's.
+  void spaced(const std::string& s, std::size_t width) {
+    for (std::size_t i = 0; i < width; ++i)
+      u8(i < s.size() ? static_cast<unsigned char>(s[i]) : ' ');
   }
   void zeros(std::size_t count) { bytes.insert(bytes.end(), count, 0); }
   void put16(std::size_t at, unsigned v) {
@@ -75,11 +82,13 @@ void WriteEnvelopePoints(Out& out, const Envelope& envelope) {
 }
 
 void WriteInstrument(Out& out, const Instrument& instrument) {
-  out.u32(kInstrumentSize);
+  // An instrument without samples is its first 33 bytes alone, as FastTracker 2 writes it.
+  out.u32(instrument.samples.empty() ? kEmptyInstrumentSize : kInstrumentSize);
   out.text(instrument.name, 22);
   out.u8(0);
   out.u16(static_cast<unsigned>(instrument.samples.size()));
   out.u32(kSampleHeaderSize);
+  if (instrument.samples.empty()) return;
   for (std::uint8_t s : instrument.sampleMap) out.u8(s);
   WriteEnvelopePoints(out, instrument.volume);
   WriteEnvelopePoints(out, instrument.panning);
@@ -130,9 +139,9 @@ void WriteInstrument(Out& out, const Instrument& instrument) {
 std::vector<std::uint8_t> WriteXm(const Module& m) {
   Out out;
   out.text("Extended Module: ", 17);
-  out.text(m.name, 20);
+  out.spaced(m.name, 20);
   out.u8(0x1A);
-  out.text(m.tracker, 20);
+  out.spaced(m.tracker, 20);
   out.u16(0x0104);
   out.u32(kHeaderSize);
   out.u16(static_cast<unsigned>(m.orders.size()));

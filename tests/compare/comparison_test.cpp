@@ -31,11 +31,16 @@ TEST(Comparison, GeneratedModulesAgreeExceptByNamedRules) {
     EXPECT_GT(r.rows, 16) << g.name;
     EXPECT_GT(r.pitchesCompared, 8) << g.name;
     EXPECT_LT(r.largestStartFrames, 100) << g.name;
+    // Loudness and balance are measured tick by tick, pitch row by row.
+    for (const Difference& d : r.differences)
+      EXPECT_EQ(d.tick >= 0,
+                d.measure == "loudness" || d.measure == "balance" || d.measure == "mix loudness")
+          << d.measure;
   }
 }
 
-// The game's song, once it is in the tree: exported to XM as mxm export does (losing nothing,
-// or the export says so), then compared.
+// The game's song, once it is in the tree: exported to XM as mxm export does (what XM players
+// play otherwise is one export warning each, tested with the mxm command), then compared.
 TEST(Comparison, TheGamesSongAgreesExceptByNamedRules) {
   const std::filesystem::path music = std::filesystem::path(SOURCE_DIR) / "assets" / "music";
   int songs = 0;
@@ -48,7 +53,6 @@ TEST(Comparison, TheGamesSongAgreesExceptByNamedRules) {
       xm::Warnings warnings;
       const xm::Module module =
           xm::ExportXm(modfile::ReadModule(image.data(), image.size(), warnings), warnings);
-      EXPECT_TRUE(warnings.empty()) << file.path() << ": " << warnings.lines().front();
       const Report r = Compare(file.path().filename().string(), module);
       EXPECT_EQ(r.unexplained(), 0) << Describe(r, true);
       ++songs;
@@ -79,6 +83,24 @@ std::vector<int> Sine(int period, int length, double amplitude, double decay) {
   return data;
 }
 
+// At tempo 120 a tick lasts 918.75 frames here and 918 in libopenmpt: after 64 rows of 6 ticks
+// the renderings are 288 frames apart. Each player's rows are measured on its own timeline, so
+// the notes at the ends of the song agree as well as those at its start.
+TEST(Comparison, RowsAreComparedWhereEachPlayerPlaysThem) {
+  xm::Sample tone{.data = Sine(32, 256, 100, 1e9), .loopLength = 256, .type = xm::kForwardLoopType};
+  std::vector<std::pair<int, xm::Cell>> cells;
+  for (int row = 0; row < 32; row += 2)
+    cells.push_back({row, {static_cast<std::uint8_t>(37 + row % 12), 1, 0, 0, 0}});
+  xm::Module m = OneChannel(tone, cells);
+  m.speed = 6;
+  m.bpm = 120;
+  m.orders = {0, 0};
+  const Report r = Compare("drift", m);
+  EXPECT_GT(r.largestStartFrames, 100);
+  EXPECT_EQ(r.differences.size(), 0u) << Describe(r, true);
+  EXPECT_GT(r.pitchesCompared, 40);
+}
+
 // Our arpeggio steps on from the note's start; XM players take the step from the tick's place
 // in the row. At speed 5 the rows hold the same pitches in another order, and each row with
 // the command differs; the rule names it and nothing else differs.
@@ -95,6 +117,23 @@ TEST(Comparison, ArpeggioOrderIsANamedRule) {
     EXPECT_EQ(d.measure, "pitch");
     EXPECT_NE(d.rule.find("arpeggio"), std::string::npos) << d.rule;
     EXPECT_TRUE((d.row >= 0 && d.row < 8) || (d.row >= 16 && d.row < 24)) << d.row;
+  }
+}
+
+// XM players' linear periods wrap round more than 72 semitones below C-4; ours slide on down.
+// The rows after the note sinks there differ, named by the rule; a new note ends it.
+TEST(Comparison, ANoteSlidBelowXmPlayersPeriodsIsANamedRule) {
+  xm::Sample sine{.data = Sine(32, 256, 100, 1e9), .loopLength = 256, .type = xm::kForwardLoopType};
+  // 2FF at speed 5 slides 64 semitones a row: C-4 sinks there on row 1.
+  std::vector<std::pair<int, xm::Cell>> cells = {{0, {49, 1, 0, 0x02, 0xFF}}};
+  for (int row = 1; row < 8; ++row) cells.push_back({row, {0, 0, 0, 0x02, 0}});
+  cells.push_back({16, {49, 1, 0, 0, 0}});
+  const Report r = Compare("slid down", OneChannel(sine, cells));
+  EXPECT_EQ(r.unexplained(), 0) << Describe(r, true);
+  ASSERT_GT(r.differences.size(), 0u) << Describe(r, true);
+  for (const Difference& d : r.differences) {
+    EXPECT_NE(d.rule.find("72 semitones"), std::string::npos) << d.rule;
+    EXPECT_TRUE(d.row >= 1 && d.row < 16) << d.row;
   }
 }
 

@@ -214,7 +214,8 @@ std::vector<Writing> EveryWritingCommand() {
 }
 
 // A write that fails partway, here at a file-size limit of 10 KiB, leaves no temporary file
-// and an earlier target as it was, and says which file and why in one line.
+// and an earlier target as it was, and says which file and why in one line (after import's
+// warnings about the song, where it has any).
 TEST_F(Mxm, AFailedWriteLeavesNothingBehind) {
   const std::string xm = dir_ + "/song.xm";
   ASSERT_EQ(run("export '" + std::string(MUSIC_DIR) + "/night_ride.mxm' -o '" + xm + "'").status,
@@ -230,7 +231,10 @@ TEST_F(Mxm, AFailedWriteLeavesNothingBehind) {
           run(std::string(w.command) + " '" + w.input + "' -o '" + target + "'" + w.options,
               "ulimit -f 20; ");
       EXPECT_EQ(r.status, 1) << r.err;
-      EXPECT_EQ(r.err, "mxm: " + target + ": File too large\n");
+      // Import's warnings about the song come first; the failure is the one line after them.
+      std::string error = r.err;
+      while (error.starts_with("mxm: warning: ")) error.erase(0, error.find('\n') + 1);
+      EXPECT_EQ(error, "mxm: " + target + ": File too large\n") << r.err;
       EXPECT_EQ(listing(), before);
       if (existing) {
         EXPECT_EQ(ReadFile(target), "the previous output");

@@ -2,6 +2,7 @@
 // on standard error, exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,12 +24,25 @@ class MxmXm : public test::CommandFolder {
   static std::vector<std::uint8_t> Read(const std::string& path) { return ReadBytes(path); }
 };
 
+// A generated module that mxm import takes without a word.
+xm::Module Quiet() {
+  for (const xm::GeneratedModule& g : xm::ComparisonModules()) {
+    if (g.name == "envelopes") return g.module;
+  }
+  return {};
+}
+
 TEST_F(MxmXm, ImportThenExportThenImportGivesTheSameModule) {
   const xm::Module module = xm::ComparisonModules().front().module;
   const std::string song = write("song.xm", xm::WriteXm(module));
   Outcome r = run("import '" + song + "' -o '" + dir_ + "/song.mxm'");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  // The generated commands include some MXM plays otherwise: one line each.
+  for (const char* text : {"instrument 3, sample 0: notes down to C-4 play up to 9 cents flat",
+                           "vibrato speeds above 7 are faster than MXM's fastest: played at speed "
+                           "7 (order 0, row 7, channel 1; 2 places)",
+                           "retrigger E9x on a row without a note"})
+    EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
   xm::Warnings warnings;
   EXPECT_EQ(Read(dir_ + "/song.mxm"), modfile::Write(xm::ImportXm(module, warnings)));
   r = run("export '" + dir_ + "/song.mxm' -o '" + dir_ + "/back.xm'");
@@ -39,19 +53,25 @@ TEST_F(MxmXm, ImportThenExportThenImportGivesTheSameModule) {
   EXPECT_EQ(Read(dir_ + "/back.mxm"), Read(dir_ + "/song.mxm"));
 }
 
-// The game's song uses nothing XM lacks: it opens in a tracker and comes back unchanged.
-TEST_F(MxmXm, TheGamesSongComesBackFromXmAsTheSameModule) {
+// The game's song in a tracker: XM players play its odd vibrato speeds, its pans beside
+// effects and its arpeggios at speed 5 otherwise, which export says once each; imported back
+// and exported again it gives the same file.
+TEST_F(MxmXm, TheGamesSongGoesToXmWithAWordForWhatXmPlayersPlayOtherwise) {
   Outcome r = run("export '" + std::string(SONG_PATH) + "' -o '" + dir_ + "/song.xm'");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
+  for (const char* text :
+       {"odd vibrato speeds", "volume column pans (Cx) beside an effect", "arpeggio at speed 5"})
+    EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
   r = run("import '" + dir_ + "/song.xm' -o '" + dir_ + "/song.mxm'");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(Read(dir_ + "/song.mxm"), Read(SONG_PATH));
+  r = run("export '" + dir_ + "/song.mxm' -o '" + dir_ + "/again.xm'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read(dir_ + "/again.xm"), Read(dir_ + "/song.xm"));
 }
 
 TEST_F(MxmXm, WarningsGoToStandardErrorOneLineEach) {
-  xm::Module module = xm::ComparisonModules().front().module;
+  xm::Module module = Quiet();
   module.patterns[0].cells[0] = {49, 1, 0, 0x22, 0x11};  // Y: not in MXM
   module.patterns[0].cells[4] = {0, 0, 0, 0x22, 0x12};
   module.patterns[0].cells[5] = {0, 0, 0x55, 0, 0};
@@ -59,8 +79,10 @@ TEST_F(MxmXm, WarningsGoToStandardErrorOneLineEach) {
       run("import '" + write("song.xm", xm::WriteXm(module)) + "' -o '" + dir_ + "/song.mxm'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
-            "mxm: warning: command Y is not supported: dropped (2 times)\n"
-            "mxm: warning: volume column values 0x51..0x5F are no command: dropped\n");
+            "mxm: warning: command Y is not supported: dropped (order 0, row 0, channel 1; 2 "
+            "places)\n"
+            "mxm: warning: volume column values 0x51..0x5F are no command: dropped (order 0, row "
+            "1, channel 2)\n");
   EXPECT_EQ(listing(), (std::vector<std::string>{"song.mxm", "song.xm"}));
 }
 
@@ -103,7 +125,7 @@ TEST_F(MxmXm, BadFilesGiveAOneLineErrorAndWriteNothing) {
 }
 
 TEST_F(MxmXm, AnUnwritableTargetIsAnErrorAndLeavesNoPartialFile) {
-  const std::string song = write("song.xm", xm::WriteXm(xm::ComparisonModules().front().module));
+  const std::string song = write("song.xm", xm::WriteXm(Quiet()));
   std::filesystem::create_directories(dir_ + "/folder/inside");
   const std::vector<std::string> before = listing();
   for (const std::string& target : {dir_ + "/no/such/dir/out.mxm", dir_ + "/folder"}) {

@@ -65,11 +65,11 @@ modfile::Song FullSong(bool linear) {
                                                        .flags = kForwardLoop,
                                                        .volume = 50,
                                                        .pan = 90,
-                                                       .relativePitch = -700},
+                                                       .relativePitch = -704},
                                        modfile::Sample{.data = Wave(40, 20000, 10),
                                                        .loopStart = 3,
                                                        .flags = kSample16Bit | kPingPongLoop,
-                                                       .relativePitch = 1030}}};
+                                                       .relativePitch = 1040}}};
   for (int n = 50; n < 96; ++n) lead.noteToSample[static_cast<std::size_t>(n)] = 1;
   lead.volumeEnvelope = {{{3, 64}, {5, 20}, {4, 50}, {6, 10}, {0, 30}}, 1, 1, 3};
   lead.panningEnvelope = {
@@ -95,10 +95,15 @@ modfile::Song FullSong(bool linear) {
   for (int e = 0; e < 0x34; ++e) {
     if (e == 0x0B || e == 0x0D) continue;  // jumps and breaks would cut the pattern short
     const int parameter = e >= 0x24 ? (e * 7) % 16 : (e * 37 + 0x11) % 256;
+    // Volume bytes of every kind, but for those XM players would play otherwise: odd vibrato
+    // speeds and pans beside an effect.
+    int volume = (e * 23) % 256;
+    if ((volume >> 4) == 0xA) volume &= ~1;
+    if ((volume >> 4) == 0xC) volume = 0x90 | (volume & 0x0F);
     modfile::Row row{Entry{.channel = 0,
                            .note = 30 + e % 50,
                            .instrument = 1 + e % 3,
-                           .volume = (e * 23) % 256,
+                           .volume = volume,
                            .effect = e,
                            .parameter = parameter}};
     if (e % 4 == 0)
@@ -113,7 +118,7 @@ modfile::Song FullSong(bool linear) {
       .rows = {{Entry{.channel = 0, .note = 61, .instrument = 1, .effect = 0x0F, .parameter = 3}},
                {Entry{.channel = 1, .note = 97}},
                {Entry{.channel = 2, .effect = 0x2A, .parameter = 0}},
-               {},
+               {Entry{.channel = 1, .volume = 0xC5}},
                {Entry{.channel = 2, .effect = 0x2A, .parameter = 1}},
                {Entry{.channel = 0, .effect = 0x0D, .parameter = 0x02}}}};
   song.patterns = {a, b};
@@ -167,18 +172,26 @@ TEST(RoundTrip, WhatXmCannotHoldIsOneWarningPerCase) {
   song.instruments[2].volumeEnvelope = {{{1, 32}}};
   song.instruments[2].panningEnvelope = {{{5, 10}, {4, 20}, {0, 50}}, modfile::kNoPoint, 0, 0};
   song.patterns[1].rows[3] = {Entry{.channel = 0, .effect = 0x2E, .parameter = 0x31},
-                              Entry{.channel = 1, .effect = 0x30, .parameter = 0x20}};
+                              Entry{.channel = 1, .effect = 0x30, .parameter = 0x20},
+                              Entry{.channel = 2, .effect = 0x04, .parameter = 0x31}};
+  song.patterns[1].rows[4] = {Entry{.channel = 0, .volume = 0xC3, .effect = 0x0A, .parameter = 1},
+                              Entry{.channel = 1, .effect = 0x00, .parameter = 0x47},
+                              Entry{.channel = 2, .effect = 0x0F, .parameter = 4}};
   Warnings w;
   Export(modfile::Write(song), w);
   const char* expected[] = {
       "channel pans other than the centre",
       "period bounds -1000 .. 24576",
       "notes keep the channel pan",
-      "instrument 1, sample 0: relative pitch finer",
-      "instrument 1, sample 1: relative pitch finer",
+      "instrument 1, sample 0: relative pitch between XM players' steps",
+      "instrument 1, sample 1: relative pitch between XM players' steps",
       "instrument 3, volume envelope is a constant other than 64",
       "instrument 3, panning envelope loops on one point that walks on",
-      "extended commands (E) with a parameter above 15: cut to its low four bits (2 times)"};
+      "extended commands (E) with a parameter above 15: cut to its low four bits (2 times)",
+      "odd vibrato speeds",
+      "volume column pans (Cx) beside an effect",
+      "arpeggio at speed 4: XM players play its notes in another order (order 0, row 4, "
+      "channel 2"};
   for (const char* text : expected) EXPECT_TRUE(Warned(w, text)) << text;
   EXPECT_EQ(w.lines().size(), std::size(expected));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "modplayer/module_player.h"
+#include "xm/xm_mapping.h"
 
 namespace brackleton::xm {
 namespace {
@@ -42,8 +43,17 @@ TEST(XmImport, CellsBecomeEntriesWithMxmEffectNumbers) {
       {{0, 0, 0xF3, 0, 0}, absent, absent, 0xF3, absent, 0, nullptr},
       {{0, 0, 0x0F, 0, 0}, absent, absent, absent, absent, 0, nullptr},
       {{0, 0, 0x55, 0, 0}, absent, absent, absent, absent, 0, "0x51..0x5F"},
-      {{0, 0, 0, 0x04, 0x46}, absent, absent, absent, 0x04, 0x46, nullptr},
-      {{0, 0, 0, 0x00, 0x37}, absent, absent, absent, 0x00, 0x37, nullptr},
+      // Vibrato speeds doubled: the replayer's vibrato moves half as far per tick.
+      {{0, 0, 0, 0x04, 0x46}, absent, absent, absent, 0x04, 0x86, nullptr},
+      {{0, 0, 0, 0x04, 0x96}, absent, absent, absent, 0x04, 0xE6, "vibrato speeds above 7"},
+      {{0, 0, 0xA3, 0, 0}, absent, absent, 0xA6, absent, 0, nullptr},
+      // At speed 6 XM players play note, + y, + x; the replayer note, + high, + low.
+      {{0, 0, 0, 0x00, 0x37}, absent, absent, absent, 0x00, 0x73, nullptr},
+      // XM's pans are x times 16: exactly, as set-pan commands where the effect column has room.
+      {{0, 0, 0xC4, 0, 0}, absent, absent, absent, 0x08, 0x40, nullptr},
+      {{0, 0, 0xC4, 0x0A, 0x01}, absent, absent, 0xC4, 0x0A, 0x01, "pans (Cx) beside an effect"},
+      {{0, 0, 0, 0x0E, 0x84}, absent, absent, absent, 0x08, 0x40, nullptr},
+      {{0, 0, 0, 0x0E, 0xC0}, absent, absent, absent, 0x0C, 0x00, nullptr},  // EC0: cut at once
       {{0, 0, 0, 0x0F, 0x7D}, absent, absent, absent, 0x0F, 0x7D, nullptr},
       {{0, 0, 0, 0x0E, 0x1A}, absent, absent, absent, 0x25, 0x0A, nullptr},  // E1A: fine porta up
       {{0, 0, 0, 0x0E, 0xD3}, absent, absent, absent, 0x31, 0x03, nullptr},  // ED3: note delay
@@ -300,7 +310,7 @@ TEST(XmImport, SamplesKeepWhatCanBePlayed) {
   EXPECT_EQ(i.samples[0].flags, kForwardLoop);
   EXPECT_EQ(i.samples[0].volume, 64);
   EXPECT_EQ(i.samples[0].pan, 7);
-  EXPECT_EQ(i.samples[0].relativePitch, 2 * 256 - 6);
+  EXPECT_EQ(i.samples[0].relativePitch, 2 * 256 - 16) << "XM players' fine tune steps are 8";
   EXPECT_EQ(i.samples[1].flags, kPingPongLoop | kSample16Bit);
   EXPECT_EQ(i.samples[1].data.size(), 3u) << "a loop past the end ends there";
   EXPECT_EQ(i.samples[2].flags, 0) << "a loop starting past the end is dropped";
@@ -316,14 +326,70 @@ TEST(XmImport, SamplesKeepWhatCanBePlayed) {
   EXPECT_TRUE(Warned(w, "below the lowest MXM holds"));
 }
 
-TEST(XmImport, ARepeatedCaseIsOneWarningWithItsCount) {
+// Songs saved by FastTracker 2 and the trackers that follow it pan by its square-root law:
+// their pans become the ones that give the same left-to-right ratio in the replayer.
+TEST(XmImport, PansFollowTheLawOfTheTrackerThatSavedTheSong) {
+  const struct {
+    const char* tracker;
+    bool squareRoot;
+  } cases[] = {{"FastTracker v2.00", true},   {"MilkyTracker 1.02.00", true},
+               {"MilkyTracker", false},       {"OpenMPT 1.27.04.00", true},
+               {"OpenMPT 1.20.01.00", false}, {"rst's SoundTracker", false},
+               {kExportTracker, false}};
+  for (const auto& c : cases) {
+    Module m = OneCell({49, 1, 0xC8, 0x08, 0x40});
+    m.patterns[0].rowCount = 3;
+    m.patterns[0].cells.push_back({0, 0, 0xC2, 0, 0});
+    m.patterns[0].cells.push_back({0, 0, 0xCF, 0x0A, 0x01});  // beside an effect
+    m.tracker = c.tracker;
+    Instrument n;
+    n.samples = {Sample{.data = {1, 2, 3}, .pan = 240}};
+    n.panning = {{{0, 0}, {4, 64}, {8, 40}}, 0, 0, 0, kEnvelopeOn};
+    m.instruments = {n};
+    Warnings w;
+    const modfile::Song song = ImportXm(m, w);
+    EXPECT_EQ(SquareRootPans(m), c.squareRoot) << c.tracker;
+    EXPECT_EQ(song.instruments[0].samples[0].pan, c.squareRoot ? 203 : 240) << c.tracker;
+    EXPECT_EQ(song.patterns[0].rows[0][0].parameter, c.squareRoot ? 93 : 0x40) << c.tracker;
+    EXPECT_EQ(song.patterns[0].rows[1][0].parameter, c.squareRoot ? 70 : 0x20) << c.tracker;
+    // Panning envelope values move a note at the instrument's pan as far as XM players move it:
+    // the replayer's pan after the envelope is the one for XM players' pan after theirs.
+    const std::vector<modfile::EnvelopePoint>& points = song.instruments[0].panningEnvelope.points;
+    ASSERT_EQ(points.size(), 3u);
+    const int xmValues[3] = {0, 64, 40};
+    const int pan = song.instruments[0].samples[0].pan, room = pan < 128 ? pan : 255 - pan;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (!c.squareRoot) {
+        EXPECT_EQ(points[i].value, xmValues[i]) << c.tracker;
+        continue;
+      }
+      const int xmPan = std::min(240 + (xmValues[i] - 32) * 16 / 32, 255);
+      EXPECT_NEAR(pan + (points[i].value - 32) * room / 32.0,
+                  PanFromXm(static_cast<std::uint8_t>(xmPan), true), 2)
+          << c.tracker << ", point " << i;
+    }
+    // The nearest of MXM's volume column pans (x times 17); a song mxm export wrote keeps its.
+    const bool ours = std::string(c.tracker) == kExportTracker;
+    EXPECT_EQ(song.patterns[0].rows[2][0].volume, ours           ? 0xCF
+                                                  : c.squareRoot ? 0xCC
+                                                                 : 0xCE)
+        << c.tracker;
+  }
+  // The law's own points: the centre stays, the edges are XM's 0 and its furthest right.
+  EXPECT_EQ(PanFromXm(0, true), 0);
+  EXPECT_EQ(PanFromXm(128, true), 128);
+  EXPECT_EQ(PanFromXm(255, true), 240);
+}
+
+TEST(XmImport, ARepeatedCaseIsOneWarningWithItsFirstPlaceAndCount) {
   Module m = OneCell({0, 0, 0, 0x22, 1});
   m.patterns[0].rowCount = 3;
   m.patterns[0].cells = {{0, 0, 0, 0x22, 1}, {0, 0, 0, 0x22, 2}, {0, 0, 0, 0x22, 3}};
   Warnings w;
   ImportXm(m, w);
   ASSERT_EQ(w.lines().size(), 1u);
-  EXPECT_EQ(w.lines()[0], "command Y is not supported: dropped (3 times)");
+  EXPECT_EQ(w.lines()[0],
+            "command Y is not supported: dropped (order 0, row 0, channel 1; 3 places)");
 }
 
 }  // namespace

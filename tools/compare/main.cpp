@@ -1,6 +1,7 @@
-// compare_openmpt [--all] FILE...: renders each module (XM, or MXM through mxm export) with
-// our player and with libopenmpt and prints where they differ beyond the tolerances, with
-// the rule that explains each difference. Exit 1 when a difference is unexplained.
+// compare_openmpt [--all] [--seconds S] FILE...: renders each module (XM, or MXM through mxm
+// export) with our player and with libopenmpt (one pass, at most S seconds, default 120) and
+// prints where they differ beyond the tolerances, with the rule that explains each difference.
+// Exit 1 when a difference is unexplained.
 //   --generated   compares the generated test modules instead of files
 //   --trace NAME|FILE ORDER ROW CHANNEL   one row, tick by tick, in both players
 #include <cstdio>
@@ -43,6 +44,7 @@ xm::Module Open(const std::string& path) {
 
 int main(int argc, char** argv) {
   bool every = false;
+  double seconds = 120;
   int unexplained = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
         bool generated = false;
         const auto trace = [&](const xm::Module& m) {
           std::fputs(compare::TraceRow(m, std::atoi(argv[i + 2]), std::atoi(argv[i + 3]),
-                                       std::atoi(argv[i + 4]) - 1)
+                                       std::atoi(argv[i + 4]) - 1, seconds)
                          .c_str(),
                      stdout);
         };
@@ -67,14 +69,16 @@ int main(int argc, char** argv) {
         i += 4;
       } else if (arg == "--all") {
         every = true;
+      } else if (arg == "--seconds" && i + 1 < argc) {
+        seconds = std::atof(argv[++i]);
       } else if (arg == "--generated") {
         for (const auto& g : xm::ComparisonModules()) {
-          const compare::Report r = compare::Compare(g.name, g.module);
+          const compare::Report r = compare::Compare(g.name, g.module, seconds);
           std::fputs(compare::Describe(r, every).c_str(), stdout);
           unexplained += r.unexplained();
         }
       } else {
-        const compare::Report r = compare::Compare(arg, Open(arg));
+        const compare::Report r = compare::Compare(arg, Open(arg), seconds);
         std::fputs(compare::Describe(r, every).c_str(), stdout);
         unexplained += r.unexplained();
       }

@@ -85,6 +85,17 @@ double Spectrum::peakHz() const {
   return (static_cast<double>(best) + offset) * binHz;
 }
 
+double Spectrum::clarity() const {
+  const std::size_t first = std::max<std::size_t>(1, static_cast<std::size_t>(kLowestHz / binHz));
+  const std::size_t last =
+      std::min(magnitude.size() - 2, static_cast<std::size_t>(kHighestHz / binHz));
+  double sum = 0;
+  for (std::size_t k = first; k <= last; ++k) sum += magnitude[k];
+  const double mean = sum / static_cast<double>(last - first + 1);
+  const double peak = magnitude[static_cast<std::size_t>(std::lround(peakHz() / binHz))];
+  return mean > 0 ? peak / mean : 0;
+}
+
 double Spectrum::relativeAt(double hz) const {
   const double peak = magnitude[static_cast<std::size_t>(std::lround(peakHz() / binHz))];
   const auto k = static_cast<std::size_t>(std::lround(hz / binHz));

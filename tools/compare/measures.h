@@ -23,6 +23,9 @@ struct Spectrum {
   double peakHz() const;
   // The magnitude near `hz` (the largest of the three nearest bins), relative to the peak's.
   double relativeAt(double hz) const;
+  // How far the strongest peak stands out: its magnitude over the mean between 30 Hz and
+  // 12 kHz. Noise and drums stand out little and have no pitch to compare.
+  double clarity() const;
 };
 Spectrum MidSpectrum(const std::vector<float>& left, const std::vector<float>& right,
                      std::size_t begin, std::size_t end);

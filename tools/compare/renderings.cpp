@@ -104,16 +104,18 @@ Rendering RenderWithOurs(const xm::Module& module, std::size_t frames, bool rows
   std::vector<std::int32_t> mix(2 * kChunk);
   while (out.left.size() < frames) {
     std::size_t ask = std::min(kChunk, frames - out.left.size());
-    bool tick = false;
+    const bool tick = player->tickSampleCounter < kTickCounterOne;
     if (rows) {
-      // Up to the next tick, so a row's first frame is known exactly.
-      tick = player->tickSampleCounter < kTickCounterOne;
-      ask = 1;
+      // A tick's frames in one call, so every tick and row start is known to the frame.
+      ask = tick ? 1 : std::min<std::size_t>(ask, player->tickSampleCounter / kTickCounterOne);
     }
     RenderFrames(*player, static_cast<std::uint32_t>(ask), mix.data());
-    if (tick && player->newRow)
-      out.rows.push_back({static_cast<int>(player->orderPosition), static_cast<int>(player->row),
-                          out.left.size()});
+    if (rows && tick) {
+      if (player->newRow)
+        out.rows.push_back({static_cast<int>(player->orderPosition), static_cast<int>(player->row),
+                            out.left.size(), out.ticks.size()});
+      out.ticks.push_back(out.left.size());
+    }
     for (std::size_t i = 0; i < ask; ++i) {
       out.left.push_back(static_cast<float>(mix[2 * i]) / kOurFullScale);
       out.right.push_back(static_cast<float>(mix[2 * i + 1]) / kOurFullScale);

@@ -1,6 +1,7 @@
 #pragma once
 // The same XM module rendered by our player (through mxm import) and by libopenmpt, at
-// 44,100 Hz stereo with linear interpolation, with the frame at which every row starts.
+// 44,100 Hz stereo with linear interpolation, with the frames at which every row starts, each
+// measured in its own rendering.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,12 +16,14 @@ struct RowStart {
   int order;
   int row;
   std::size_t frame;
+  std::size_t firstTick = 0;  // ours: the row's first entry of `ticks`
 };
 
 struct Rendering {
   std::vector<float> left;  // full scale 1.0
   std::vector<float> right;
-  std::vector<RowStart> rows;  // when asked for
+  std::vector<RowStart> rows;      // when asked for
+  std::vector<std::size_t> ticks;  // ours, when rows are asked for: the frame of every tick
 };
 
 // libopenmpt: linear interpolation, no volume ramping, full stereo separation. `frames` 0

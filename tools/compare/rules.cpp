@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "xm/sample_rates.h"
+#include "xm/xm_mapping.h"
+
 namespace brackleton::compare {
 namespace {
 
@@ -12,6 +15,7 @@ constexpr int kLookBack = 4;  // rows before the difference whose commands still
 struct Context {
   const xm::Module& module;
   const Difference& d;
+  const std::vector<xm::Place>& wrappedSlides;  // cells where a note slid too low
 
   // Calls `test` on the channel's cells of the row and the rows before it in its pattern.
   bool any(int channel, const std::function<bool(const xm::Cell&)>& test,
@@ -60,8 +64,9 @@ struct Context {
 bool Extended(const xm::Cell& c, unsigned x) {
   return c.effect == xm::kExtendedCommand && (c.parameter >> 4) == x;
 }
-bool Vibrato(const xm::Cell& c) {
-  return c.effect == 0x4 || c.effect == 0x6 || (c.volume >> 4) == 0xB || (c.volume >> 4) == 0xA;
+bool FastVibrato(const xm::Cell& c) {
+  return (c.effect == 0x4 && (c.parameter >> 4) > 7) ||
+         ((c.volume >> 4) == 0xA && (c.volume & 15) > 7);
 }
 bool Arpeggio(const xm::Cell& c) {
   return c.effect == 0x0 && c.parameter != 0;
@@ -73,6 +78,18 @@ bool InstrumentAlone(const xm::Cell& c) {
   return c.note == 0 && c.instrument != 0;
 }
 
+// Whether a tempo of the song ticks in no whole number of frames at 44,100 Hz.
+bool FractionalTicks(const xm::Module& m) {
+  constexpr int kFramesPerBeat = 110250;
+  if (m.bpm > 0 && kFramesPerBeat % m.bpm != 0) return true;
+  for (const xm::Pattern& p : m.patterns) {
+    for (const xm::Cell& c : p.cells) {
+      if (c.effect == 0x0F && c.parameter >= 32 && kFramesPerBeat % c.parameter != 0) return true;
+    }
+  }
+  return false;
+}
+
 struct Rule {
   const char* measure;  // the measure it explains, or "" for any
   const char* text;
@@ -82,9 +99,9 @@ struct Rule {
 const std::vector<Rule>& Rules() {
   static const std::vector<Rule> rules = {
       {"pitch",
-       "vibrato moves its position by twice the speed nibble per tick, half the rate of XM players "
-       "(4xy, 6xy, volume Bx)",
-       [](const Context& x) { return x.recently(Vibrato); }},
+       "vibrato moves its position by twice the speed nibble per tick, half the rate of XM "
+       "players, and mxm import doubles the nibble: a speed above 7 (4xy, volume Ax) plays at 7",
+       [](const Context& x) { return x.recently(FastVibrato); }},
       {"pitch",
        "arpeggio 0xy steps through the note, + x and + y semitones on every tick from the note's "
        "start, the row's first tick included, and goes on across rows; XM players take the step "
@@ -123,7 +140,8 @@ const std::vector<Rule>& Rules() {
          });
        }},
       {"balance",
-       "the volume column's Cx sets the pan to x times 17 (0..255); XM players x times 16",
+       "the volume column's Cx sets the pan to x times 17; XM players x times 16 (mxm import "
+       "makes it a set-pan command where the effect column has room, else the nearest)",
        [](const Context& x) {
          return x.recently([](const xm::Cell& c) { return (c.volume >> 4) == 0xC; });
        }},
@@ -151,16 +169,57 @@ const std::vector<Rule>& Rules() {
        "a fade level lowered after a key-off applies from the next tick on, a tick after XM "
        "players",
        [](const Context& x) { return x.any(x.d.channel, KeyOff, 16); }},
+      {"pitch",
+       "a fade level lowered after a key-off applies from the next tick on, a tick after XM "
+       "players, which turns the strongest harmonic of the row the note fades in",
+       [](const Context& x) { return x.here(KeyOff); }},
+      {"",
+       "a tick lasts exactly 2.5 / tempo seconds, where XM players round it down to whole frames "
+       "at "
+       "44,100 Hz: a note held from an earlier row drifts against the rows by a frame every few "
+       "ticks, so each player's row holds another part of it",
+       [](const Context& x) {
+         return x.d.channel >= 0 && FractionalTicks(x.module) &&
+                x.here([](const xm::Cell& c) { return c.note == 0; });
+       }},
+      {"balance",
+       "under XM players' square-root pan law a panning envelope is translated for its "
+       "instrument's own pan; it moves another pan, or a pan slid or set beside an effect, a "
+       "little "
+       "otherwise by the replayer's straight law",
+       [](const Context& x) {
+         if (!xm::SquareRootPans(x.module)) return false;
+         return x.any(
+             x.d.channel,
+             [&](const xm::Cell& c) {
+               const bool envelope =
+                   c.instrument != 0 && c.instrument <= x.module.instruments.size() &&
+                   (x.module.instruments[c.instrument - 1u].panning.type & xm::kEnvelopeOn);
+               return envelope || c.effect == 0x19 || (c.volume >> 4) == 0xC ||
+                      (c.volume >> 4) == 0xD || (c.volume >> 4) == 0xE;
+             },
+             64);
+       }},
+      {"",
+       "a note slid more than 72 semitones below C-4 goes on down, unheard, where XM players' "
+       "periods wrap round to silence and then ever higher pitches",
+       [](const Context& x) {
+         return std::any_of(x.wrappedSlides.begin(), x.wrappedSlides.end(),
+                            [&](const xm::Place& p) {
+                              return p.order == x.d.order && p.row == x.d.row &&
+                                     (x.d.channel < 0 || p.channel == x.d.channel);
+                            });
+       }},
       {"row order", "entering a new order clears every channel's pattern loop row and count (E6x)",
        [](const Context& x) {
          // The pattern the song left: the one before the order our player went to.
          Difference before = x.d;
          before.order = std::max(0, x.d.order - 1);
          before.row = 255;
-         const Context previous{x.module, before};
+         const Context previous{x.module, before, x.wrappedSlides};
          Difference here = x.d;
          here.row = 255;
-         const Context current{x.module, here};
+         const Context current{x.module, here, x.wrappedSlides};
          return previous.any(
                     -1, [](const xm::Cell& c) { return Extended(c, 6); }, 255) ||
                 current.any(
@@ -172,14 +231,32 @@ const std::vector<Rule>& Rules() {
 
 }  // namespace
 
-void Explain(const xm::Module& module, Difference& difference) {
-  // A row-order difference is reported at the row our player went to; look at its pattern.
-  const Context context{module, difference};
-  for (const Rule& rule : Rules()) {
-    if (rule.measure[0] != 0 && difference.measure != rule.measure) continue;
-    if (rule.applies(context)) {
-      difference.rule = rule.text;
-      return;
+const char* const kPhaseRule =
+    "notes that sound together add by their phases, which drift apart where the replayer's "
+    "steps (whole 1/512 samples per frame) round two pitches differently from XM players";
+
+const char* const kPanLawRule =
+    "a voice panned off the centre sounds as loud as a centred one in the replayer's straight "
+    "pan law; XM players' square-root law plays it softer, by up to 3 dB at the edges, for songs "
+    "saved by trackers that pan so";
+
+const char* const kQuietVolumeRule =
+    "the replayer's final volume is a whole number from 0 to 128 and an envelope's value one "
+    "from 0 to 64, each rounded down: a quiet tick (30 dB or more below the song's loudest) "
+    "plays up to a step apart, or silent where an envelope rises from 0";
+
+void Explain(const xm::Module& module, std::vector<Difference>& differences) {
+  const std::vector<xm::Place> wrappedSlides = xm::WrappedSlides(module);
+  for (Difference& difference : differences) {
+    // A row-order difference is reported at the row our player went to; look at its pattern.
+    if (!difference.rule.empty()) continue;
+    const Context context{module, difference, wrappedSlides};
+    for (const Rule& rule : Rules()) {
+      if (rule.measure[0] != 0 && difference.measure != rule.measure) continue;
+      if (rule.applies(context)) {
+        difference.rule = rule.text;
+        break;
+      }
     }
   }
 }

@@ -294,7 +294,10 @@ std::vector<GeneratedModule> ComparisonModules() {
   all.push_back({"autovibrato_amiga", Lay(VibratoCases(), 4, 0)});
   all.push_back({"samples", Lay(SampleCases(), 5, kLinearFrequencies)});
   all.push_back({"flow", FlowModule()});
-  for (GeneratedModule& g : all) g.module.name = g.name;
+  for (GeneratedModule& g : all) {
+    g.module.name = g.name;
+    g.module.tracker = "Brackleton tests";  // any tracker but mxm export
+  }
   return all;
 }
 

@@ -1,0 +1,250 @@
+// corpus_report [--compare] [--floors FILE [--dir DIR]] [--write-floors FILE] [--seconds S]
+//               [--wav DIR] [--channels] SONG.xm...
+// How close our player (through mxm import) comes to the XM players on real songs. Per song,
+// the first S seconds (default 30) rendered by libopenmpt, libxmp and ours: the log-mel
+// spectrogram and loudness envelope correlations of libopenmpt with libxmp and of ours with
+// libopenmpt, ours also moved row by row onto libopenmpt's timeline (which takes out the drift
+// of ticks of whole frames), the number of mxm import's warnings and, with --compare, the
+// comparison tool's unexplained differences (exit 1 when there are any).
+// --floors: exit 1 when a song's four figures of ours fall below the floors recorded for it
+// (lines "SONG SPECTROGRAM ENVELOPE ALIGNED-SPECTROGRAM ALIGNED-ENVELOPE"); with --dir and no
+// songs given, the songs are DIR/SONG.xm for every song listed, and a missing one fails.
+// --write-floors: records the figures measured, less 0.005, as such a file.
+// --wav DIR: the three renderings as DIR/SONG.PLAYER.wav, for listening. --channels: the same
+// figures for every channel played alone, to find where a song departs.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/compare/comparison.h"
+#include "tools/compare/renderings.h"
+#include "tools/corpus/listening.h"
+#include "tools/corpus/three_players.h"
+#include "xm/xm_reader.h"
+#include "xm/xm_writer.h"
+
+namespace {
+
+using namespace brackleton;
+
+struct Floor {
+  double spectrogram = 0, envelope = 0, alignedSpectrogram = 0, alignedEnvelope = 0;
+};
+
+std::map<std::string, Floor> ReadFloors(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::map<std::string, Floor> floors;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string song;
+    Floor f;
+    if (!(fields >> song >> f.spectrogram >> f.envelope >> f.alignedSpectrogram >>
+          f.alignedEnvelope))
+      throw std::runtime_error(path + ": not a floor: " + line);
+    floors[song] = f;
+  }
+  return floors;
+}
+
+// A floor a little below a figure: renders are exact, the sums of floating point less so.
+double Below(double figure) {
+  return std::floor((figure - 0.005) * 1000) / 1000;
+}
+
+// The song's name: the file name without its folder and .xm.
+void WriteWav(const std::string& path, const corpus::Stereo& s) {
+  std::ofstream out(path, std::ios::binary);
+  const auto put = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>(value >> (8 * i)));
+  };
+  const auto frames = static_cast<std::uint32_t>(s.left.size());
+  out.write("RIFF", 4);
+  put(36 + 4 * frames, 4);
+  out.write("WAVEfmt ", 8);
+  put(16, 4);
+  put(1, 2);
+  put(2, 2);
+  put(44100, 4);
+  put(44100 * 4, 4);
+  put(4, 2);
+  put(16, 2);
+  out.write("data", 4);
+  put(4 * frames, 4);
+  for (std::size_t i = 0; i < s.left.size(); ++i) {
+    for (const float v : {s.left[i], s.right[i]})
+      put(static_cast<std::uint16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767)), 2);
+  }
+}
+
+struct Figures {
+  double spectrogramOX, spectrogramUO, envelopeOX, envelopeUO;
+  double alignedSpectrogramUO, alignedEnvelopeUO;  // ours on libopenmpt's timeline
+};
+
+Figures Measure(const std::vector<std::uint8_t>& file, std::size_t frames, xm::Warnings& warnings,
+                const std::string& wavPrefix) {
+  // A second more of ours, so that moved onto libopenmpt's timeline it still fills `frames`.
+  corpus::Stereo ours = corpus::RenderOurs(file, frames + 44100, warnings);
+  const corpus::Stereo openmpt = corpus::RenderOpenMpt(file, frames);
+  const corpus::Stereo xmp = corpus::RenderXmp(file, frames);
+  if (!wavPrefix.empty()) {
+    WriteWav(wavPrefix + ".ours.wav", ours);
+    WriteWav(wavPrefix + ".libopenmpt.wav", openmpt);
+    WriteWav(wavPrefix + ".libxmp.wav", xmp);
+  }
+  const std::vector<double> melO = corpus::LogMelSpectrogram(openmpt);
+  const std::vector<double> envO = corpus::LoudnessEnvelope(openmpt);
+  corpus::Stereo aligned = corpus::AlignedTo(ours, openmpt);
+  for (corpus::Stereo* s : {&ours, &aligned}) {
+    s->left.resize(frames);
+    s->right.resize(frames);
+  }
+  return {corpus::Correlation(melO, corpus::LogMelSpectrogram(xmp)),
+          corpus::Correlation(corpus::LogMelSpectrogram(ours), melO),
+          corpus::Correlation(envO, corpus::LoudnessEnvelope(xmp)),
+          corpus::Correlation(corpus::LoudnessEnvelope(ours), envO),
+          corpus::Correlation(corpus::LogMelSpectrogram(aligned), melO),
+          corpus::Correlation(corpus::LoudnessEnvelope(aligned), envO)};
+}
+
+std::string Columns(const Figures& f) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%7.3f %7.3f %7.3f %7.3f %7.3f %7.3f", f.spectrogramOX,
+                f.spectrogramUO, f.alignedSpectrogramUO, f.envelopeOX, f.envelopeUO,
+                f.alignedEnvelopeUO);
+  return text;
+}
+
+std::string SongName(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  if (name.size() > 3 && name.compare(name.size() - 3, 3, ".xm") == 0) name.resize(name.size() - 3);
+  return name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool compare = false;
+  bool channels = false;
+  double seconds = 30;
+  std::map<std::string, Floor> floors;
+  bool checkFloors = false;
+  std::string wavDir, songDir, writeFloors;
+  std::vector<std::string> songs;
+  try {
+    for (int i = 1; i < argc; ++i) {
+      const std::string arg = argv[i];
+      if (arg == "--channels") {
+        channels = true;
+      } else if (arg == "--compare") {
+        compare = true;
+      } else if (arg == "--floors" && i + 1 < argc) {
+        floors = ReadFloors(argv[++i]);
+        checkFloors = true;
+      } else if (arg == "--dir" && i + 1 < argc) {
+        songDir = argv[++i];
+      } else if (arg == "--write-floors" && i + 1 < argc) {
+        writeFloors = argv[++i];
+      } else if (arg == "--wav" && i + 1 < argc) {
+        wavDir = argv[++i];
+      } else if (arg == "--seconds" && i + 1 < argc) {
+        seconds = std::atof(argv[++i]);
+      } else {
+        songs.push_back(arg);
+      }
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "corpus_report: %s\n", e.what());
+    return 2;
+  }
+  if (songs.empty() && !songDir.empty()) {
+    for (const auto& [name, floor] : floors) songs.push_back(songDir + "/" + name + ".xm");
+  }
+  const auto frames = static_cast<std::size_t>(seconds * 44100);
+  std::string recorded =
+      "# Floors of corpus_report's figures per song (ours with libopenmpt: spectrogram,\n"
+      "# envelope, and both row by row on libopenmpt's timeline): the test fails below them.\n";
+  int within = 0, measured = 0;
+  // o-x: libopenmpt with libxmp; us-o: ours with libopenmpt; al-o: ours row by row on
+  // libopenmpt's timeline.
+  std::printf("%-34s %-23s %-23s %8s %11s\n", "", "spectrogram", "envelope", "", "");
+  std::printf("%-34s %7s %7s %7s %7s %7s %7s %8s %11s\n", "song", "o-x", "us-o", "al-o", "o-x",
+              "us-o", "al-o", "warnings", "unexplained");
+  int failures = 0;
+  for (const std::string& path : songs) {
+    const std::string name = SongName(path);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+    try {
+      if (!in) throw std::runtime_error("cannot read " + path);
+      xm::Warnings warnings;
+      const Figures f = Measure(file, frames, warnings, wavDir.empty() ? "" : wavDir + "/" + name);
+      std::string unexplained = "-";
+      if (compare) {
+        const compare::Report r =
+            compare::Compare(name, xm::ReadXm(file.data(), file.size()), seconds);
+        unexplained = std::to_string(r.unexplained());
+        if (r.unexplained() > 0) ++failures;
+      }
+      std::printf("%-34s %s %8zu %11s\n", name.c_str(), Columns(f).c_str(), warnings.lines().size(),
+                  unexplained.c_str());
+      std::fflush(stdout);
+      ++measured;
+      // The aim: within 0.02 (spectrogram) and 0.05 (envelope) of libopenmpt with libxmp.
+      if (f.alignedSpectrogramUO >= f.spectrogramOX - 0.02 &&
+          f.alignedEnvelopeUO >= f.envelopeOX - 0.05)
+        ++within;
+      char line[200];
+      std::snprintf(line, sizeof line, "%s %.3f %.3f %.3f %.3f\n", name.c_str(),
+                    Below(f.spectrogramUO), Below(f.envelopeUO), Below(f.alignedSpectrogramUO),
+                    Below(f.alignedEnvelopeUO));
+      recorded += line;
+      if (channels) {
+        const xm::Module module = xm::ReadXm(file.data(), file.size());
+        for (int c = 0; c < module.channels; ++c) {
+          xm::Warnings ignored;
+          const Figures g =
+              Measure(xm::WriteXm(compare::Solo(module, c)), frames, ignored,
+                      wavDir.empty() ? "" : wavDir + "/" + name + ".ch" + std::to_string(c + 1));
+          std::printf("  channel %-24d %s\n", c + 1, Columns(g).c_str());
+        }
+      }
+      const auto floor = floors.find(name);
+      if (floor != floors.end()) {
+        const Floor& fl = floor->second;
+        if (f.spectrogramUO < fl.spectrogram || f.envelopeUO < fl.envelope ||
+            f.alignedSpectrogramUO < fl.alignedSpectrogram ||
+            f.alignedEnvelopeUO < fl.alignedEnvelope) {
+          std::fprintf(stderr, "%s: below its floors %.3f %.3f %.3f %.3f\n", name.c_str(),
+                       fl.spectrogram, fl.envelope, fl.alignedSpectrogram, fl.alignedEnvelope);
+          ++failures;
+        }
+        floors.erase(floor);
+      }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), e.what());
+      ++failures;
+    }
+  }
+  std::printf("%d of %d songs within 0.02 and 0.05 of libopenmpt with libxmp, row by row\n", within,
+              measured);
+  if (!writeFloors.empty()) std::ofstream(writeFloors) << recorded;
+  if (checkFloors) {
+    for (const auto& [name, floor] : floors) {
+      std::fprintf(stderr, "%s: has a floor but was not measured\n", name.c_str());
+      ++failures;
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}
