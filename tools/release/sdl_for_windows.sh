@@ -17,16 +17,18 @@ source "$source_dir/tools/release/sdl_libraries.sh"
 fetch_sources
 # The libraries are rebuilt only when the scripts or the toolchain (which hold their options)
 # or the sources change.
-recipe=$(recipe "$0" "$toolchain")
+checks=$source_dir/tools/release/windows_sdl2_checks.cmake
+recipe=$(recipe "$0" "$toolchain" "$checks")
 
 build_sdl() {
   rm -rf "$sdl/src" "$sdl"/build-* "$prefix"
   local cross=(cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain" --)
 
   # Joysticks and HIDAPI for the game controllers (XInput, DirectInput, raw input and HID pads);
-  # later options win over the shared list's.
+  # later options win over the shared list's. SDL2's own configure checks come answered from
+  # $checks.
   step "building SDL2 (video, events, render, audio, game controllers, timers, threads)"
-  build_library "${sources[0]}" SDL2 "${cross[@]}" -DSDL_SHARED=ON -DSDL_STATIC=OFF \
+  build_library "${sources[0]}" SDL2 "${cross[@]}" -C "$checks" -DSDL_SHARED=ON -DSDL_STATIC=OFF \
     "${sdl2_unused[@]}" -DSDL_JOYSTICK=ON -DSDL_HIDAPI=ON -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF
   step_done "SDL2"
 
