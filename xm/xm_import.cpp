@@ -6,6 +6,7 @@
 #include "modplayer/effect_numbers.h"
 #include "modplayer/module_player.h"
 #include "xm/cell_translation.h"
+#include "xm/off_centre_steps.h"
 #include "xm/sample_rates.h"
 #include "xm/xm_mapping.h"
 
@@ -220,6 +221,7 @@ modfile::Song ImportXm(const Module& m, Warnings& warnings) {
 
   const std::vector<std::vector<SampleRate>> rateFactors = RateFactors(m, warnings);
   const std::vector<std::vector<std::size_t>> retriggerLengths = RetriggerLengths(m);
+  WarnOffCentreSteps(m, warnings);
   song.patterns = TranslatePatterns(m, rateFactors, warnings);
   // Trackers play an order naming a pattern the file lacks as 64 empty rows.
   const std::uint8_t highest = *std::max_element(song.orders.begin(), song.orders.end());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "modplayer/loader.h"
 #include "tools/compare/measures.h"
 #include "tools/compare/renderings.h"
+#include "tools/compare/rules.h"
 #include "tools/xm_generator/generated_modules.h"
 #include "xm/xm_export.h"
 
@@ -134,6 +136,34 @@ TEST(Comparison, ANoteSlidBelowXmPlayersPeriodsIsANamedRule) {
   for (const Difference& d : r.differences) {
     EXPECT_NE(d.rule.find("72 semitones"), std::string::npos) << d.rule;
     EXPECT_TRUE(d.row >= 1 && d.row < 16) << d.row;
+  }
+}
+
+// A low square wave whose halves each outlast XM players' glide, its volume slid down every
+// tick and reset every other row, as a percussive bass line does: the replayer's steps on it
+// thump, which the rule names on the rows that step and nowhere else. The same rows on a wave
+// that crosses zero within the glide step too, but with no thump and no rule.
+TEST(Comparison, StepsOnAWaveHeldOffZeroAreANamedRule) {
+  const auto square = [](int half) {
+    std::vector<int> data(static_cast<std::size_t>(2 * half), -100);
+    std::fill(data.begin() + half, data.end(), 100);
+    return xm::Sample{.data = data,
+                      .loopLength = static_cast<std::uint32_t>(2 * half),
+                      .type = xm::kForwardLoopType};
+  };
+  std::vector<std::pair<int, xm::Cell>> cells = {
+      {0, {44, 1, 0, 0x0A, 0x0F}}, {1, {0, 0, 0, 0x0A, 0x0F}}, {2, {51, 1, 0xFF, 0x0A, 0x0F}}};
+  // Row 3 steps nothing: the note holds its volume.
+  const std::vector<std::pair<int, bool>> rows = {{0, true}, {1, true}, {2, true}, {3, false}};
+  for (const auto& [half, thumps] : {std::pair{48, true}, std::pair{4, false}}) {
+    const xm::Module m = OneChannel(square(half), cells);
+    std::vector<Difference> differences;
+    for (const auto& r : rows) differences.push_back({"pitch", 0, r.first, 0, -1, 1, 2, ""});
+    Explain(m, differences);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const bool named = differences[i].rule.find("held off zero") != std::string::npos;
+      EXPECT_EQ(named, thumps && rows[i].second) << "half " << half << ", row " << rows[i].first;
+    }
   }
 }
 

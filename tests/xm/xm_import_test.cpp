@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modplayer/module_player.h"
@@ -390,6 +392,34 @@ TEST(XmImport, ARepeatedCaseIsOneWarningWithItsFirstPlaceAndCount) {
   ASSERT_EQ(w.lines().size(), 1u);
   EXPECT_EQ(w.lines()[0],
             "command Y is not supported: dropped (order 0, row 0, channel 1; 3 places)");
+}
+
+// A low square wave whose halves outlast XM players' glide into a new note or volume: the
+// replayer's steps on it thump. One warning for the sample, at the first cell that steps
+// (a note, a volume slide, an instrument number), counting each; a wave that crosses zero
+// within the glide gets none.
+TEST(XmImport, StepsOnAWaveHeldOffZeroAreWarnedAbout) {
+  const std::string thumps = "instrument 1, sample 0: its wave stays off zero";
+  for (const auto& [half, warned] : {std::pair{48, true}, std::pair{4, false}}) {
+    std::vector<int> square(static_cast<std::size_t>(2 * half), -100);
+    std::fill(square.begin() + half, square.end(), 100);
+    Instrument bass;
+    bass.samples = {{.data = square,
+                     .loopLength = static_cast<std::uint32_t>(2 * half),
+                     .type = kForwardLoopType}};
+    Module m = OneCell({});
+    m.instruments = {bass};
+    m.patterns[0].rowCount = 5;
+    m.patterns[0].cells = {{}, {44, 1, 0, 0, 0}, {0, 0, 0, 0x0A, 0x0F}, {}, {0, 1, 0, 0, 0}};
+    Warnings w;
+    ImportXm(m, w);
+    EXPECT_EQ(Warned(w, thumps), warned) << half;
+    if (warned) {
+      ASSERT_EQ(w.lines().size(), 1u);
+      EXPECT_NE(w.lines()[0].find("(order 0, row 1, channel 1; 3 places)"), std::string::npos)
+          << w.lines()[0];
+    }
+  }
 }
 
 }  // namespace

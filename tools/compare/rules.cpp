@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "xm/off_centre_steps.h"
 #include "xm/sample_rates.h"
 #include "xm/xm_mapping.h"
 
@@ -15,7 +16,8 @@ constexpr int kLookBack = 4;  // rows before the difference whose commands still
 struct Context {
   const xm::Module& module;
   const Difference& d;
-  const std::vector<xm::Place>& wrappedSlides;  // cells where a note slid too low
+  const std::vector<xm::Place>& wrappedSlides;   // cells where a note slid too low
+  const std::vector<xm::Place>& offCentreSteps;  // cells that step a wave held off zero
 
   // Calls `test` on the channel's cells of the row and the rows before it in its pattern.
   bool any(int channel, const std::function<bool(const xm::Cell&)>& test,
@@ -60,6 +62,12 @@ struct Context {
     return any(d.channel, test);
   }
 };
+
+bool At(const std::vector<xm::Place>& places, const Difference& d) {
+  return std::any_of(places.begin(), places.end(), [&](const xm::Place& p) {
+    return p.order == d.order && p.row == d.row && (d.channel < 0 || p.channel == d.channel);
+  });
+}
 
 bool Extended(const xm::Cell& c, unsigned x) {
   return c.effect == xm::kExtendedCommand && (c.parameter >> 4) == x;
@@ -203,23 +211,22 @@ const std::vector<Rule>& Rules() {
       {"",
        "a note slid more than 72 semitones below C-4 goes on down, unheard, where XM players' "
        "periods wrap round to silence and then ever higher pitches",
-       [](const Context& x) {
-         return std::any_of(x.wrappedSlides.begin(), x.wrappedSlides.end(),
-                            [&](const xm::Place& p) {
-                              return p.order == x.d.order && p.row == x.d.row &&
-                                     (x.d.channel < 0 || p.channel == x.d.channel);
-                            });
-       }},
+       [](const Context& x) { return At(x.wrappedSlides, x.d); }},
+      {"pitch",
+       "the replayer changes a voice at a tick's first frame, a note for the one sounding or a "
+       "volume for the last, where XM players glide over about 6 ms: on a wave held off zero "
+       "that long, each change steps, a thump that can outweigh the note's pitch in a short row",
+       [](const Context& x) { return x.d.channel >= 0 && At(x.offCentreSteps, x.d); }},
       {"row order", "entering a new order clears every channel's pattern loop row and count (E6x)",
        [](const Context& x) {
          // The pattern the song left: the one before the order our player went to.
          Difference before = x.d;
          before.order = std::max(0, x.d.order - 1);
          before.row = 255;
-         const Context previous{x.module, before, x.wrappedSlides};
+         const Context previous{x.module, before, x.wrappedSlides, x.offCentreSteps};
          Difference here = x.d;
          here.row = 255;
-         const Context current{x.module, here, x.wrappedSlides};
+         const Context current{x.module, here, x.wrappedSlides, x.offCentreSteps};
          return previous.any(
                     -1, [](const xm::Cell& c) { return Extended(c, 6); }, 255) ||
                 current.any(
@@ -247,10 +254,11 @@ const char* const kQuietVolumeRule =
 
 void Explain(const xm::Module& module, std::vector<Difference>& differences) {
   const std::vector<xm::Place> wrappedSlides = xm::WrappedSlides(module);
+  const std::vector<xm::Place> offCentreSteps = xm::OffCentreSteps(module);
   for (Difference& difference : differences) {
     // A row-order difference is reported at the row our player went to; look at its pattern.
     if (!difference.rule.empty()) continue;
-    const Context context{module, difference, wrappedSlides};
+    const Context context{module, difference, wrappedSlides, offCentreSteps};
     for (const Rule& rule : Rules()) {
       if (rule.measure[0] != 0 && difference.measure != rule.measure) continue;
       if (rule.applies(context)) {

@@ -1,0 +1,112 @@
+#include "xm/off_centre_steps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "xm/song_walk.h"
+
+namespace brackleton::xm {
+namespace {
+
+constexpr double kOffCentre = 0.5;  // of the sample's peak
+constexpr double kOutputRate = 44100;
+constexpr double kMiddleCRate = 8363;  // C-4 at relative note 0, fine tune 0
+
+// Whether the cell changes its channel's voice or volume at one of the row's ticks.
+bool Steps(const Cell& c) {
+  const unsigned v = c.volume >> 4;
+  const bool volumeColumn = (v >= 0x1 && v <= 0x5 && c.volume <= 0x50) || (v >= 0x6 && v <= 0x9);
+  const bool extended =
+      c.effect == kExtendedCommand &&
+      ((c.parameter >> 4) == 0xA || (c.parameter >> 4) == 0xB || (c.parameter >> 4) == 0xC);
+  return c.note != 0 || c.instrument != 0 || volumeColumn || extended || c.effect == 0x07 ||
+         c.effect == 0x0A || c.effect == 0x0C || c.effect == 0x14 || c.effect == 0x1D;
+}
+
+// The sample's loop, the part that sustains a note; empty for a one-shot sample.
+std::pair<std::size_t, std::size_t> Loop(const Sample& s) {
+  if ((s.type & kLoopMask) == 0) return {0, 0};
+  const std::size_t end =
+      std::min<std::size_t>(s.data.size(), std::size_t{s.loopStart} + s.loopLength);
+  return {std::min<std::size_t>(s.loopStart, end), end};
+}
+
+// Whether some run of `window` values averages at least kOffCentre of the sample's peak.
+bool OffCentre(const Sample& s, std::size_t window) {
+  const auto [begin, end] = Loop(s);
+  if (end <= begin) return false;
+  int peak = 0;
+  for (std::size_t i = begin; i < end; ++i) peak = std::max(peak, std::abs(s.data[i]));
+  if (peak == 0) return false;
+  window = std::clamp<std::size_t>(window, 1, end - begin);
+  long long sum = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    sum += s.data[i];
+    if (i >= begin + window) sum -= s.data[i - window];
+    if (i + 1 >= begin + window &&
+        static_cast<double>(std::llabs(sum)) >= kOffCentre * peak * static_cast<double>(window))
+      return true;
+  }
+  return false;
+}
+
+// The sample's values a glide spans at note `note` (1..96).
+std::size_t GlideValues(const Sample& s, int note) {
+  const double semitones = note - 1 + s.relativeNote - 48 + s.finetune / 128.0;
+  const double rate = kMiddleCRate * std::exp2(semitones / 12);
+  return static_cast<std::size_t>(std::lround(kGlideFrames * rate / kOutputRate));
+}
+
+// Calls `visit` with every stepping cell on an off-centre sample, and the sample.
+void Walk(const Module& m, const std::function<void(const CellVisit&, const SampleRef&)>& visit) {
+  struct Voice {
+    bool on = false;
+    SampleRef sample{};
+    int note = 0;
+  };
+  std::vector<Voice> voices(static_cast<std::size_t>(m.channels));
+  std::map<std::tuple<std::size_t, std::size_t, std::size_t>, bool> known;
+  WalkSong(m, [&](const CellVisit& v) {
+    Voice& voice = voices[static_cast<std::size_t>(v.channel)];
+    SampleRef ref;
+    if (SampleOf(m, v, ref)) voice = {true, ref, v.cell.note};
+    if (!voice.on || !Steps(v.cell)) return;
+    const Sample& s = m.instruments[voice.sample.instrument].samples[voice.sample.sample];
+    const std::size_t window = GlideValues(s, voice.note);
+    const auto key = std::make_tuple(voice.sample.instrument, voice.sample.sample, window);
+    auto found = known.find(key);
+    if (found == known.end()) found = known.emplace(key, OffCentre(s, window)).first;
+    if (found->second) visit(v, voice.sample);
+  });
+}
+
+}  // namespace
+
+std::vector<Place> OffCentreSteps(const Module& m) {
+  std::vector<Place> places;
+  Walk(m, [&](const CellVisit& v, const SampleRef&) {
+    places.push_back({v.order, v.row, v.channel});
+  });
+  return places;
+}
+
+void WarnOffCentreSteps(const Module& m, Warnings& warnings) {
+  Walk(m, [&](const CellVisit& v, const SampleRef& s) {
+    warnings.add("instrument " + std::to_string(s.instrument + 1) + ", sample " +
+                     std::to_string(s.sample) +
+                     ": its wave stays off zero for milliseconds, and the replayer changes notes "
+                     "and volumes at once where XM players glide over about 6 ms: each change "
+                     "thumps",
+                 {v.order, v.row, v.channel});
+  });
+}
+
+}  // namespace brackleton::xm
