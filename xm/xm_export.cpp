@@ -6,6 +6,7 @@
 
 #include "modplayer/module_player.h"
 #include "xm/song_walk.h"
+#include "xm/volume_column_pans.h"
 #include "xm/xm_mapping.h"
 
 namespace brackleton::xm {
@@ -88,10 +89,6 @@ Cell ToCell(const modfile::Entry& e, Warnings& warnings) {
     c.effect = kSetPan;
     c.parameter = static_cast<std::uint8_t>((c.volume & 0x0F) * 17);
     c.volume = 0;
-  } else if (pan) {
-    warnings.add(
-        "volume column pans (Cx) beside an effect: XM players pan to x times 16, not x "
-        "times 17");
   }
   return c;
 }
@@ -287,6 +284,13 @@ Module ExportXm(const modfile::Song& song, Warnings& warnings) {
     m.instruments.push_back(ToInstrument(song.instruments[n], static_cast<int>(n + 1), warnings));
   ArpeggiosToXm(m, warnings);
   KeyOffsToXm(m, warnings);
+  WalkSong(m, [&](const CellVisit& v) {
+    if (PanBesideAnEffect(v.cell))
+      warnings.add(
+          "volume column pans (Cx) beside an effect: XM players pan to x times 16, not x times "
+          "17, until the channel's next instrument number or set pan",
+          {v.order, v.row, v.channel});
+  });
   return m;
 }
 

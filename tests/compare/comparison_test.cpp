@@ -167,6 +167,27 @@ TEST(Comparison, StepsOnAWaveHeldOffZeroAreANamedRule) {
   }
 }
 
+// Beside an effect, Cx pans here and in XM players apart (x times 17, x times 16) for as long
+// as the channel keeps that pan, far beyond the rows a command is looked for, and no longer: an
+// instrument number or a set pan (Cx alone is one) ends it.
+TEST(Comparison, APanBesideAnEffectIsNamedWhileTheChannelHoldsIt) {
+  const std::vector<std::pair<int, xm::Cell>> cells = {
+      {0, {49, 1, 0xCC, 0x0A, 0x01}}, {20, {0, 1, 0, 0, 0}},
+      {22, {0, 0, 0xCC, 0x0A, 0x01}}, {24, {0, 0, 0xCC, 0, 0}},
+      {26, {0, 0, 0xC3, 0x0A, 0x01}}, {28, {0, 0, 0xC3, 0x08, 0x80}}};
+  const xm::Module m = OneChannel(xm::Sample{.data = {1, 2, 3}}, cells);
+  const std::vector<std::pair<int, bool>> rows = {
+      {0, true},   {10, true},  {19, true}, {20, false}, {22, true},
+      {24, false}, {25, false}, {27, true}, {28, false}, {31, false}};
+  std::vector<Difference> differences;
+  for (const auto& r : rows) differences.push_back({"balance", 0, r.first, 0, 1, 0.6, 0.5, ""});
+  Explain(m, differences);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const bool named = differences[i].rule.find("Cx sets the pan") != std::string::npos;
+    EXPECT_EQ(named, rows[i].second) << "row " << rows[i].first;
+  }
+}
+
 // A one-shot sample that stops in the middle of a row on a value far from 0: libopenmpt lets
 // that value die away over the following frames, which must not pass for a pitch. A low,
 // decaying tone like the game's kick, ending within the row after its note.

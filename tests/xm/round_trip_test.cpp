@@ -189,7 +189,8 @@ TEST(RoundTrip, WhatXmCannotHoldIsOneWarningPerCase) {
       "instrument 3, panning envelope loops on one point that walks on",
       "extended commands (E) with a parameter above 15: cut to its low four bits (2 times)",
       "odd vibrato speeds",
-      "volume column pans (Cx) beside an effect",
+      "volume column pans (Cx) beside an effect: XM players pan to x times 16, not x times 17, "
+      "until the channel's next instrument number or set pan (order 0, row 4, channel 1; 2 places)",
       "arpeggio at speed 4: XM players play its notes in another order (order 0, row 4, "
       "channel 2"};
   for (const char* text : expected) EXPECT_TRUE(Warned(w, text)) << text;

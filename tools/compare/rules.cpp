@@ -5,6 +5,7 @@
 
 #include "xm/off_centre_steps.h"
 #include "xm/sample_rates.h"
+#include "xm/volume_column_pans.h"
 #include "xm/xm_mapping.h"
 
 namespace brackleton::compare {
@@ -18,6 +19,7 @@ struct Context {
   const Difference& d;
   const std::vector<xm::Place>& wrappedSlides;   // cells where a note slid too low
   const std::vector<xm::Place>& offCentreSteps;  // cells that step a wave held off zero
+  const std::vector<xm::Place>& heldPans;        // cells panned by a Cx beside an effect (sorted)
 
   // Calls `test` on the channel's cells of the row and the rows before it in its pattern.
   bool any(int channel, const std::function<bool(const xm::Cell&)>& test,
@@ -149,10 +151,9 @@ const std::vector<Rule>& Rules() {
        }},
       {"balance",
        "the volume column's Cx sets the pan to x times 17; XM players x times 16 (mxm import "
-       "makes it a set-pan command where the effect column has room, else the nearest)",
-       [](const Context& x) {
-         return x.recently([](const xm::Cell& c) { return (c.volume >> 4) == 0xC; });
-       }},
+       "makes it a set-pan command where the effect column has room, else the nearest): beside "
+       "an effect the pans stay apart until the channel's next instrument number or set pan",
+       [](const Context& x) { return xm::Holds(x.heldPans, x.d.order, x.d.row, x.d.channel); }},
       {"balance", "a volume-column pan slide by 0 (D0, E0) leaves the pan alone",
        [](const Context& x) {
          return x.here([](const xm::Cell& c) { return c.volume == 0xD0 || c.volume == 0xE0; });
@@ -223,10 +224,10 @@ const std::vector<Rule>& Rules() {
          Difference before = x.d;
          before.order = std::max(0, x.d.order - 1);
          before.row = 255;
-         const Context previous{x.module, before, x.wrappedSlides, x.offCentreSteps};
+         const Context previous{x.module, before, x.wrappedSlides, x.offCentreSteps, x.heldPans};
          Difference here = x.d;
          here.row = 255;
-         const Context current{x.module, here, x.wrappedSlides, x.offCentreSteps};
+         const Context current{x.module, here, x.wrappedSlides, x.offCentreSteps, x.heldPans};
          return previous.any(
                     -1, [](const xm::Cell& c) { return Extended(c, 6); }, 255) ||
                 current.any(
@@ -255,10 +256,11 @@ const char* const kQuietVolumeRule =
 void Explain(const xm::Module& module, std::vector<Difference>& differences) {
   const std::vector<xm::Place> wrappedSlides = xm::WrappedSlides(module);
   const std::vector<xm::Place> offCentreSteps = xm::OffCentreSteps(module);
+  const std::vector<xm::Place> heldPans = xm::PansBesideAnEffectHeld(module);
   for (Difference& difference : differences) {
     // A row-order difference is reported at the row our player went to; look at its pattern.
     if (!difference.rule.empty()) continue;
-    const Context context{module, difference, wrappedSlides, offCentreSteps};
+    const Context context{module, difference, wrappedSlides, offCentreSteps, heldPans};
     for (const Rule& rule : Rules()) {
       if (rule.measure[0] != 0 && difference.measure != rule.measure) continue;
       if (rule.applies(context)) {
