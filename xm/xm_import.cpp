@@ -16,9 +16,6 @@ namespace {
 constexpr int kMaxChannels = 32;
 constexpr int kMaxInstruments = 128;
 constexpr int kMaxTempo = 255;
-constexpr std::uint8_t kExtendedBase = 0x24;
-constexpr std::uint8_t kExtraFinePortamento = 0x21;
-constexpr std::uint8_t kPanSlide = 0x19;
 
 [[noreturn]] void Refuse(const std::string& why) {
   throw ConversionError(why);
