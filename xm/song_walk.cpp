@@ -1,5 +1,6 @@
 #include "xm/song_walk.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace brackleton::xm {
@@ -27,7 +28,8 @@ void WalkSong(const Module& m, const std::function<void(const CellVisit&)>& visi
   static const Pattern kEmpty{};
   std::size_t order = 0;
   int row = 0;
-  int speed = m.speed, tempo = m.bpm;
+  // The header may hold more than a module can: the walk keeps time as the import plays it.
+  int speed = std::min<int>(m.speed, 255), tempo = std::min<int>(m.bpm, 255);
   entered[0] = true;
   for (int walked = 0; walked < kMaxRowsWalked; ++walked) {
     const int number = m.orders[order];
