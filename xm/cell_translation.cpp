@@ -16,7 +16,7 @@ namespace brackleton::xm {
 namespace {
 
 constexpr int kMaxChannels = 32;
-constexpr std::uint8_t kExtendedBase = 0x24;
+using effect::kExtendedBase;
 constexpr std::uint8_t kArpeggio = 0x00;
 constexpr std::uint8_t kVibrato = 0x04;
 constexpr std::uint8_t kSetPan = 0x08;
@@ -36,22 +36,7 @@ using Warn = std::function<void(const std::string&)>;
 
 // XM commands that have an MXM number of their own (the same number).
 bool Supported(unsigned effect) {
-  switch (effect) {
-    case 0x0E:  // E, expanded below
-    case 0x12:
-    case 0x13:
-    case 0x16:
-    case 0x17:
-    case 0x18:
-    case 0x1A:
-    case 0x1E:
-    case 0x1F:
-    case 0x22:
-    case 0x23:
-      return false;
-    default:
-      return effect <= kHighestCommand;
-  }
+  return effect <= kHighestCommand && !effect::NamesNoCommand(effect);
 }
 
 // MXM's vibrato moves by twice the speed nibble per tick, XM players' by four times.

@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "modplayer/effect_numbers.h"
 #include "modplayer/module_player.h"
 #include "xm/song_walk.h"
 #include "xm/volume_column_pans.h"
@@ -12,8 +13,8 @@
 namespace brackleton::xm {
 namespace {
 
-constexpr std::uint8_t kExtendedBase = 0x24;
-constexpr std::uint8_t kExtendedLast = 0x33;
+using effect::kExtendedBase;
+using effect::kExtendedLast;
 constexpr std::uint8_t kLoopFlags = kForwardLoop | kPingPongLoop;
 constexpr int kArpeggio = 0x00;
 constexpr int kVibrato = 0x04;
@@ -34,22 +35,8 @@ int VibratoSpeed(int nibble, Warnings& warnings) {
 
 // MXM numbers below 0x24 that the player runs; the rest do nothing and are not written.
 bool Runs(int effect) {
-  switch (effect) {
-    case 0x0E:
-    case 0x12:
-    case 0x13:
-    case 0x16:
-    case 0x17:
-    case 0x18:
-    case 0x1A:
-    case 0x1E:
-    case 0x1F:
-    case 0x22:
-    case 0x23:
-      return false;
-    default:
-      return effect >= 0 && effect < kExtendedBase;
-  }
+  return effect >= 0 && effect < kExtendedBase &&
+         !effect::NamesNoCommand(static_cast<unsigned>(effect));
 }
 
 Cell ToCell(const modfile::Entry& e, Warnings& warnings) {
