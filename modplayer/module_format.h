@@ -13,6 +13,23 @@ inline constexpr std::uint32_t kHeaderSize = 0x2750;  // bytes of the module hea
 inline constexpr std::uint16_t kLinearPeriods = 0x0001;
 inline constexpr std::uint16_t kKeepChannelPan = 0x0002;
 inline constexpr std::uint16_t kDeltaCoded = 0x0004;
+// Bits 3..6: which tracker's rules the replayer plays the song by. Rules 0 are the format's
+// own; rules 1 are XM's, so an imported XM cell stays the cell it was. Other values are refused.
+inline constexpr std::uint16_t kRulesShift = 3;
+inline constexpr std::uint16_t kRulesMask = 0x0078;
+inline constexpr std::uint8_t kRulesMxm = 0;
+inline constexpr std::uint8_t kRulesXm = 1;
+inline constexpr std::uint8_t kHighestRules = kRulesXm;
+// Bit 7: a names block (title, instrument and sample names) follows the sample data. Reserved
+// until the block exists: readers skip what they do not know.
+inline constexpr std::uint16_t kHasNames = 0x0080;
+
+constexpr std::uint8_t RulesOf(std::uint16_t flags) {
+  return static_cast<std::uint8_t>((flags & kRulesMask) >> kRulesShift);
+}
+constexpr std::uint16_t WithRules(std::uint16_t flags, std::uint8_t rules) {
+  return static_cast<std::uint16_t>((flags & ~kRulesMask) | (rules << kRulesShift & kRulesMask));
+}
 
 // Sample flags; the mixer keeps its own kBackwards beside them in a voice.
 inline constexpr std::uint8_t kSample16Bit = 0x04;
