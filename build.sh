@@ -16,7 +16,7 @@ cd "$(dirname "$0")"
 PLAY_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
   libgl1-mesa-dri libegl1 libgles2 libcli11-dev)
 # What making the Debian package and the Windows zip needs.
-PACKAGE_PACKAGES=(dpkg-dev file g++-mingw-w64-x86-64-win32)
+PACKAGE_PACKAGES=(dpkg-dev file g++-mingw-w64-x86-64-win32 lintian appstream)
 # What the tests need besides: GoogleTest, a virtual display, pictures, sound, the sanitizers'
 # and valgrind's checks, a clean Debian root and Wine for the packages.
 TEST_PACKAGES=(libgtest-dev zlib1g-dev xvfb xauth xdotool openbox imagemagick sox valgrind

@@ -19,12 +19,19 @@ if(WIN32)
 endif()
 
 set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/brackleton)
-install(TARGETS brackleton mxm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES assets/icons/brackleton.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+# Debian keeps games in games/ beside bin/; the music tool is no game.
+install(TARGETS brackleton RUNTIME DESTINATION games)
+install(TARGETS mxm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The desktop file and the software centres' metadata share one id.
+set(BRACKLETON_APP_ID org.example.brackleton)
+install(FILES assets/icons/${BRACKLETON_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+install(FILES assets/icons/${BRACKLETON_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 install(FILES assets/pictures/icon.png RENAME brackleton.png
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/32x32/apps)
-install(FILES assets/icons/brackleton_256.png RENAME brackleton.png
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/256x256/apps)
+foreach(size 16 22 24 48 64 128 256)
+  install(FILES assets/icons/brackleton_${size}.png RENAME brackleton.png
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
 
 # Man pages go in compressed, as Debian keeps them.
 set(man_pages "")
@@ -41,6 +48,16 @@ endforeach()
 add_custom_target(man_pages ALL DEPENDS ${man_pages})
 
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A native package's changelog, compressed as Debian keeps it.
+set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+  COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/docs/debian/changelog > ${changelog}
+  DEPENDS ${CMAKE_SOURCE_DIR}/docs/debian/changelog VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${changelog})
+install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# mxm in /usr/bin beside the game in /usr/games is deliberate; the override says why.
+install(FILES docs/debian/lintian-overrides RENAME brackleton
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 set(BRACKLETON_MAINTAINER "Brackleton developers <brackleton@example.org>"
@@ -56,8 +73,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL opens OpenGL at run time, so the library scan cannot see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS libgl1)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small arcade game in a night desert")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A figure in a night desert throws pies, joysticks, rings, \
-bananas and bottles at boots, vultures, lassos and shaggy faces that fly in from the right. \
-Every picture, sound effect and the music live inside the one executable; the music is played \
-by the game's own replayer for MXM tracker modules, which the mxm tool renders and inspects.")
+# Lines of the long description stay under 80 characters, as Debian's tools show them.
+string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "A figure in a night desert throws pies, joysticks, rings, bananas and bottles"
+  "at boots, vultures, lassos and shaggy faces that fly in from the right."
+  "Every picture, sound effect and the music live inside the one executable;"
+  "the music is played by the game's own replayer for MXM tracker modules,"
+  "which the mxm tool renders and inspects.")
 include(CPack)

@@ -75,21 +75,24 @@ in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-re
   "/tmp/$(basename "$package")" >"$work/apt.log" 2>&1 || fail "apt-get install failed"
 echo "$test_name: installed with $(grep -c '^Setting up' "$work/apt.log") packages in $(($(date +%s) - start)) s"
 
-for f in usr/bin/brackleton usr/bin/mxm usr/share/applications/brackleton.desktop \
-  usr/share/icons/hicolor/32x32/apps/brackleton.png usr/share/icons/hicolor/256x256/apps/brackleton.png \
-  usr/share/man/man6/brackleton.6.gz usr/share/man/man1/mxm.1.gz usr/share/doc/brackleton/copyright \
+app_id=org.example.brackleton
+for f in usr/games/brackleton usr/bin/mxm usr/share/applications/$app_id.desktop \
+  usr/share/metainfo/$app_id.metainfo.xml usr/share/man/man6/brackleton.6.gz \
+  usr/share/man/man1/mxm.1.gz usr/share/doc/brackleton/copyright usr/share/doc/brackleton/changelog.gz \
   usr/share/doc/brackleton/README.md; do
   [ -f "$work/root/$f" ] || fail "the package did not install /$f"
 done
-desktop-file-validate "$work/root/usr/share/applications/brackleton.desktop" || fail "the menu entry is not valid"
-for size in 32 256; do
+desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop" || fail "the menu entry is not valid"
+appstreamcli validate --no-net "$work/root/usr/share/metainfo/$app_id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
+  fail "the software centres' metadata is not valid: $(cat "$work/appstream.log")"
+for size in 16 22 24 32 48 64 128 256; do
   [ "$(identify -format %wx%h "$work/root/usr/share/icons/hicolor/${size}x$size/apps/brackleton.png")" = "${size}x$size" ] ||
-    fail "the ${size}x$size icon has another size"
+    fail "the ${size}x$size icon is missing or has another size"
 done
 in_root /usr/bin/mxm --version >"$work/version.txt" 2>&1 || fail "the installed mxm does not run"
 
 start_display
-in_root env DISPLAY="$DISPLAY" HOME=/root timeout -s KILL 120 /usr/bin/brackleton 2>"$work/game.log" &
+in_root env DISPLAY="$DISPLAY" HOME=/root timeout -s KILL 120 /usr/games/brackleton 2>"$work/game.log" &
 game_pid=$!
 poll 150 find_game_window || fail "no game window"
 poll 100 question_shown || fail "no full-screen question"

@@ -26,12 +26,18 @@ ICONS = ROOT / "assets" / "icons"
 DOCS = ROOT / "docs"
 
 
+# The sizes desktop menus, docks and software centres ask the hicolor theme for; 32 x 32 is
+# the window icon itself (assets/pictures/icon.png).
+MENU_ICON_SIZES = (16, 22, 24, 48, 64, 128, 256)
+
+
 def write_icons():
-    """The menu icon at 256 x 256 beside the 32 x 32 window icon, and both (with 48 x 48) in
-    the icon file the Windows executable carries."""
+    """The menu icons in the hicolor sizes beside the 32 x 32 window icon, and the 32, 48 and
+    256 ones in the icon file the Windows executable carries."""
     ICONS.mkdir(exist_ok=True)
-    drawn = {size: scenes.icon(size) for size in (32, 48, 256)}
-    write_keyed(ICONS / "brackleton_256.png", drawn[256])
+    drawn = {size: scenes.icon(size) for size in (32,) + MENU_ICON_SIZES}
+    for size in MENU_ICON_SIZES:
+        write_keyed(ICONS / f"brackleton_{size}.png", drawn[size])
     images = {size: px.to_image() for size, px in drawn.items()}
     images[256].save(ICONS / "brackleton.ico", format="ICO", sizes=[(16, 16), (32, 32), (48, 48), (256, 256)],
                      append_images=[images[32], images[48]])
