@@ -39,6 +39,25 @@ bool Runs(int effect) {
          !effect::NamesNoCommand(static_cast<unsigned>(effect));
 }
 
+// The entry of a song of XM's rules: the cell it was.
+Cell XmRulesCell(const modfile::Entry& e, Warnings& warnings) {
+  Cell c;
+  if (e.note != modfile::kAbsent) c.note = static_cast<std::uint8_t>(e.note);
+  if (e.instrument != modfile::kAbsent) c.instrument = static_cast<std::uint8_t>(e.instrument);
+  if (e.volume != modfile::kAbsent) c.volume = static_cast<std::uint8_t>(e.volume);
+  if (e.effect >= kExtendedBase && e.effect <= kExtendedLast) {
+    if (e.parameter > 15)
+      warnings.add("extended commands (E) with a parameter above 15: cut to its low four bits");
+    c.effect = kExtendedCommand;
+    c.parameter = static_cast<std::uint8_t>((e.effect - kExtendedBase) << 4 | (e.parameter & 0x0F));
+  } else if (Runs(e.effect)) {
+    c.effect = static_cast<std::uint8_t>(e.effect);
+    c.parameter = static_cast<std::uint8_t>(e.parameter);
+  }
+  return c;
+}
+
+// The entry of a song of MXM's rules as the XM cell that plays the same in XM players.
 Cell ToCell(const modfile::Entry& e, Warnings& warnings) {
   Cell c;
   if (e.note != modfile::kAbsent) c.note = static_cast<std::uint8_t>(e.note);
@@ -139,14 +158,15 @@ void ArpeggiosToXm(Module& m, Warnings& warnings) {
   }
 }
 
-Pattern ToPattern(const modfile::Pattern& p, int channels, int number, Warnings& warnings) {
+Pattern ToPattern(const modfile::Pattern& p, int channels, int number, bool xmRules,
+                  Warnings& warnings) {
   if (p.rowCount > kMaxRows)
     throw ConversionError("pattern " + std::to_string(number) + " has " +
                           std::to_string(p.rowCount) + " rows; XM holds 256");
   Pattern out{.rowCount = static_cast<int>(p.rowCount)};
   for (std::size_t r = 0; r < p.rows.size(); ++r) {
     for (const modfile::Entry& e : p.rows[r]) {
-      const Cell c = ToCell(e, warnings);
+      const Cell c = xmRules ? XmRulesCell(e, warnings) : ToCell(e, warnings);
       if (c.empty()) continue;
       if (out.cells.empty()) out.cells.resize(static_cast<std::size_t>(out.rowCount * channels));
       out.cells[r * static_cast<std::size_t>(channels) + static_cast<std::size_t>(e.channel)] = c;
@@ -265,10 +285,13 @@ Module ExportXm(const modfile::Song& song, Warnings& warnings) {
                  std::to_string(lowest) + " .. " + std::to_string(highest));
   if (song.flags & kKeepChannelPan)
     warnings.add("notes keep the channel pan: XM applies the sample's pan");
+  const bool xmRules = RulesOf(song.flags) == kRulesXm;
   for (std::size_t p = 0; p < song.patterns.size(); ++p)
-    m.patterns.push_back(ToPattern(song.patterns[p], m.channels, static_cast<int>(p), warnings));
+    m.patterns.push_back(
+        ToPattern(song.patterns[p], m.channels, static_cast<int>(p), xmRules, warnings));
   for (std::size_t n = 0; n < song.instruments.size(); ++n)
     m.instruments.push_back(ToInstrument(song.instruments[n], static_cast<int>(n + 1), warnings));
+  if (xmRules) return m;  // its cells are XM's already
   ArpeggiosToXm(m, warnings);
   KeyOffsToXm(m, warnings);
   WalkSong(m, [&](const CellVisit& v) {
