@@ -6,7 +6,12 @@
 namespace brackleton::xm {
 namespace {
 
-using namespace command;
+using command::IsExtended;
+using command::kLowestTempo;
+using command::kPatternBreak;
+using command::kPositionJump;
+using command::kSetSpeedOrTempo;
+namespace extended = command::extended;
 constexpr int kMaxRowsWalked = 65536;
 
 }  // namespace

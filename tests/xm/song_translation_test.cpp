@@ -219,14 +219,56 @@ TEST(SongTranslation, NotesSlidBelowXmPlayersPeriodsAreWarnedAbout) {
   }
 }
 
-// Sample offsets count the values imported and are always written out: the replayer keeps
-// its own memory only of offsets that start notes.
-TEST(SongTranslation, SampleOffsetMemoryIsWrittenOut) {
-  Module m = Song({{{49, 1, 0, 0x09, 0x20}, {0, 0, 0, 0x09, 0x30}, {49, 1, 0, 0x09, 0}}});
-  Warnings w;
-  const modfile::Song song = ImportXm(m, w);
-  EXPECT_EQ(song.patterns[0].rows[0][0].parameter, 0x20 * 4);
-  EXPECT_EQ(song.patterns[0].rows[2][0].parameter, 0x30 * 4);
+// Sample offsets that start notes of a sample imported at a raised rate count the values
+// imported, written out where the channel's memory would not hold that count; under the rate
+// the sample had, a cell keeps its parameter, 900 included. A cell the song comes back to
+// with another memory keeps the first and says so.
+TEST(SongTranslation, SampleOffsetsCountTheValuesImported) {
+  const struct {
+    const char* what;
+    std::vector<Cell> rows;
+    std::uint16_t flags;
+    std::vector<int> parameters;  // of the rows' offsets
+    const char* warning;          // nullptr: none
+  } cases[] = {
+      {"raised four times",
+       {{49, 1, 0, 0x09, 0x20}, {0, 0, 0, 0x09, 0x30}, {49, 1, 0, 0x09, 0}},
+       kLinearFrequencies,
+       {0x80, 0x30, 0xC0},
+       nullptr},
+      {"raised four times, memory from a note",
+       {{49, 1, 0, 0x09, 0x20}, {49, 1, 0, 0x09, 0}},
+       kLinearFrequencies,
+       {0x80, 0},
+       nullptr},
+      {"inverse periods keep the rate",
+       {{49, 1, 0, 0x09, 0x20}, {0, 0, 0, 0x09, 0x30}, {49, 1, 0, 0x09, 0}},
+       0,
+       {0x20, 0x30, 0},
+       nullptr},
+      {"a loop back with another memory",
+       {{0, 0, 0, 0x0E, 0x60}, {49, 1, 0, 0x09, 0}, {0, 0, 0, 0x09, 0x30}, {0, 0, 0, 0x0E, 0x61}},
+       kLinearFrequencies,
+       {0, 0, 0x30, 0},
+       "a sample offset that means something else when the song comes back to it: played as the "
+       "first time (order 0, row 1, channel 1)"},
+  };
+  for (const auto& c : cases) {
+    Module m = Song({c.rows});
+    m.flags = c.flags;
+    Warnings w;
+    const modfile::Song song = ImportXm(m, w);
+    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+      if (c.rows[r].effect != 0x09) continue;
+      ASSERT_EQ(song.patterns[0].rows[r].size(), 1u) << c.what << ", row " << r;
+      EXPECT_EQ(song.patterns[0].rows[r][0].parameter, c.parameters[r]) << c.what << ", row " << r;
+    }
+    if (c.warning == nullptr) {
+      EXPECT_FALSE(Warned(w, "sample offset")) << c.what;
+    } else {
+      EXPECT_TRUE(Warned(w, c.warning)) << c.what << ": " << (w.empty() ? "" : w.lines().back());
+    }
+  }
 }
 
 // What the old translations bent into MXM's rules (arpeggio order, vibrato speeds, retriggers,
