@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "modfile/module_reader.h"
@@ -140,6 +141,28 @@ TEST(RoundTrip, XmThroughMxmGivesTheSameImage) {
     const std::vector<std::uint8_t> xm = Export(first, w2);
     EXPECT_TRUE(w2.empty()) << g.name << ": " << w2.lines().front();
     EXPECT_EQ(Import(xm, w3), first) << g.name;
+    // Every cell comes back as it was, but for a note's sample offset on a sample imported at
+    // a raised rate, which counts the values imported.
+    const Module back = ReadXm(xm.data(), xm.size());
+    ASSERT_EQ(back.patterns.size(), g.module.patterns.size()) << g.name;
+    for (std::size_t p = 0; p < back.patterns.size(); ++p) {
+      for (int row = 0; row < g.module.patterns[p].rowCount; ++row) {
+        for (int c = 0; c < g.module.channels; ++c) {
+          const Cell& a = g.module.patterns[p].at(row, c, g.module.channels);
+          const Cell& b = back.patterns[p].at(row, c, back.channels);
+          const std::string where = g.name + ", pattern " + std::to_string(p) + ", row " +
+                                    std::to_string(row) + ", channel " + std::to_string(c);
+          EXPECT_EQ(std::tie(a.note, a.instrument, a.volume, a.effect),
+                    std::tie(b.note, b.instrument, b.volume, b.effect))
+              << where;
+          if (a.parameter == b.parameter) continue;
+          EXPECT_TRUE(a.effect == 0x09 && a.note != 0 && a.parameter != 0 &&
+                      b.parameter % a.parameter == 0)
+              << where << ": parameter " << int{a.parameter} << " came back as "
+              << int{b.parameter};
+        }
+      }
+    }
   }
 }
 
