@@ -182,12 +182,6 @@ void SampleSurvey::visit(const CellVisit& v) {
   if (v.cell.effect == command::kSampleOffset) use.offset = std::max(use.offset, memory);
 }
 
-std::vector<Place> SampleSurvey::wrappedSlides() const {
-  std::vector<Place> places;
-  for (const auto& [place, sinks] : wrappedPlaces_) places.push_back(place);
-  return places;
-}
-
 std::vector<std::vector<SampleRate>> RateFactors(const Module& m, Warnings& warnings) {
   SampleSurvey survey(m);
   WalkSong(m, [&](const CellVisit& v) { survey.visit(v); });
@@ -196,7 +190,7 @@ std::vector<std::vector<SampleRate>> RateFactors(const Module& m, Warnings& warn
 
 std::vector<std::vector<SampleRate>> RateFactors(const Module& m, const SampleSurvey& survey,
                                                  Warnings& warnings) {
-  const auto& uses = survey.uses_;
+  const auto& uses = survey.uses();
   const bool linear = m.flags & kLinearFrequencies;
   std::vector<std::vector<SampleRate>> factors(m.instruments.size());
   // A song mxm export wrote keeps its samples' rates: the replayer played them so.
@@ -238,7 +232,7 @@ std::vector<std::vector<SampleRate>> RateFactors(const Module& m, const SampleSu
       warnings.add(text, use.lowestPlace);
     }
   }
-  for (const auto& [place, sinks] : survey.wrappedPlaces_) {
+  for (const auto& [place, sinks] : survey.wrappedSlides()) {
     if (sinks)
       warnings.add(
           "portamento slides a note more than 72 semitones below C-4, where XM players' periods "
@@ -252,7 +246,9 @@ std::vector<std::vector<SampleRate>> RateFactors(const Module& m, const SampleSu
 std::vector<Place> WrappedSlides(const Module& m) {
   SampleSurvey survey(m);
   WalkSong(m, [&](const CellVisit& v) { survey.visit(v); });
-  return survey.wrappedSlides();
+  std::vector<Place> places;
+  for (const auto& [place, sinks] : survey.wrappedSlides()) places.push_back(place);
+  return places;
 }
 
 std::vector<int> RaiseRate(const std::vector<int>& values, bool sixteenBit, int next, int factor) {

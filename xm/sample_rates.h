@@ -47,13 +47,15 @@ class SampleSurvey {
  public:
   explicit SampleSurvey(const Module& module);
   void visit(const CellVisit& visit);
+
+  // For instrument n and its sample s (both from 0), how the song plays it.
+  const std::vector<std::vector<SampleUse>>& uses() const { return uses_; }
   // Every cell played while the channel's note is one that portamento slid more than 72
-  // semitones below C-4 (its relative note included), where XM players' linear periods wrap.
-  std::vector<Place> wrappedSlides() const;
+  // semitones below C-4 (its relative note included), where XM players' linear periods wrap,
+  // and whether the note sinks there on that cell.
+  const std::vector<std::pair<Place, bool>>& wrappedSlides() const { return wrappedPlaces_; }
 
  private:
-  friend std::vector<std::vector<SampleRate>> RateFactors(const Module&, const SampleSurvey&,
-                                                          Warnings&);
   const Module& module_;
   std::vector<std::vector<SampleUse>> uses_;
   std::vector<int> offsetMemory_;
@@ -78,7 +80,7 @@ std::vector<std::vector<SampleRate>> RateFactors(const Module& module, const Sam
 // The same, walking the song itself.
 std::vector<std::vector<SampleRate>> RateFactors(const Module& module, Warnings& warnings);
 
-// SampleSurvey::wrappedSlides of the whole song. Any thread.
+// The places of SampleSurvey::wrappedSlides of the whole song. Any thread.
 std::vector<Place> WrappedSlides(const Module& module);
 
 // The sample's values at `factor` times its rate, as 16-bit values: between a value and the
