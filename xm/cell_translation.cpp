@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "modplayer/effect_numbers.h"
 #include "xm/xm_commands.h"

@@ -4,9 +4,6 @@
 // change: what names nothing in XM is left out, and a sample offset that starts a note of a
 // sample imported at a raised rate counts the values imported (sample_rates.h), which depends
 // on the offsets the channel played before, so cells are read in the order the song plays them.
-#include <cstddef>
-#include <map>
-#include <tuple>
 #include <vector>
 
 #include "modfile/song.h"
