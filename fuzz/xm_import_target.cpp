@@ -1,6 +1,6 @@
 // Fuzz target: arbitrary bytes through mxm import (XM reader, conversion, module writer).
-// A file is refused with an error, or becomes a module the loader accepts; that module then
-// exports to XM and imports again to the same image, and renders a little.
+// A file is refused with an error, or becomes a module of XM's rules that the loader accepts;
+// that module then exports to XM and imports again to the same image, and renders a little.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
+#include "modplayer/module_format.h"
 #include "modplayer/sequencer.h"
 #include "xm/xm_export.h"
 #include "xm/xm_import.h"
@@ -40,6 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;  // refused with a reason: what a hostile file should get
   }
   std::vector<std::uint8_t> original = image;
+  if (brackleton::RulesOf(brackleton::ReadU16(image.data() + brackleton::header::kFlags)) !=
+      brackleton::kRulesXm)
+    std::abort();
   if (!brackleton::LoadModule(gPlayer, image.data(), image.size()).accepted) std::abort();
   // Export and import again: the same image, since the song came from XM.
   brackleton::xm::Warnings warnings;

@@ -43,23 +43,31 @@ std::int32_t ClampPeriod(const ModulePlayer& player, std::int32_t period) {
   return period;
 }
 
-std::int32_t NotePeriod(const ModulePlayer& player, unsigned note, std::int16_t relativePitch) {
+std::int32_t NotePeriod(PeriodSystem system, unsigned note, std::int16_t relativePitch) {
   // 12,288 is 48 semitones: note 49 sits at period 0. The sum wraps as a signed 16-bit value.
   const auto q =
       static_cast<std::int16_t>(12288 - (256 * (static_cast<int>(note) - 1) + relativePitch));
-  if (player.header.flags & kLinearPeriods) return q;
+  if (system == PeriodSystem::kLinear) return q;
   return static_cast<std::int32_t>(PeriodToFactor(-static_cast<std::int32_t>(q)));
 }
 
-std::uint16_t PeriodToStep(const ModulePlayer& player, std::int32_t period) {
+std::int32_t NotePeriod(const ModulePlayer& player, unsigned note, std::int16_t relativePitch) {
+  return NotePeriod(PeriodSystemOf(player.header.flags), note, relativePitch);
+}
+
+std::uint16_t PeriodToStep(PeriodSystem system, std::int32_t period) {
   std::uint32_t step;
-  if (player.header.flags & kLinearPeriods) {
+  if (system == PeriodSystem::kLinear) {
     step = PeriodToFactor(period) * kLinearStepNumerator / kLinearStepDenominator;
   } else {
     const auto p = static_cast<std::uint32_t>(period);
     step = p < kLowestInversePeriod ? p : kInverseStepNumerator / p;
   }
   return static_cast<std::uint16_t>(step & 0xFFFEu);
+}
+
+std::uint16_t PeriodToStep(const ModulePlayer& player, std::int32_t period) {
+  return PeriodToStep(PeriodSystemOf(player.header.flags), period);
 }
 
 std::uint16_t SemitoneFactor(unsigned n) {

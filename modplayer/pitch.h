@@ -12,10 +12,20 @@ std::uint32_t PeriodToFactor(std::int32_t x);
 // The period limited to the module's lowest and highest period (signed).
 std::int32_t ClampPeriod(const ModulePlayer& player, std::int32_t period);
 
-// The period of note 1..96 for a sample of the given relative pitch, in the module's system.
+// Which of the two period systems a module's pitches live in (header flag kLinearPeriods).
+enum class PeriodSystem : std::uint8_t { kInverse, kLinear };
+
+constexpr PeriodSystem PeriodSystemOf(std::uint16_t flags) {
+  return flags & kLinearPeriods ? PeriodSystem::kLinear : PeriodSystem::kInverse;
+}
+
+// The period of note 1..96 for a sample of the given relative pitch. The forms without a
+// player are for code that works out pitches before any module is loaded (the XM import).
+std::int32_t NotePeriod(PeriodSystem system, unsigned note, std::int16_t relativePitch);
 std::int32_t NotePeriod(const ModulePlayer& player, unsigned note, std::int16_t relativePitch);
 
 // The mixer step (6.10 fixed point, bit 0 clear) of a working period.
+std::uint16_t PeriodToStep(PeriodSystem system, std::int32_t period);
 std::uint16_t PeriodToStep(const ModulePlayer& player, std::int32_t period);
 
 // Entry n of the semitone table: 32,768 x 2^(-n / 12), n = 0..15.

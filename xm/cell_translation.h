@@ -1,24 +1,49 @@
 #pragma once
-// XM cells as MXM entries. Where the two formats' commands differ and MXM can say what XM means,
-// the entry says it in MXM's terms: pans for XM players' square-root pan law, vibrato speeds for
-// MXM's half-rate vibrato, a note cut at tick 0 as a volume of 0, arpeggio's notes in the order
-// XM players play them at the row's speed. Some of that depends on what the song has done
-// before, so cells are translated in the order the song plays them (song_walk.h).
+// XM cells as MXM entries under XM's rules: the same note, instrument, volume byte and command,
+// XM's Exy becoming the extended command 0x24 + x with y as its parameter. Only two things
+// change: what names nothing in XM is left out, and a sample offset that starts a note of a
+// sample imported at a raised rate counts the values imported (sample_rates.h), which depends
+// on the offsets the channel played before, so cells are read in the order the song plays them.
 #include <vector>
 
 #include "modfile/song.h"
 #include "xm/conversion.h"
 #include "xm/sample_rates.h"
+#include "xm/song_walk.h"
 #include "xm/xm_module.h"
 
 namespace brackleton::xm {
 
-// The patterns as MXM patterns of at most 32 channels, for samples imported at `rateFactors`
-// times their rate (sample_rates.h): sample offsets count the values imported. What MXM cannot
-// say adds one warning per case to `warnings`, with the first place the song plays it and the
-// number of places. Any thread.
-std::vector<modfile::Pattern> TranslatePatterns(
-    const Module& module, const std::vector<std::vector<SampleRate>>& rateFactors,
-    Warnings& warnings);
+// The cell on its own, as an entry of channel `channel`. Any thread.
+modfile::Entry TranscodeCell(const Cell& cell, int channel);
+
+// Reads the cells in the order the song plays them (song_walk.h), warns about what still plays
+// otherwise than in XM players (one warning per case, its first place and how many), and then
+// gives the patterns. One per import, one thread.
+class CellSurvey {
+ public:
+  explicit CellSurvey(const Module& module);
+  void visit(const CellVisit& visit, Warnings& warnings);
+
+  // The patterns as MXM patterns of at most 32 channels, for samples imported at `rateFactors`
+  // times their rate: sample offsets count the values imported.
+  std::vector<modfile::Pattern> patterns(const std::vector<std::vector<SampleRate>>& rateFactors,
+                                         Warnings& warnings) const;
+
+ private:
+  // A sample offset command played, or a note started by one.
+  struct Offset {
+    Place place;
+    int pattern;
+    int parameter;    // the cell's
+    int memory;       // XM players' offset memory once the cell is read
+    bool startsNote;  // of `sample`
+    SampleRef sample{};
+  };
+  const Module& module_;
+  bool squareRootPans_;
+  std::vector<int> memory_;  // each channel's offset memory
+  std::vector<Offset> offsets_;
+};
 
 }  // namespace brackleton::xm

@@ -25,10 +25,13 @@ bool Steps(const Cell& c) {
   const unsigned v = c.volume >> 4;
   const bool volumeColumn = (v >= 0x1 && v <= 0x5 && c.volume <= 0x50) || (v >= 0x6 && v <= 0x9);
   const bool extended =
-      c.effect == kExtendedCommand &&
-      ((c.parameter >> 4) == 0xA || (c.parameter >> 4) == 0xB || (c.parameter >> 4) == 0xC);
-  return c.note != 0 || c.instrument != 0 || volumeColumn || extended || c.effect == 0x07 ||
-         c.effect == 0x0A || c.effect == 0x0C || c.effect == 0x14 || c.effect == 0x1D;
+      c.effect == command::kExtended && ((c.parameter >> 4) == command::extended::kFineVolumeUp ||
+                                         (c.parameter >> 4) == command::extended::kFineVolumeDown ||
+                                         (c.parameter >> 4) == command::extended::kNoteCut);
+  return c.note != 0 || c.instrument != 0 || volumeColumn || extended ||
+         c.effect == command::kTremolo || c.effect == command::kVolumeSlide ||
+         c.effect == command::kSetVolume || c.effect == command::kKeyOff ||
+         c.effect == command::kTremor;
 }
 
 // The sample's loop, the part that sustains a note; empty for a one-shot sample.
@@ -65,48 +68,45 @@ std::size_t GlideValues(const Sample& s, int note) {
   return static_cast<std::size_t>(std::lround(kGlideFrames * rate / kOutputRate));
 }
 
-// Calls `visit` with every stepping cell on an off-centre sample, and the sample.
-void Walk(const Module& m, const std::function<void(const CellVisit&, const SampleRef&)>& visit) {
-  struct Voice {
-    bool on = false;
-    SampleRef sample{};
-    int note = 0;
-  };
-  std::vector<Voice> voices(static_cast<std::size_t>(m.channels));
-  std::map<std::tuple<std::size_t, std::size_t, std::size_t>, bool> known;
-  WalkSong(m, [&](const CellVisit& v) {
-    Voice& voice = voices[static_cast<std::size_t>(v.channel)];
-    SampleRef ref;
-    if (SampleOf(m, v, ref)) voice = {true, ref, v.cell.note};
-    if (!voice.on || !Steps(v.cell)) return;
-    const Sample& s = m.instruments[voice.sample.instrument].samples[voice.sample.sample];
-    const std::size_t window = GlideValues(s, voice.note);
-    const auto key = std::make_tuple(voice.sample.instrument, voice.sample.sample, window);
-    auto found = known.find(key);
-    if (found == known.end()) found = known.emplace(key, OffCentre(s, window)).first;
-    if (found->second) visit(v, voice.sample);
-  });
+}  // namespace
+
+OffCentreStepFinder::OffCentreStepFinder(const Module& m)
+    : module_(m), voices_(static_cast<std::size_t>(m.channels)) {}
+
+bool OffCentreStepFinder::steps(const CellVisit& v, SampleRef& sample) {
+  const Module& m = module_;
+  Voice& voice = voices_[static_cast<std::size_t>(v.channel)];
+  SampleRef ref;
+  if (SampleOf(m, v, ref)) voice = {true, ref, v.cell.note};
+  if (!voice.on || !Steps(v.cell)) return false;
+  const Sample& s = m.instruments[voice.sample.instrument].samples[voice.sample.sample];
+  const std::size_t window = GlideValues(s, voice.note);
+  const auto key = std::make_tuple(voice.sample.instrument, voice.sample.sample, window);
+  auto found = known_.find(key);
+  if (found == known_.end()) found = known_.emplace(key, OffCentre(s, window)).first;
+  sample = voice.sample;
+  return found->second;
 }
 
-}  // namespace
+void OffCentreStepFinder::visit(const CellVisit& v, Warnings& warnings) {
+  SampleRef s;
+  if (!steps(v, s)) return;
+  warnings.add("instrument " + std::to_string(s.instrument + 1) + ", sample " +
+                   std::to_string(s.sample) +
+                   ": its wave stays off zero for milliseconds, and the replayer changes notes "
+                   "and volumes at once where XM players glide over about 6 ms: each change "
+                   "thumps",
+               {v.order, v.row, v.channel});
+}
 
 std::vector<Place> OffCentreSteps(const Module& m) {
   std::vector<Place> places;
-  Walk(m, [&](const CellVisit& v, const SampleRef&) {
-    places.push_back({v.order, v.row, v.channel});
+  OffCentreStepFinder finder(m);
+  WalkSong(m, [&](const CellVisit& v) {
+    SampleRef s;
+    if (finder.steps(v, s)) places.push_back({v.order, v.row, v.channel});
   });
   return places;
-}
-
-void WarnOffCentreSteps(const Module& m, Warnings& warnings) {
-  Walk(m, [&](const CellVisit& v, const SampleRef& s) {
-    warnings.add("instrument " + std::to_string(s.instrument + 1) + ", sample " +
-                     std::to_string(s.sample) +
-                     ": its wave stays off zero for milliseconds, and the replayer changes notes "
-                     "and volumes at once where XM players glide over about 6 ms: each change "
-                     "thumps",
-                 {v.order, v.row, v.channel});
-  });
 }
 
 }  // namespace brackleton::xm

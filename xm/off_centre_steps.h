@@ -4,9 +4,13 @@
 // On a wave that stays well off zero for that long (a pulse wave, a slow bass) each change is
 // then a step in ours, a thump low enough to outweigh the note's pitch in a short row; MXM has
 // no glide to express it with.
+#include <cstddef>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "xm/conversion.h"
+#include "xm/song_walk.h"
 #include "xm/xm_module.h"
 
 namespace brackleton::xm {
@@ -14,13 +18,32 @@ namespace brackleton::xm {
 // Output frames an XM player's glide takes (about 6 ms at 44,100 Hz).
 inline constexpr int kGlideFrames = 256;
 
-// Every cell (order, row, channel) played that changes its channel's voice or volume at a tick
-// (a note, key-off or instrument number; a volume, volume slide, tremolo, tremor, key-off or
-// cut command) while the channel's sample, at its note's pitch, averages at least half its
-// peak over some glide's worth of values. Any thread.
-std::vector<Place> OffCentreSteps(const Module& module);
+// Finds, cell by cell in the order the song plays them (song_walk.h), every cell that changes
+// its channel's voice or volume at a tick (a note, key-off or instrument number; a volume,
+// volume slide, tremolo, tremor, key-off or cut command) while the channel's sample, at its
+// note's pitch, averages at least half its peak over some glide's worth of values. One per
+// walk, one thread.
+class OffCentreStepFinder {
+ public:
+  explicit OffCentreStepFinder(const Module& module);
+  // Whether the visited cell steps so, and on which sample.
+  bool steps(const CellVisit& visit, SampleRef& sample);
+  // Adds the warning of the sample stepped so, once per sample, naming the first place and
+  // how many.
+  void visit(const CellVisit& visit, Warnings& warnings);
 
-// One warning per sample stepped so, naming the first place and how many. Any thread.
-void WarnOffCentreSteps(const Module& module, Warnings& warnings);
+ private:
+  struct Voice {
+    bool on = false;
+    SampleRef sample{};
+    int note = 0;
+  };
+  const Module& module_;
+  std::vector<Voice> voices_;
+  std::map<std::tuple<std::size_t, std::size_t, std::size_t>, bool> known_;
+};
+
+// Every cell (order, row, channel) the finder finds in the whole song. Any thread.
+std::vector<Place> OffCentreSteps(const Module& module);
 
 }  // namespace brackleton::xm

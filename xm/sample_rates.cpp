@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "modplayer/pitch.h"
+#include "xm/xm_commands.h"
 
 namespace brackleton::xm {
 namespace {
@@ -20,22 +21,8 @@ constexpr double kSlideRoom = 12;
 constexpr double kWrapSemitones = -72;  // below C-4: where XM players' linear periods wrap
 constexpr int kHighestRelativeNote = 120;
 constexpr int kMaxFactor = 16;
-constexpr std::uint8_t kSampleOffset = 0x09;
-constexpr unsigned kRetrigger = 0x9;
 
 constexpr double kAudibleCents = 5;
-
-struct Use {
-  bool played = false;
-  std::set<std::pair<int, int>> octaves;  // notes an octave or more apart sounding together
-  Place octavePlace{};                    // where two first do
-  int offset = 0;                         // the largest sample offset parameter it starts with
-  double lowest = 1e9;  // semitones from C-4, relative note and fine tune included
-  double highest = -1e9;
-  double slidHighest = -1e9;  // portamento included
-  int lowestNote = 0;
-  Place lowestPlace{};  // where the lowest note first plays
-};
 
 std::string NoteName(int note) {
   static const char* const kNames[12] = {"C-", "C#", "D-", "D#", "E-", "F-",
@@ -43,14 +30,11 @@ std::string NoteName(int note) {
   return kNames[(note - 1) % 12] + std::to_string((note - 1) / 12);
 }
 
-// The replayer's step for a linear period.
-int StepOf(int period) {
-  return static_cast<int>((PeriodToFactor(period) * 14 / 494) & ~1u & 0xFFFFu);
-}
-
 // The replayer's step for a note of a sample with relative pitch r, in linear periods.
 int LinearStep(int note, int r) {
-  return StepOf(static_cast<std::int16_t>(12288 - (256 * (note - 1) + r)));
+  return PeriodToStep(
+      PeriodSystem::kLinear,
+      NotePeriod(PeriodSystem::kLinear, static_cast<unsigned>(note), static_cast<std::int16_t>(r)));
 }
 
 // Whether every pair of notes sounds an exact number of octaves apart: their phases then hold,
@@ -61,16 +45,6 @@ bool OctavesHold(const std::set<std::pair<int, int>>& octaves, int r) {
   }
   return true;
 }
-
-// What a sound channel plays: the sample and the note that started it, and how far portamento
-// has slid it since, in 1/256 semitones (the replayer's linear periods; XM players' are 1/64).
-struct Sounding {
-  bool on = false;
-  SampleRef sample{};
-  int note = 0;
-  int slid = 0;
-  int up = 0, down = 0, fineUp = 0, fineDown = 0, extraUp = 0, extraDown = 0;  // memories
-};
 
 // How far the row's portamento slides the channel's note up (down, negative), in 1/256
 // semitones: 1xx and 2xx on every tick but the first, E1x, E2x, X1x and X2x once, each with its
@@ -83,15 +57,17 @@ int Slide(const CellVisit& v, Sounding& s) {
     return memory;
   };
   switch (c.effect) {
-    case 0x01:
+    case command::kPortamentoUp:
       return 16 * remembered(s.up, c.parameter) * (ticks - 1);
-    case 0x02:
+    case command::kPortamentoDown:
       return -16 * remembered(s.down, c.parameter) * (ticks - 1);
-    case kExtendedCommand:
-      if ((c.parameter >> 4) == 1) return 16 * remembered(s.fineUp, x);
-      if ((c.parameter >> 4) == 2) return -16 * remembered(s.fineDown, x);
+    case command::kExtended:
+      if ((c.parameter >> 4) == command::extended::kFinePortamentoUp)
+        return 16 * remembered(s.fineUp, x);
+      if ((c.parameter >> 4) == command::extended::kFinePortamentoDown)
+        return -16 * remembered(s.fineDown, x);
       return 0;
-    case 0x21:
+    case command::kExtraFinePortamento:
       if ((c.parameter >> 4) == 1) return 4 * remembered(s.extraUp, x);
       if ((c.parameter >> 4) == 2) return -4 * remembered(s.extraDown, x);
       return 0;
@@ -126,30 +102,10 @@ bool Wrapped(const Module& m, const Sounding& s) {
   return s.slid < 0 && Pitch(m, s) < kWrapSemitones;
 }
 
-// Walks the song and calls `visit` for every cell of a channel whose note portamento slid below
-// XM players' lowest period, with whether the row is where it sinks there.
-void WalkWrappedSlides(const Module& m,
-                       const std::function<void(const CellVisit&, bool sinks)>& visit) {
-  if (!(m.flags & kLinearFrequencies)) return;
-  std::vector<Sounding> sounding(static_cast<std::size_t>(m.channels));
-  std::vector<bool> wrapped(sounding.size(), false);
-  WalkSong(m, [&](const CellVisit& v) {
-    const auto c = static_cast<std::size_t>(v.channel);
-    Sounding& s = sounding[c];
-    SampleRef ref;
-    if (SampleOf(m, v, ref)) wrapped[c] = false;
-    Follow(m, v, s);
-    if (!s.on) return;
-    const bool now = Wrapped(m, s);
-    if (now) visit(v, !wrapped[c]);
-    wrapped[c] = now;
-  });
-}
-
 // The rate, of the one chosen and the lower ones down to 2, that keeps the notes it plays
 // octaves apart in phase; where none does, the one chosen and a warning.
-SampleRate Lock(const Sample& sample, const Use& use, int factor, std::size_t n, std::size_t s,
-                Warnings& warnings) {
+SampleRate Lock(const Sample& sample, const SampleUse& use, int factor, std::size_t n,
+                std::size_t s, Warnings& warnings) {
   if (use.octaves.empty() || factor == 1) return {factor};
   const int base = sample.relativeNote * 256 + (sample.finetune & ~7) * 2;
   for (int f = factor; f >= 2; f /= 2) {
@@ -166,61 +122,82 @@ SampleRate Lock(const Sample& sample, const Use& use, int factor, std::size_t n,
 
 }  // namespace
 
-std::vector<std::vector<SampleRate>> RateFactors(const Module& m, Warnings& warnings) {
-  std::vector<std::vector<Use>> uses(m.instruments.size());
+SampleSurvey::SampleSurvey(const Module& m)
+    : module_(m),
+      uses_(m.instruments.size()),
+      offsetMemory_(static_cast<std::size_t>(m.channels), 0),
+      started_(static_cast<std::size_t>(m.channels)),
+      sounding_(started_),
+      wrapped_(started_.size(), false) {
   for (std::size_t n = 0; n < m.instruments.size(); ++n)
-    uses[n].resize(m.instruments[n].samples.size());
-  const bool linear = m.flags & kLinearFrequencies;
-  std::vector<int> offsetMemory(static_cast<std::size_t>(m.channels), 0);
-  // The notes started on each channel, and where portamento takes each channel's note.
-  std::vector<Sounding> started(static_cast<std::size_t>(m.channels));
-  std::vector<Sounding> sounding = started;
-  WalkSong(m, [&](const CellVisit& v) {
-    int& memory = offsetMemory[static_cast<std::size_t>(v.channel)];
-    if (v.cell.effect == kSampleOffset && v.cell.parameter != 0) memory = v.cell.parameter;
-    SampleRef ref;
-    if (StartsNote(m, v) && SampleOf(m, v, ref))
-      started[static_cast<std::size_t>(v.channel)] = {true, ref, v.cell.note};
-    // How far portamento takes the note up: the end of the periods, where a slide stops, comes
-    // down by as many octaves as the rate goes up.
-    Sounding& now = sounding[static_cast<std::size_t>(v.channel)];
-    Follow(m, v, now);
-    if (now.on) {
-      Use& use = uses[now.sample.instrument][now.sample.sample];
-      use.slidHighest = std::max(use.slidHighest, Pitch(m, now));
+    uses_[n].resize(m.instruments[n].samples.size());
+}
+
+void SampleSurvey::visit(const CellVisit& v) {
+  const Module& m = module_;
+  const auto c = static_cast<std::size_t>(v.channel);
+  int& memory = offsetMemory_[c];
+  if (v.cell.effect == command::kSampleOffset && v.cell.parameter != 0) memory = v.cell.parameter;
+  SampleRef ref;
+  const bool plays = SampleOf(m, v, ref);
+  if (plays && StartsNote(m, v)) started_[c] = {true, ref, v.cell.note};
+  // How far portamento takes the note up: the end of the periods, where a slide stops, comes
+  // down by as many octaves as the rate goes up.
+  Sounding& now = sounding_[c];
+  if (plays) wrapped_[c] = false;
+  Follow(m, v, now);
+  if (now.on) {
+    SampleUse& use = uses_[now.sample.instrument][now.sample.sample];
+    use.slidHighest = std::max(use.slidHighest, Pitch(m, now));
+    if (m.flags & kLinearFrequencies) {
+      const bool wrapped = Wrapped(m, now);
+      if (wrapped) wrappedPlaces_.push_back({{v.order, v.row, v.channel}, !wrapped_[c]});
+      wrapped_[c] = wrapped;
     }
-    if (v.channel == m.channels - 1) {
-      // The row read: the pairs of channels sounding one sample octaves apart.
-      for (const Sounding& a : started) {
-        for (const Sounding& b : started) {
-          if (!a.on || !b.on || a.sample.instrument != b.sample.instrument ||
-              a.sample.sample != b.sample.sample || b.note <= a.note || (b.note - a.note) % 12 != 0)
-            continue;
-          Use& use = uses[a.sample.instrument][a.sample.sample];
-          if (use.octaves.empty()) use.octavePlace = {v.order, v.row, -1};
-          use.octaves.insert({a.note, b.note});
-        }
+  }
+  if (v.channel == m.channels - 1) {
+    // The row read: the pairs of channels sounding one sample octaves apart.
+    for (const Sounding& a : started_) {
+      for (const Sounding& b : started_) {
+        if (!a.on || !b.on || a.sample.instrument != b.sample.instrument ||
+            a.sample.sample != b.sample.sample || b.note <= a.note || (b.note - a.note) % 12 != 0)
+          continue;
+        SampleUse& use = uses_[a.sample.instrument][a.sample.sample];
+        if (use.octaves.empty()) use.octavePlace = {v.order, v.row, -1};
+        use.octaves.insert({a.note, b.note});
       }
     }
-    if (!SampleOf(m, v, ref)) return;
-    const Sample& sample = m.instruments[ref.instrument].samples[ref.sample];
-    Use& use = uses[ref.instrument][ref.sample];
-    const double pitch = v.cell.note - 49 + sample.relativeNote + sample.finetune / 128.0;
-    use.played = true;
-    if (pitch < use.lowest) {
-      use.lowestNote = v.cell.note;
-      use.lowestPlace = {v.order, v.row, v.channel};
-    }
-    use.lowest = std::min(use.lowest, pitch);
-    use.highest = std::max(use.highest, pitch);
-    if (v.cell.effect == kSampleOffset) use.offset = std::max(use.offset, memory);
-  });
+  }
+  if (!plays) return;
+  const Sample& sample = m.instruments[ref.instrument].samples[ref.sample];
+  SampleUse& use = uses_[ref.instrument][ref.sample];
+  const double pitch = v.cell.note - 49 + sample.relativeNote + sample.finetune / 128.0;
+  use.played = true;
+  if (pitch < use.lowest) {
+    use.lowestNote = v.cell.note;
+    use.lowestPlace = {v.order, v.row, v.channel};
+  }
+  use.lowest = std::min(use.lowest, pitch);
+  use.highest = std::max(use.highest, pitch);
+  if (v.cell.effect == command::kSampleOffset) use.offset = std::max(use.offset, memory);
+}
+
+std::vector<std::vector<SampleRate>> RateFactors(const Module& m, Warnings& warnings) {
+  SampleSurvey survey(m);
+  WalkSong(m, [&](const CellVisit& v) { survey.visit(v); });
+  return RateFactors(m, survey, warnings);
+}
+
+std::vector<std::vector<SampleRate>> RateFactors(const Module& m, const SampleSurvey& survey,
+                                                 Warnings& warnings) {
+  const auto& uses = survey.uses();
+  const bool linear = m.flags & kLinearFrequencies;
   std::vector<std::vector<SampleRate>> factors(m.instruments.size());
   // A song mxm export wrote keeps its samples' rates: the replayer played them so.
   const bool ours = m.tracker == kExportTracker;
   for (std::size_t n = 0; n < m.instruments.size(); ++n) {
     for (std::size_t s = 0; s < uses[n].size(); ++s) {
-      const Use& use = uses[n][s];
+      const SampleUse& use = uses[n][s];
       int factor = 1;
       const double step = kMiddleCStep * std::exp2(use.lowest / 12);
       const int relativeNote = m.instruments[n].samples[s].relativeNote;
@@ -255,50 +232,23 @@ std::vector<std::vector<SampleRate>> RateFactors(const Module& m, Warnings& warn
       warnings.add(text, use.lowestPlace);
     }
   }
-  WalkWrappedSlides(m, [&](const CellVisit& v, bool sinks) {
+  for (const auto& [place, sinks] : survey.wrappedSlides()) {
     if (sinks)
       warnings.add(
           "portamento slides a note more than 72 semitones below C-4, where XM players' periods "
           "wrap round, silent at first and then ever higher as it slides on; the replayer slides "
           "it on down, unheard",
-          {v.order, v.row, v.channel});
-  });
+          place);
+  }
   return factors;
 }
 
 std::vector<Place> WrappedSlides(const Module& m) {
+  SampleSurvey survey(m);
+  WalkSong(m, [&](const CellVisit& v) { survey.visit(v); });
   std::vector<Place> places;
-  WalkWrappedSlides(m, [&](const CellVisit& v, bool) {
-    places.push_back({v.order, v.row, v.channel});
-  });
+  for (const auto& [place, sinks] : survey.wrappedSlides()) places.push_back(place);
   return places;
-}
-
-std::vector<std::vector<std::size_t>> RetriggerLengths(const Module& m) {
-  std::vector<std::vector<std::size_t>> lengths(m.instruments.size());
-  for (std::size_t n = 0; n < m.instruments.size(); ++n)
-    lengths[n].assign(m.instruments[n].samples.size(), 0);
-  WalkSong(m, [&](const CellVisit& v) {
-    const Cell& c = v.cell;
-    const int x = c.parameter & 0x0F;
-    SampleRef ref;
-    if (c.effect != kExtendedCommand || (c.parameter >> 4) != kRetrigger || x == 0 ||
-        !StartsNote(m, v) || !SampleOf(m, v, ref))
-      return;
-    const Sample& sample = m.instruments[ref.instrument].samples[ref.sample];
-    if ((sample.type & kLoopMask) != 0 && sample.loopLength != 0) return;
-    const int ticks = v.speed * (v.delay + 1);
-    const int last = (ticks - 1) / x * x;  // the row's last retrigger
-    if (last == 0 || v.tempo <= 0) return;
-    const double rate =
-        8363.0 *
-        std::exp2((c.note - 49 + sample.relativeNote + (sample.finetune & ~7) / 128.0) / 12);
-    const double frames = last * 110250.0 / v.tempo;
-    const auto needed = static_cast<std::size_t>(std::ceil(frames * rate / 44100)) + 2;
-    std::size_t& length = lengths[ref.instrument][ref.sample];
-    length = std::max(length, needed);
-  });
-  return lengths;
 }
 
 std::vector<int> RaiseRate(const std::vector<int>& values, bool sixteenBit, int next, int factor) {

@@ -1,8 +1,11 @@
 #pragma once
-// One pass through an XM song in the order XM players play it: orders, position jumps, pattern
-// breaks and pattern loops followed, up to where the song enters an order it has played (as
-// mxm render's one pass). What the importer learns from it: which instrument a note without
-// one plays, which samples sound at which pitches, and where a case first occurs.
+// One pass through an XM song in the order XM players play it, up to where the song enters an
+// order it has played (as mxm render's one pass): position jumps and pattern breaks; pattern
+// loops with their counts kept by each channel across orders; one row for the next order or a
+// loop to start at, written by the last channel that names one (a loop's row also starts the
+// next order when the row breaks or the pattern ends). What the importer learns from it: which
+// instrument a note without one plays, which samples sound at which pitches, and where a case
+// first occurs.
 #include <functional>
 
 #include "xm/xm_module.h"
@@ -19,7 +22,7 @@ struct CellVisit {
                    // one given on the channel (0: none yet)
   int speed;       // ticks per row of this row, its own speed command included
   int tempo;       // likewise
-  int delay;       // rows of pattern delay (EEx) that extend it
+  int delay;       // rows of pattern delay (the rightmost EEx) that extend it
 };
 
 // Calls `visit` for every cell of every row played, channel by channel, row by row. A pattern

@@ -8,8 +8,7 @@
 namespace brackleton::xm {
 namespace {
 
-constexpr int kSetPan = 0x08;
-constexpr std::uint8_t kVolumePan = 0xC0;
+constexpr std::uint8_t kVolumePan = command::volume::kSetPan;
 
 auto Key(const Place& p) {
   return std::tie(p.order, p.row, p.channel);
@@ -31,7 +30,8 @@ std::vector<Place> PansBesideAnEffectHeld(const Module& m) {
     // An instrument number restores the sample's pan; a set pan replaces it, after the volume
     // column's. Slides move both pans alike.
     const bool setsPan =
-        c.effect == kSetPan || (c.effect == kExtendedCommand && (c.parameter >> 4) == 8);
+        c.effect == command::kSetPan ||
+        command::IsExtended(c.effect, c.parameter, command::extended::kSetCoarsePan);
     if (c.instrument != 0 || (c.volume & 0xF0) == kVolumePan || setsPan) h = 0;
     if (PanBesideAnEffect(c) && !setsPan) h = 1;
     if (h) places.push_back({v.order, v.row, v.channel});

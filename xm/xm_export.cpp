@@ -8,6 +8,7 @@
 #include "modplayer/module_player.h"
 #include "xm/song_walk.h"
 #include "xm/volume_column_pans.h"
+#include "xm/xm_commands.h"
 #include "xm/xm_mapping.h"
 
 namespace brackleton::xm {
@@ -16,15 +17,6 @@ namespace {
 using effect::kExtendedBase;
 using effect::kExtendedLast;
 constexpr std::uint8_t kLoopFlags = kForwardLoop | kPingPongLoop;
-constexpr int kArpeggio = 0x00;
-constexpr int kVibrato = 0x04;
-constexpr int kSetPan = 0x08;
-constexpr int kKeyOffAtTick = 0x14;
-constexpr int kPanSlide = 0x19;
-constexpr int kCoarsePan = kExtendedBase + 0x8;
-constexpr int kNoteCut = kExtendedBase + 0xC;
-constexpr int kVolumeVibratoSpeed = 0xA0;
-constexpr int kVolumePan = 0xC0;
 
 // XM players' vibrato moves twice as fast for the same speed nibble.
 int VibratoSpeed(int nibble, Warnings& warnings) {
@@ -39,6 +31,25 @@ bool Runs(int effect) {
          !effect::NamesNoCommand(static_cast<unsigned>(effect));
 }
 
+// The entry of a song of XM's rules: the cell it was.
+Cell XmRulesCell(const modfile::Entry& e, Warnings& warnings) {
+  Cell c;
+  if (e.note != modfile::kAbsent) c.note = static_cast<std::uint8_t>(e.note);
+  if (e.instrument != modfile::kAbsent) c.instrument = static_cast<std::uint8_t>(e.instrument);
+  if (e.volume != modfile::kAbsent) c.volume = static_cast<std::uint8_t>(e.volume);
+  if (e.effect >= kExtendedBase && e.effect <= kExtendedLast) {
+    if (e.parameter > 15)
+      warnings.add("extended commands (E) with a parameter above 15: cut to its low four bits");
+    c.effect = kExtendedCommand;
+    c.parameter = static_cast<std::uint8_t>((e.effect - kExtendedBase) << 4 | (e.parameter & 0x0F));
+  } else if (Runs(e.effect)) {
+    c.effect = static_cast<std::uint8_t>(e.effect);
+    c.parameter = static_cast<std::uint8_t>(e.parameter);
+  }
+  return c;
+}
+
+// The entry of a song of MXM's rules as the XM cell that plays the same in XM players.
 Cell ToCell(const modfile::Entry& e, Warnings& warnings) {
   Cell c;
   if (e.note != modfile::kAbsent) c.note = static_cast<std::uint8_t>(e.note);
@@ -46,18 +57,18 @@ Cell ToCell(const modfile::Entry& e, Warnings& warnings) {
   // Volume bytes below 0x10 are no command; 0x51..0x5F set 64 here but are no command in XM.
   if (e.volume != modfile::kAbsent && e.volume >= 0x10)
     c.volume = static_cast<std::uint8_t>(e.volume >= 0x50 && e.volume < 0x60 ? 0x50 : e.volume);
-  if ((c.volume & 0xF0) == kVolumeVibratoSpeed)
-    c.volume =
-        static_cast<std::uint8_t>(kVolumeVibratoSpeed | VibratoSpeed(c.volume & 0x0F, warnings));
-  const bool pan = (c.volume & 0xF0) == kVolumePan;
+  if ((c.volume & 0xF0) == command::volume::kVibratoSpeed)
+    c.volume = static_cast<std::uint8_t>(command::volume::kVibratoSpeed |
+                                         VibratoSpeed(c.volume & 0x0F, warnings));
+  const bool pan = (c.volume & 0xF0) == command::volume::kSetPan;
   if (e.effect >= kExtendedBase && e.effect <= kExtendedLast) {
     if (e.parameter > 15)
       warnings.add("extended commands (E) with a parameter above 15: cut to its low four bits");
-    if (e.effect == kCoarsePan) {
+    if (e.effect == effect::kSetCoarsePan) {
       // The pan exactly, as a set-pan command.
-      c.effect = kSetPan;
+      c.effect = command::kSetPan;
       c.parameter = static_cast<std::uint8_t>((e.parameter & 0x0F) * 17);
-    } else if (e.effect != kNoteCut || (e.parameter & 0x0F) != 0) {
+    } else if (e.effect != effect::kNoteCutAtTick || (e.parameter & 0x0F) != 0) {
       // (A cut at tick 0 does nothing here; XM players would cut at once.)
       c.effect = kExtendedCommand;
       c.parameter =
@@ -66,14 +77,15 @@ Cell ToCell(const modfile::Entry& e, Warnings& warnings) {
   } else if (Runs(e.effect)) {
     c.effect = static_cast<std::uint8_t>(e.effect);
     c.parameter = static_cast<std::uint8_t>(e.parameter);
-    if (e.effect == kPanSlide) c.parameter = PanSlideToXm(static_cast<std::uint8_t>(e.parameter));
-    if (e.effect == kVibrato)
+    if (e.effect == effect::kPanSlide)
+      c.parameter = PanSlideToXm(static_cast<std::uint8_t>(e.parameter));
+    if (e.effect == effect::kVibrato)
       c.parameter = static_cast<std::uint8_t>(VibratoSpeed(e.parameter >> 4, warnings) << 4 |
                                               (e.parameter & 0x0F));
   }
   if (pan && c.effect == 0 && c.parameter == 0) {
     // The volume column's pan, exactly, as a set-pan command the effect column has room for.
-    c.effect = kSetPan;
+    c.effect = command::kSetPan;
     c.parameter = static_cast<std::uint8_t>((c.volume & 0x0F) * 17);
     c.volume = 0;
   }
@@ -86,7 +98,7 @@ Cell ToCell(const modfile::Entry& e, Warnings& warnings) {
 void KeyOffsToXm(Module& m, Warnings& warnings) {
   std::map<std::tuple<int, int, int>, std::uint8_t> chosen;
   WalkSong(m, [&](const CellVisit& v) {
-    if (v.cell.effect != kKeyOffAtTick || v.instrument < 1 ||
+    if (v.cell.effect != command::kKeyOff || v.instrument < 1 ||
         static_cast<std::size_t>(v.instrument) > m.instruments.size())
       return;
     const Instrument& n = m.instruments[static_cast<std::size_t>(v.instrument - 1)];
@@ -120,7 +132,7 @@ void ArpeggiosToXm(Module& m, Warnings& warnings) {
   WalkSong(m, [&](const CellVisit& v) {
     int& step = steps[static_cast<std::size_t>(v.channel)];
     if (StartsNote(m, v)) step = 0;
-    if (v.cell.effect != kArpeggio || v.cell.parameter == 0) return;
+    if (v.cell.effect != command::kArpeggio || v.cell.parameter == 0) return;
     const int ticks = v.speed * (v.delay + 1);
     bool exact = false;
     const std::uint8_t xm = arpeggios.toXm(v.cell.parameter, step, ticks, v.speed, exact);
@@ -139,14 +151,15 @@ void ArpeggiosToXm(Module& m, Warnings& warnings) {
   }
 }
 
-Pattern ToPattern(const modfile::Pattern& p, int channels, int number, Warnings& warnings) {
+Pattern ToPattern(const modfile::Pattern& p, int channels, int number, bool xmRules,
+                  Warnings& warnings) {
   if (p.rowCount > kMaxRows)
     throw ConversionError("pattern " + std::to_string(number) + " has " +
                           std::to_string(p.rowCount) + " rows; XM holds 256");
   Pattern out{.rowCount = static_cast<int>(p.rowCount)};
   for (std::size_t r = 0; r < p.rows.size(); ++r) {
     for (const modfile::Entry& e : p.rows[r]) {
-      const Cell c = ToCell(e, warnings);
+      const Cell c = xmRules ? XmRulesCell(e, warnings) : ToCell(e, warnings);
       if (c.empty()) continue;
       if (out.cells.empty()) out.cells.resize(static_cast<std::size_t>(out.rowCount * channels));
       out.cells[r * static_cast<std::size_t>(channels) + static_cast<std::size_t>(e.channel)] = c;
@@ -265,10 +278,13 @@ Module ExportXm(const modfile::Song& song, Warnings& warnings) {
                  std::to_string(lowest) + " .. " + std::to_string(highest));
   if (song.flags & kKeepChannelPan)
     warnings.add("notes keep the channel pan: XM applies the sample's pan");
+  const bool xmRules = RulesOf(song.flags) == kRulesXm;
   for (std::size_t p = 0; p < song.patterns.size(); ++p)
-    m.patterns.push_back(ToPattern(song.patterns[p], m.channels, static_cast<int>(p), warnings));
+    m.patterns.push_back(
+        ToPattern(song.patterns[p], m.channels, static_cast<int>(p), xmRules, warnings));
   for (std::size_t n = 0; n < song.instruments.size(); ++n)
     m.instruments.push_back(ToInstrument(song.instruments[n], static_cast<int>(n + 1), warnings));
+  if (xmRules) return m;  // its cells are XM's already
   ArpeggiosToXm(m, warnings);
   KeyOffsToXm(m, warnings);
   WalkSong(m, [&](const CellVisit& v) {

@@ -1,13 +1,12 @@
 #include "xm/xm_import.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "modplayer/effect_numbers.h"
 #include "modplayer/module_player.h"
 #include "xm/cell_translation.h"
 #include "xm/off_centre_steps.h"
 #include "xm/sample_rates.h"
+#include "xm/song_walk.h"
 #include "xm/xm_mapping.h"
 
 namespace brackleton::xm {
@@ -112,12 +111,10 @@ modfile::Envelope ToEnvelope(const Envelope& xm, const std::string& where, Warni
   return out;
 }
 
-modfile::Sample ToSample(const Sample& xm, SampleRate rate, std::size_t retriggerLength,
-                         bool squareRootPans, const std::string& where, Warnings& warnings) {
+modfile::Sample ToSample(const Sample& xm, SampleRate rate, const std::string& where,
+                         Warnings& warnings) {
   modfile::Sample out;
   out.data = xm.data;
-  // Silence after a one-shot sample keeps its voice alive for a retrigger.
-  if (out.data.size() < retriggerLength) out.data.resize(retriggerLength, 0);
   if (xm.type & kSixteenBitType) out.flags |= kSample16Bit;
   const unsigned loop = xm.type & kLoopMask;
   if (loop == 3) warnings.add("sample loop type 3 is not a loop kind: taken as a forward loop");
@@ -139,7 +136,7 @@ modfile::Sample ToSample(const Sample& xm, SampleRate rate, std::size_t retrigge
   }
   if (xm.volume > 64) warnings.add(where + " volume above 64: taken as 64");
   out.volume = std::min<std::uint8_t>(xm.volume, 64);
-  out.pan = PanFromXm(xm.pan, squareRootPans);
+  out.pan = xm.pan;
   // XM players use a fine tune's top five bits only: steps of 1/16 semitone.
   const int pitch = xm.relativeNote * 256 + (xm.finetune & ~7) * 2;
   if (pitch < INT16_MIN)
@@ -158,15 +155,12 @@ modfile::Sample ToSample(const Sample& xm, SampleRate rate, std::size_t retrigge
 }
 
 modfile::Instrument ToInstrument(const Instrument& xm, int n,
-                                 const std::vector<SampleRate>& rateFactors,
-                                 const std::vector<std::size_t>& retriggerLengths,
-                                 bool squareRootPans, Warnings& warnings) {
+                                 const std::vector<SampleRate>& rateFactors, Warnings& warnings) {
   const std::string where = "instrument " + std::to_string(n);
   modfile::Instrument out;
   for (std::size_t s = 0; s < xm.samples.size(); ++s)
-    out.samples.push_back(ToSample(xm.samples[s], rateFactors[s], retriggerLengths[s],
-                                   squareRootPans, where + ", sample " + std::to_string(s),
-                                   warnings));
+    out.samples.push_back(
+        ToSample(xm.samples[s], rateFactors[s], where + ", sample " + std::to_string(s), warnings));
   out.noteToSample = xm.sampleMap;
   out.fadeout = xm.fadeout;
   if (xm.vibratoType > 3) warnings.add(where + ": auto-vibrato type above 3: taken modulo 4");
@@ -176,21 +170,6 @@ modfile::Instrument ToInstrument(const Instrument& xm, int n,
   out.autoVibratoRate = xm.vibratoRate;
   out.volumeEnvelope = ToEnvelope(xm.volume, where + ", volume envelope", warnings);
   out.panningEnvelope = ToEnvelope(xm.panning, where + ", panning envelope", warnings);
-  if (squareRootPans) {
-    // The values that move the instrument's pan (its first sample's) as far by the replayer's
-    // straight law as XM players move it by theirs: exact for notes at that pan, close for
-    // the others.
-    const int pan = xm.samples.empty() ? 128 : xm.samples[0].pan;
-    const int mxmPan = PanFromXm(static_cast<std::uint8_t>(pan), true);
-    const int room = mxmPan < 128 ? mxmPan : 255 - mxmPan;
-    for (modfile::EnvelopePoint& p : out.panningEnvelope.points) {
-      const int moved = pan + (p.value - 32) * (pan >= 128 ? 256 - pan : pan) / 32;
-      const int target = PanFromXm(static_cast<std::uint8_t>(std::clamp(moved, 0, 255)), true);
-      if (room > 0)
-        p.value = static_cast<std::uint16_t>(
-            std::clamp(32 + static_cast<int>(std::lround((target - mxmPan) * 32.0 / room)), 0, 64));
-    }
-  }
   return out;
 }
 
@@ -208,7 +187,8 @@ modfile::Song ImportXm(const Module& m, Warnings& warnings) {
   if (m.bpm > kMaxTempo) warnings.add("the tempo is above 255: taken as 255");
   song.tempo = static_cast<std::uint8_t>(std::min<int>(m.bpm, kMaxTempo));
   const bool linear = m.flags & kLinearFrequencies;
-  song.flags = static_cast<std::uint16_t>((linear ? kLinearPeriods : 0) | kDeltaCoded);
+  song.flags =
+      WithRules(static_cast<std::uint16_t>((linear ? kLinearPeriods : 0) | kDeltaCoded), kRulesXm);
   song.lowestPeriod = linear ? kLinearLowestPeriod : kInverseLowestPeriod;
   song.highestPeriod = linear ? kLinearHighestPeriod : kInverseHighestPeriod;
   song.orders = m.orders;
@@ -216,10 +196,17 @@ modfile::Song ImportXm(const Module& m, Warnings& warnings) {
     warnings.add("the restart position lies past the order list: taken as 0");
   song.restartPosition = m.restart < m.orders.size() ? m.restart : 0;
 
-  const std::vector<std::vector<SampleRate>> rateFactors = RateFactors(m, warnings);
-  const std::vector<std::vector<std::size_t>> retriggerLengths = RetriggerLengths(m);
-  WarnOffCentreSteps(m, warnings);
-  song.patterns = TranslatePatterns(m, rateFactors, warnings);
+  // One walk of the song, in the order XM players play it, for all the import learns from it.
+  SampleSurvey samples(m);
+  OffCentreStepFinder steps(m);
+  CellSurvey cells(m);
+  WalkSong(m, [&](const CellVisit& v) {
+    samples.visit(v);
+    steps.visit(v, warnings);
+    cells.visit(v, warnings);
+  });
+  const std::vector<std::vector<SampleRate>> rateFactors = RateFactors(m, samples, warnings);
+  song.patterns = cells.patterns(rateFactors, warnings);
   // Trackers play an order naming a pattern the file lacks as 64 empty rows.
   const std::uint8_t highest = *std::max_element(song.orders.begin(), song.orders.end());
   if (highest >= song.patterns.size()) {
@@ -228,9 +215,8 @@ modfile::Song ImportXm(const Module& m, Warnings& warnings) {
   }
   const std::size_t instruments = std::min<std::size_t>(m.instruments.size(), kMaxInstruments);
   for (std::size_t n = 0; n < instruments; ++n)
-    song.instruments.push_back(ToInstrument(m.instruments[n], static_cast<int>(n + 1),
-                                            rateFactors[n], retriggerLengths[n], SquareRootPans(m),
-                                            warnings));
+    song.instruments.push_back(
+        ToInstrument(m.instruments[n], static_cast<int>(n + 1), rateFactors[n], warnings));
   return song;
 }
 

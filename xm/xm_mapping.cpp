@@ -11,26 +11,6 @@ namespace {
 constexpr std::uint8_t kFromXm[4] = {0, 2, 3, 1};
 constexpr std::uint8_t kToXm[4] = {0, 3, 1, 2};
 
-// round(65,536 x sqrt(i / 256)): the gains of XM players' pan law.
-constexpr double SquareRootGain(int i) {
-  // Newton's method, exact enough for a table rounded to whole numbers.
-  double x = i, root = i > 0 ? i : 0;
-  for (int n = 0; n < 64 && root > 0; ++n) root = 0.5 * (root + x / root);
-  return static_cast<double>(static_cast<long>(65536.0 * root / 16.0 + 0.5));
-}
-
-constexpr std::array<std::uint8_t, 256> PanTable() {
-  std::array<std::uint8_t, 256> table{};
-  for (int p = 0; p < 256; ++p) {
-    const double left = p > 0 ? SquareRootGain(256 - p) : 65536.0, right = SquareRootGain(p);
-    table[static_cast<std::size_t>(p)] =
-        static_cast<std::uint8_t>(255.0 * right / (left + right) + 0.5);
-  }
-  return table;
-}
-
-constexpr std::array<std::uint8_t, 256> kPanFromXm = PanTable();
-
 // XM players' offset at tick t of a row: 0 the note, 1 + x, 2 + y. At 16 ticks or more to the
 // row's end they read past their table of offsets.
 int XmArpeggioSlot(int tick, int speed) {
@@ -81,10 +61,6 @@ bool SquareRootPans(const Module& m) {
   return false;
 }
 
-std::uint8_t PanFromXm(std::uint8_t pan, bool squareRootLaw) {
-  return squareRootLaw ? kPanFromXm[pan] : pan;
-}
-
 const std::array<std::uint8_t, 256>& ArpeggioMap::exports(int step, int ticks, int speed) {
   const auto [at, added] = exports_.try_emplace({step, ticks, speed});
   if (added) {
@@ -109,36 +85,6 @@ std::uint8_t ArpeggioMap::toXm(std::uint8_t parameter, int step, int ticks, int 
   const std::uint8_t xm = exports(step, ticks, speed)[parameter];
   exact = Mismatches(xm, parameter, step, ticks, speed) == 0;
   return xm;
-}
-
-std::uint8_t ArpeggioMap::fromXm(std::uint8_t parameter, int step, int ticks, int speed,
-                                 bool& exact) {
-  // Of the parameters toXm takes to this one, the closest: what went to XM comes back. When
-  // none goes there, those that go where the closest goes.
-  const std::array<std::uint8_t, 256>& out = exports(step, ticks, speed);
-  const auto closestGoingTo = [&](int xm, bool any) {
-    int chosen = -1, fewest = ticks + 1;
-    for (int mxm = 0; mxm < 256; ++mxm) {
-      if (!any && out[static_cast<std::size_t>(mxm)] != xm) continue;
-      const int n = Mismatches(static_cast<std::uint8_t>(xm), static_cast<std::uint8_t>(mxm), step,
-                               ticks, speed);
-      if (n < fewest) {
-        fewest = n;
-        chosen = mxm;
-      }
-    }
-    return chosen;
-  };
-  int chosen = closestGoingTo(parameter, false);
-  if (chosen < 0)
-    chosen = closestGoingTo(out[static_cast<std::size_t>(closestGoingTo(parameter, true))], false);
-  exact = Mismatches(parameter, static_cast<std::uint8_t>(chosen), step, ticks, speed) == 0;
-  return static_cast<std::uint8_t>(chosen);
-}
-
-std::uint8_t PanSlideFromXm(std::uint8_t parameter) {
-  const unsigned right = parameter >> 4, left = parameter & 0x0F;
-  return static_cast<std::uint8_t>(right != 0 ? right : left << 4);
 }
 
 std::uint8_t PanSlideToXm(std::uint8_t parameter) {

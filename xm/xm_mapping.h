@@ -32,26 +32,19 @@ std::uint8_t WaveformToXm(std::uint8_t waveform);
 // songs from other trackers they pan linearly, as the replayer does ((255 - p) / 255, p / 255).
 bool SquareRootPans(const Module& module);
 
-// The replayer's pan for XM's `pan`: under the square-root law the one with the same
-// left-to-right ratio (XM's 0..255 become 0..240, as it never pans fully right), else the same.
-std::uint8_t PanFromXm(std::uint8_t pan, bool squareRootLaw);
-
-// The pan slide's parameter. XM's Pxy slides right by x, else left by y; the replayer's
-// slides left by the high nibble, else right by the low one.
-std::uint8_t PanSlideFromXm(std::uint8_t parameter);
+// The pan slide's parameter for a song of MXM's rules: XM's Pxy slides right by x, else left
+// by y; MXM's rules slide left by the high nibble, else right by the low one.
 std::uint8_t PanSlideToXm(std::uint8_t parameter);
 
-// Arpeggio. XM players play the note on a row's first tick and then take the offset from the
-// tick's place in the row, counted down from the speed (at speed 6: note, + y, + x, note, + y,
-// + x); the replayer steps through note, + high nibble, + low nibble on every tick of a row
-// with the command, from where the channel's step stands (0 at a note's start). For a row of
-// `ticks` ticks at speed `speed` whose replayer step starts at `step`: the parameter of the
-// other kind that plays the same offsets, or the closest; `exact` says whether it is the same.
-// Where none is the same, the two directions still agree, so that a parameter taken there and
-// back comes back as it was. Keeps what it has worked out; one per conversion, one thread.
+// Arpeggio, for a song of MXM's rules. XM players play the note on a row's first tick and then
+// take the offset from the tick's place in the row, counted down from the speed (at speed 6:
+// note, + y, + x, note, + y, + x); MXM's rules step through note, + high nibble, + low nibble
+// on every tick of a row with the command, from where the channel's step stands (0 at a note's
+// start). For a row of `ticks` ticks at speed `speed` whose step starts at `step`: the XM
+// parameter that plays the same offsets, or the closest; `exact` says whether it is the same.
+// Keeps what it has worked out; one per conversion, one thread.
 class ArpeggioMap {
  public:
-  std::uint8_t fromXm(std::uint8_t parameter, int step, int ticks, int speed, bool& exact);
   std::uint8_t toXm(std::uint8_t parameter, int step, int ticks, int speed, bool& exact);
 
  private:

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "xm/xm_commands.h"
+
 namespace brackleton::xm {
 
 inline constexpr int kKeyOff = 97;  // note value of a key-off
@@ -27,10 +29,6 @@ inline constexpr std::uint8_t kSixteenBitType = 0x10;
 inline constexpr std::uint8_t kEnvelopeOn = 0x01;
 inline constexpr std::uint8_t kEnvelopeSustain = 0x02;
 inline constexpr std::uint8_t kEnvelopeLoop = 0x04;
-
-// The XM extended command and the letter commands, by number (digits, then A = 10 ...).
-inline constexpr std::uint8_t kExtendedCommand = 0x0E;
-inline constexpr std::uint8_t kHighestCommand = 35;  // Z
 
 struct Cell {
   std::uint8_t note = 0;  // 0 none, 1..96, kKeyOff

@@ -117,6 +117,30 @@ TEST(NotePeriod, BothSystemsGiveTheSameStepsUpToNote76) {
   EXPECT_EQ(PeriodToStep(inverse, NotePeriod(inverse, 77, 0)), 976);
 }
 
+// Code with no player (the XM import) names the period system; the player takes it from flag
+// bit 0 alone, whatever the other flags (the rules field among them) say.
+TEST(NotePeriod, ThePeriodSystemAloneGivesThePlayersPitches) {
+  const struct {
+    std::uint16_t flags;
+    PeriodSystem system;
+  } cases[] = {{kLinearPeriods, PeriodSystem::kLinear},
+               {0, PeriodSystem::kInverse},
+               {WithRules(kLinearPeriods | kDeltaCoded, kRulesXm), PeriodSystem::kLinear},
+               {WithRules(kKeepChannelPan | kDeltaCoded, kRulesXm), PeriodSystem::kInverse}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(PeriodSystemOf(c.flags), c.system) << c.flags;
+    const ModulePlayer& player = PlayerWith(c.flags);
+    for (unsigned note = 1; note <= 96; ++note) {
+      for (const std::int16_t pitch : {std::int16_t{0}, std::int16_t{-1000}, std::int16_t{3088}})
+        ASSERT_EQ(NotePeriod(player, note, pitch), NotePeriod(c.system, note, pitch)) << note;
+    }
+    for (std::int32_t period = -32768; period <= 140000; period += 13)
+      ASSERT_EQ(PeriodToStep(player, period), PeriodToStep(c.system, period)) << period;
+  }
+  EXPECT_EQ(PeriodToStep(PeriodSystem::kLinear, NotePeriod(PeriodSystem::kLinear, 77, 0)), 978);
+  EXPECT_EQ(PeriodToStep(PeriodSystem::kInverse, NotePeriod(PeriodSystem::kInverse, 77, 0)), 976);
+}
+
 TEST(ClampPeriod, LimitsToTheModulesRange) {
   const ModulePlayer& player = PlayerWith(kLinearPeriods);
   const struct {

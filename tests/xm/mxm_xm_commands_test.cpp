@@ -37,12 +37,11 @@ TEST_F(MxmXm, ImportThenExportThenImportGivesTheSameModule) {
   const std::string song = write("song.xm", xm::WriteXm(module));
   Outcome r = run("import '" + song + "' -o '" + dir_ + "/song.mxm'");
   ASSERT_EQ(r.status, 0) << r.err;
-  // The generated commands include some MXM plays otherwise: one line each.
-  for (const char* text : {"instrument 3, sample 0: notes down to C-4 play up to 9 cents flat",
-                           "vibrato speeds above 7 are faster than MXM's fastest: played at speed "
-                           "7 (order 0, row 7, channel 1; 2 places)",
-                           "retrigger E9x on a row without a note"})
-    EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
+  // Of the generated commands only a sample's pitch still plays otherwise: one line.
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_NE(r.err.find("instrument 3, sample 0: notes down to C-4 play up to 9 cents flat"),
+            std::string::npos)
+      << r.err;
   xm::Warnings warnings;
   EXPECT_EQ(Read(dir_ + "/song.mxm"), modfile::Write(xm::ImportXm(module, warnings)));
   r = run("export '" + dir_ + "/song.mxm' -o '" + dir_ + "/back.xm'");
@@ -74,15 +73,15 @@ TEST_F(MxmXm, WarningsGoToStandardErrorOneLineEach) {
   xm::Module module = Quiet();
   module.patterns[0].cells[0] = {49, 1, 0, 0x22, 0x11};  // Y: not in MXM
   module.patterns[0].cells[4] = {0, 0, 0, 0x22, 0x12};
-  module.patterns[0].cells[5] = {0, 0, 0x55, 0, 0};
+  module.patterns[0].cells[5] = {0, 0, 0, 0x0E, 0x52};  // E5x: the replayer keeps the fine tune
   const Outcome r =
       run("import '" + write("song.xm", xm::WriteXm(module)) + "' -o '" + dir_ + "/song.mxm'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
             "mxm: warning: command Y is not supported: dropped (order 0, row 0, channel 1; 2 "
             "places)\n"
-            "mxm: warning: volume column values 0x51..0x5F are no command: dropped (order 0, row "
-            "1, channel 2)\n");
+            "mxm: warning: E5x (set fine tune) is not supported: ignored (order 0, row 1, channel "
+            "2)\n");
   EXPECT_EQ(listing(), (std::vector<std::string>{"song.mxm", "song.xm"}));
 }
 

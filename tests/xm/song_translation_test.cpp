@@ -1,6 +1,7 @@
 // What mxm import and export work out from the song's course: the walk through orders, jumps
-// and loops; arpeggio in XM players' order at each row's speed; samples imported at a multiple
-// of their rate, with the offsets that count their values; retriggers; ticks of whole frames.
+// and loops in XM players' row order; samples imported at a multiple of their rate, with the
+// offsets that count their values; what the replayer now plays by XM's rules left as it is;
+// the translations mxm export still makes for songs of MXM's rules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,46 +61,65 @@ TEST(SongWalk, FollowsOrdersJumpsBreaksLoopsAndDelaysOnce) {
   EXPECT_EQ(seen, expected);
 }
 
-// XM players play the note on a row's first tick, then count the offset down from the speed;
-// the replayer steps on from where the channel's step stands. Speeds that are multiples of 3
-// give the same notes with the nibbles turned round; others only some parameters.
-TEST(SongTranslation, ArpeggioPlaysXmPlayersOrder) {
-  const int absent = modfile::kAbsent;
+// Two channels, one pattern per list of rows of two cells each.
+Module TwoChannels(const std::vector<std::vector<std::pair<Cell, Cell>>>& patterns) {
+  Module m;
+  m.channels = 2;
+  m.orders.clear();
+  for (const auto& rows : patterns) {
+    Pattern p{.rowCount = static_cast<int>(rows.size())};
+    for (const auto& [left, right] : rows) {
+      p.cells.push_back(left);
+      p.cells.push_back(right);
+    }
+    m.orders.push_back(static_cast<std::uint8_t>(m.patterns.size()));
+    m.patterns.push_back(p);
+  }
+  return m;
+}
+
+// Where a loop and a break meet in one row, XM players keep one row to go to, the one the later
+// channel names, and the next order starts there; a loop's count stays with its channel from
+// one order to the next; the rightmost pattern delay counts.
+TEST(SongWalk, LoopsAndBreaksInOneRowFollowXmPlayers) {
+  const Cell loopStart{0, 0, 0, 0x0E, 0x60}, loopTwice{0, 0, 0, 0x0E, 0x62};
+  const Cell loopOnce{0, 0, 0, 0x0E, 0x61}, breakTo2{0, 0, 0, 0x0D, 0x02}, none{};
   const struct {
-    int speed;
-    std::vector<Cell> rows;
-    std::vector<int> parameters;  // of the rows' arpeggios, absent where none is left
-    bool warned;
+    const char* what;
+    Module module;
+    std::vector<std::pair<int, int>> rows;  // order, row
   } cases[] = {
-      {6, {{49, 1, 0, 0, 0x37}, {0, 0, 0, 0, 0x37}}, {0x73, 0x73}, false},
-      {3, {{49, 1, 0, 0, 0x47}}, {0x74}, false},
-      {5, {{49, 1, 0, 0, 0x30}}, {0x30}, false},  // note, +3, note, note, +3
-      {5, {{49, 1, 0, 0, 0x37}}, {0x30}, true},   // + 7 falls where the note must be too
-      // The second row starts on the replayer's last step: no nibbles play XM's order there.
-      {5, {{49, 1, 0, 0, 0x30}, {0, 0, 0, 0, 0x30}}, {0x30, absent}, true},
-      {1, {{49, 1, 0, 0, 0x37}}, {absent}, false},  // a row of one tick plays only the note
+      {"the break is later: the next order starts at its row",
+       TwoChannels({{{loopStart, none}, {loopOnce, breakTo2}, {none, none}},
+                    {{none, none}, {none, none}, {none, none}}}),
+       {{0, 0}, {0, 1}, {1, 2}}},
+      {"the loop is later: the next order starts at the loop's row",
+       TwoChannels({{{none, loopStart}, {breakTo2, loopOnce}, {none, none}},
+                    {{none, none}, {none, none}, {none, none}}}),
+       {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}}},
+      {"after a loop the next pattern starts at the loop's row",
+       TwoChannels({{{none, none}, {loopStart, none}, {loopOnce, none}},
+                    {{none, none}, {none, none}, {none, none}}}),
+       {{0, 0}, {0, 1}, {0, 2}, {0, 1}, {0, 2}, {1, 1}, {1, 2}}},
+      {"a count left running in one order goes on in the next",
+       TwoChannels({{{loopStart, none}, {loopTwice, {0, 0, 0, 0x0B, 0x01}}},
+                    {{loopStart, none}, {loopTwice, none}}}),
+       // Order 0: row 1 loops (count 2) but the jump takes the song on; order 1's loop finds
+       // the count at 2 and counts it down: one more pass.
+       {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 0}, {1, 1}}},
   };
   for (const auto& c : cases) {
-    Module m = Song({c.rows});
-    m.speed = static_cast<std::uint16_t>(c.speed);
-    Warnings w;
-    const modfile::Song song = ImportXm(m, w);
-    for (std::size_t r = 0; r < c.parameters.size(); ++r) {
-      const modfile::Row& row = song.patterns[0].rows[r];
-      const bool kept = !row.empty() && row[0].effect == 0;
-      EXPECT_EQ(kept ? row[0].parameter : absent, c.parameters[r])
-          << "speed " << c.speed << ", row " << r;
-    }
-    EXPECT_EQ(Warned(w, "arpeggio at speed"), c.warned) << "speed " << c.speed;
-    // Exported, the replayer's parameters give XM players' back.
-    Warnings back;
-    const Module xm = ExportXm(song, back);
-    for (std::size_t r = 0; r < c.parameters.size(); ++r) {
-      if (!c.warned && c.parameters[r] != absent) {
-        EXPECT_EQ(xm.patterns[0].cells[r].parameter, c.rows[r].parameter) << c.speed;
-      }
-    }
+    std::vector<std::pair<int, int>> seen;
+    WalkSong(c.module, [&](const CellVisit& v) {
+      if (v.channel == 0) seen.emplace_back(v.order, v.row);
+    });
+    EXPECT_EQ(seen, c.rows) << c.what;
   }
+  const Module delays = TwoChannels(
+      {{{{0, 0, 0, 0x0E, 0xE3}, {0, 0, 0, 0x0E, 0xE1}}, {{0, 0, 0, 0x0E, 0xE4}, none}}});
+  std::vector<int> seen;
+  WalkSong(delays, [&](const CellVisit& v) { seen.push_back(v.delay); });
+  EXPECT_EQ(seen, (std::vector<int>{1, 1, 4, 4}));
 }
 
 // A slowly played sample is imported at a multiple of its rate, as far as its highest notes,
@@ -199,129 +219,152 @@ TEST(SongTranslation, NotesSlidBelowXmPlayersPeriodsAreWarnedAbout) {
   }
 }
 
-// Sample offsets count the values imported and are always written out: the replayer keeps
-// its own memory only of offsets that start notes.
-TEST(SongTranslation, SampleOffsetMemoryIsWrittenOut) {
-  Module m = Song({{{49, 1, 0, 0x09, 0x20}, {0, 0, 0, 0x09, 0x30}, {49, 1, 0, 0x09, 0}}});
-  Warnings w;
-  const modfile::Song song = ImportXm(m, w);
-  EXPECT_EQ(song.patterns[0].rows[0][0].parameter, 0x20 * 4);
-  EXPECT_EQ(song.patterns[0].rows[2][0].parameter, 0x30 * 4);
-}
-
-TEST(SongTranslation, RetriggersAndTicks) {
+// Sample offsets that start notes of a sample imported at a raised rate count the values
+// imported, written out where the channel's memory would not hold that count; under the rate
+// the sample had, a cell keeps its parameter, 900 included. A cell the song comes back to
+// with another memory keeps the first and says so.
+TEST(SongTranslation, SampleOffsetsCountTheValuesImported) {
   const struct {
     const char* what;
     std::vector<Cell> rows;
-    int speed, tempo;
-    int parameter;        // of the first row's retrigger, -1 when not looked at
-    const char* warning;  // nullptr: none
+    std::uint16_t flags;
+    std::vector<int> parameters;  // of the rows' offsets
+    const char* warning;          // nullptr: none
   } cases[] = {
-      {"E90 restarts once, at once", {{0, 0, 0, 0x0E, 0x90}}, 6, 125, 6, nullptr},
-      {"E90 at speed 20", {{0, 0, 0, 0x0E, 0x90}}, 20, 125, 15, "E90 at a speed above 15"},
-      {"E93 without a note", {{0, 0, 0, 0x0E, 0x93}}, 6, 125, 3, "on a row without a note"},
-      {"E93 on a long sample", {{49, 1, 0, 0x0E, 0x93}}, 6, 125, 3, nullptr},
-      {"E95 after a short one ends", {{49, 1, 0, 0x0E, 0x95}}, 6, 125, 5, nullptr},
-      {"ED3 with an instrument", {{49, 1, 0, 0x0E, 0xD3}}, 6, 125, 3, "delayed note"},
-      {"tempo 125: ticks of 882 frames", {{}}, 6, 125, -1, nullptr},
-      {"tempo 120",
-       {{}, {}},
-       6,
-       120,
-       -1,
-       "tempo 120: a tick lasts 918.75 frames at 44,100 Hz, where XM players round it down to "
-       "918: the song runs 0.08% slower than in XM players (order 0, row 0; 2 places)"},
+      {"raised four times",
+       {{49, 1, 0, 0x09, 0x20}, {0, 0, 0, 0x09, 0x30}, {49, 1, 0, 0x09, 0}},
+       kLinearFrequencies,
+       {0x80, 0x30, 0xC0},
+       nullptr},
+      {"raised four times, memory from a note",
+       {{49, 1, 0, 0x09, 0x20}, {49, 1, 0, 0x09, 0}},
+       kLinearFrequencies,
+       {0x80, 0},
+       nullptr},
+      {"inverse periods keep the rate",
+       {{49, 1, 0, 0x09, 0x20}, {0, 0, 0, 0x09, 0x30}, {49, 1, 0, 0x09, 0}},
+       0,
+       {0x20, 0x30, 0},
+       nullptr},
+      {"a loop back with another memory",
+       {{0, 0, 0, 0x0E, 0x60}, {49, 1, 0, 0x09, 0}, {0, 0, 0, 0x09, 0x30}, {0, 0, 0, 0x0E, 0x61}},
+       kLinearFrequencies,
+       {0, 0, 0x30, 0},
+       "a sample offset that means something else when the song comes back to it: played as the "
+       "first time (order 0, row 1, channel 1)"},
   };
   for (const auto& c : cases) {
-    Module m = Song({c.rows}, std::string(c.what).find("short") != std::string::npos ? 400 : 40000);
-    m.speed = static_cast<std::uint16_t>(c.speed);
-    m.bpm = static_cast<std::uint16_t>(c.tempo);
+    Module m = Song({c.rows});
+    m.flags = c.flags;
     Warnings w;
     const modfile::Song song = ImportXm(m, w);
-    if (c.parameter >= 0) {
-      EXPECT_EQ(song.patterns[0].rows[0][0].parameter, c.parameter) << c.what;
-    }
-    // A delayed note starts at its sample's volume, which the volume column now says.
-    if (c.rows[0].effect == 0x0E && (c.rows[0].parameter >> 4) == 0xD) {
-      EXPECT_EQ(song.patterns[0].rows[0][0].volume, 0x10 + 64) << c.what;
+    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+      if (c.rows[r].effect != 0x09) continue;
+      ASSERT_EQ(song.patterns[0].rows[r].size(), 1u) << c.what << ", row " << r;
+      EXPECT_EQ(song.patterns[0].rows[r][0].parameter, c.parameters[r]) << c.what << ", row " << r;
     }
     if (c.warning == nullptr) {
-      EXPECT_TRUE(w.empty()) << c.what << ": " << w.lines().front();
+      EXPECT_FALSE(Warned(w, "sample offset")) << c.what;
     } else {
-      EXPECT_TRUE(Warned(w, c.warning)) << c.what << ": " << (w.empty() ? "" : w.lines().front());
+      EXPECT_TRUE(Warned(w, c.warning)) << c.what << ": " << (w.empty() ? "" : w.lines().back());
     }
   }
 }
 
-// The replayer cannot restart a voice whose one-shot sample has ended: silence after the
-// sample keeps it alive up to the row's last retrigger (tick 5 at 882 frames a tick: 4,410
-// frames of a sample played at 8,363 Hz, 837 values).
-TEST(SongTranslation, ARetriggeredOneShotSampleLastsUntilItsLastRetrigger) {
-  Module m = Song({{{49, 1, 0, 0x0E, 0x95}, {49, 1, 0, 0, 0}}}, 400);
+// What the old translations bent into MXM's rules (arpeggio order, vibrato speeds, retriggers,
+// a one-shot sample's length, key-offs of fading notes, delayed notes, pans beside an effect,
+// a cut at tick 0, whole-frame ticks) the replayer plays by XM's rules: the cells stay as they
+// are and nothing is warned about.
+TEST(SongTranslation, WhatXmRulesPlayStaysAsItIsWithoutAWord) {
+  const std::vector<Cell> rows = {
+      {49, 1, 0, 0x00, 0x37},     // arpeggio at speed 5
+      {0, 0, 0, 0x0E, 0x93},      // retrigger without a note
+      {49, 1, 0, 0x0E, 0x95},     // retrigger after a short one-shot sample ends
+      {0, 0, 0xAF, 0x04, 0xF6},   // vibrato speeds above MXM's fastest
+      {49, 1, 0x30, 0x0E, 0xD3},  // a delayed note with an instrument and a volume
+      {0, 0, 0, 0x14, 0x02},      // key-off at a tick of a fading note
+      {kKeyOff, 0, 0, 0, 0},      // key-off of a fading note
+      {0, 0, 0xC8, 0x0A, 0x01},   // a volume column pan beside an effect
+      {0, 0, 0, 0x0E, 0x47},      // vibrato waveform kept across notes
+      {0, 0, 0, 0x21, 0x53},      // X other than X1y, X2y
+      {0, 0, 0, 0x0E, 0x90},      // E90
+      {0, 0, 0, 0x0E, 0xC0},      // EC0
+      {0, 0, 0, 0x19, 0x30},      // pan slide
+  };
+  const int absent = modfile::kAbsent;
+  const std::tuple<int, int, int, int, int> entries[] = {{49, 1, absent, 0x00, 0x37},
+                                                         {absent, absent, absent, 0x2D, 0x03},
+                                                         {49, 1, absent, 0x2D, 0x05},
+                                                         {absent, absent, 0xAF, 0x04, 0xF6},
+                                                         {49, 1, 0x30, 0x31, 0x03},
+                                                         {absent, absent, absent, 0x14, 0x02},
+                                                         {kKeyOff, absent, absent, absent, 0},
+                                                         {absent, absent, 0xC8, 0x0A, 0x01},
+                                                         {absent, absent, absent, 0x28, 0x07},
+                                                         {absent, absent, absent, 0x21, 0x53},
+                                                         {absent, absent, absent, 0x2D, 0x00},
+                                                         {absent, absent, absent, 0x30, 0x00},
+                                                         {absent, absent, absent, 0x19, 0x30}};
+  Module m = Song({rows}, 400);
+  m.tracker = "rst's SoundTracker";  // pans by a straight law, as the replayer does
+  m.speed = 5;
+  m.bpm = 137;  // ticks of 804.74 frames
+  m.instruments[0].volume = {{{0, 64}, {10, 32}}, 0, 0, 0, kEnvelopeOn};
+  m.instruments[0].fadeout = 0x8000;
   Warnings w;
   const modfile::Song song = ImportXm(m, w);
-  const std::vector<int>& data = song.instruments[0].samples[0].data;
-  const std::size_t factor = static_cast<std::size_t>(RateFactors(m, w)[0][0].factor);
-  EXPECT_EQ(data.size(), 839 * factor);
-  EXPECT_NE(data[400 * factor - 2 * factor], 0);
-  EXPECT_EQ(std::count(data.begin() + static_cast<std::ptrdiff_t>(400 * factor), data.end(), 0),
-            static_cast<std::ptrdiff_t>(439 * factor));
-}
-
-// XM players lower a fading note's volume on its key-off's tick already, the replayer from the
-// tick after: key-off at tick x is the replayer's x - 1 where no sustain point is released.
-TEST(SongTranslation, KeyOffsFadeOnXmPlayersTick) {
-  const struct {
-    const char* what;
-    Cell cell;
-    std::uint8_t envelope;  // the volume envelope's type
-    std::uint16_t fadeout;
-    int parameter;  // of the replayer's key-off at tick, -1 for none
-    bool warned;
-  } cases[] = {
-      {"K03", {49, 1, 0, 0x14, 3}, kEnvelopeOn, 0x8000, 2, false},
-      {"K03, sustain", {49, 1, 0, 0x14, 3}, kEnvelopeOn | kEnvelopeSustain, 0x8000, 3, true},
-      {"K03, no fade-out", {49, 1, 0, 0x14, 3}, kEnvelopeOn, 0, 3, false},
-      {"K03, no envelope", {49, 1, 0, 0x14, 3}, 0, 0x8000, 3, false},
-      {"K07 beyond the row", {49, 1, 0, 0x14, 7}, kEnvelopeOn, 0x8000, 7, false},
-      {"key-off note", {kKeyOff, 0, 0, 0, 0}, kEnvelopeOn, 0x8000, -1, true},
-      {"key-off note, slow fade-out", {kKeyOff, 0, 0, 0, 0}, kEnvelopeOn, 0x100, -1, false},
-  };
-  for (const auto& c : cases) {
-    Module m = Song({{{49, 1, 0, 0, 0}, c.cell}});
-    m.instruments[0].volume = {{{0, 64}, {10, 32}}, 0, 0, 0, c.envelope};
-    m.instruments[0].fadeout = c.fadeout;
-    Warnings w;
-    const modfile::Song song = ImportXm(m, w);
-    const modfile::Row& row = song.patterns[0].rows[1];
-    if (c.parameter >= 0) {
-      ASSERT_EQ(row.size(), 1u) << c.what;
-      EXPECT_EQ(row[0].parameter, c.parameter) << c.what;
-    }
-    EXPECT_EQ(Warned(w, "fade"), c.warned) << c.what;
-    // Exported, the key-off is XM's again.
-    Warnings back;
-    if (c.parameter >= 0) {
-      EXPECT_EQ(ExportXm(song, back).patterns[0].cells[1].parameter, c.cell.parameter) << c.what;
-    }
+  EXPECT_TRUE(w.empty()) << w.lines().front();
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const modfile::Row& row = song.patterns[0].rows[r];
+    ASSERT_EQ(row.size(), 1u) << "row " << r;
+    EXPECT_EQ(
+        std::tie(row[0].note, row[0].instrument, row[0].volume, row[0].effect, row[0].parameter),
+        entries[r])
+        << "row " << r;
   }
+  const std::size_t factor = static_cast<std::size_t>(RateFactors(m, w)[0][0].factor);
+  EXPECT_EQ(song.instruments[0].samples[0].data.size(), 400 * factor) << "no silence added";
 }
 
-// Export's side: vibrato speeds halved, pans the volume column cannot set beside an effect
-// moved to the effect column, a cut at tick 0 (which does nothing here) left out.
+// Export's side for a song of MXM's rules: vibrato speeds halved, pans the volume column cannot
+// set beside an effect moved to the effect column, a cut at tick 0 (which does nothing there)
+// left out, arpeggio in XM players' order at the row's speed, a fading note's key-off at the
+// tick after. A song of XM's rules keeps every cell as it is.
 TEST(SongTranslation, ExportWritesWhatXmPlayersPlayTheSame) {
   modfile::Song song;
   song.channelCount = 1;
-  song.instruments = {modfile::Instrument{.samples = {modfile::Sample{.data = {1, 2, 3}}}}};
+  song.speed = 6;
+  modfile::Instrument fading{.samples = {modfile::Sample{.data = {1, 2, 3}}}, .fadeout = 0x8000};
+  fading.volumeEnvelope = {{{10, 64}, {0, 32}}};
+  song.instruments = {fading};
   using modfile::Entry;
   song.patterns = {modfile::Pattern{
-      .rowCount = 6,
+      .rowCount = 8,
       .rows = {{Entry{.note = 49, .instrument = 1, .effect = 0x04, .parameter = 0x86}},
                {Entry{.volume = 0xA6}},
                {Entry{.volume = 0xC5}},
                {Entry{.effect = 0x2C, .parameter = 4}},
                {Entry{.effect = 0x30, .parameter = 0}},
-               {Entry{.effect = 0x04, .parameter = 0x36}}}}};
+               {Entry{.effect = 0x04, .parameter = 0x36}},
+               {Entry{.note = 49, .instrument = 1, .effect = 0x00, .parameter = 0x73}},
+               {Entry{.effect = 0x14, .parameter = 2}}}}};
+  {
+    modfile::Song xmRules = song;
+    xmRules.flags = WithRules(song.flags, kRulesXm);
+    Warnings w;
+    const std::vector<Cell> cells = ExportXm(xmRules, w).patterns[0].cells;
+    EXPECT_TRUE(w.empty()) << w.lines().front();
+    const std::tuple<int, int, int, int, int> expected[] = {
+        {49, 1, 0, 0x04, 0x86}, {0, 0, 0xA6, 0, 0},    {0, 0, 0xC5, 0, 0},
+        {0, 0, 0, 0x0E, 0x84},  {0, 0, 0, 0x0E, 0xC0}, {0, 0, 0, 0x04, 0x36},
+        {49, 1, 0, 0x00, 0x73}, {0, 0, 0, 0x14, 0x02}};
+    for (std::size_t r = 0; r < std::size(expected); ++r) {
+      EXPECT_EQ(std::make_tuple(int{cells[r].note}, int{cells[r].instrument}, int{cells[r].volume},
+                                int{cells[r].effect}, int{cells[r].parameter}),
+                expected[r])
+          << "row " << r;
+    }
+  }
   Warnings w;
   const Module m = ExportXm(song, w);
   const std::vector<Cell>& cells = m.patterns[0].cells;
@@ -333,6 +376,8 @@ TEST(SongTranslation, ExportWritesWhatXmPlayersPlayTheSame) {
             std::make_tuple(std::uint8_t{0x08}, std::uint8_t{68}));
   EXPECT_TRUE(cells[4].empty());
   EXPECT_EQ(cells[5].parameter, 0x16);
+  EXPECT_EQ(cells[6].parameter, 0x37);
+  EXPECT_EQ(cells[7].parameter, 3);
   ASSERT_EQ(w.lines().size(), 1u);
   EXPECT_TRUE(Warned(w, "odd vibrato speeds"));
 }

@@ -31,46 +31,87 @@ bool Warned(const Warnings& w, const std::string& text) {
   return false;
 }
 
-TEST(XmImport, CellsBecomeEntriesWithMxmEffectNumbers) {
+// Under XM's rules a cell stays the cell it was, in every command family: only XM's Exy is
+// written as MXM's extended command 0x24 + x with y as its parameter. What names nothing in XM
+// goes, with a word where the song meant something by it.
+TEST(XmImport, CellsStayTheSameCellInEveryCommandFamily) {
   const int absent = modfile::kAbsent;
   const struct {
     Cell cell;
     int note, instrument, volume, effect, parameter;
     const char* warning;  // nullptr: none
   } cases[] = {
-      {{49, 3, 0, 0, 0}, 49, 3, absent, absent, 0, nullptr},
+      // Notes, key-off and instruments.
+      {{1, 3, 0, 0, 0}, 1, 3, absent, absent, 0, nullptr},
+      {{96, 0, 0, 0, 0}, 96, absent, absent, absent, 0, nullptr},
       {{97, 0, 0, 0, 0}, 97, absent, absent, absent, 0, nullptr},
+      {{97, 5, 0, 0, 0}, 97, 5, absent, absent, 0, nullptr},     // === with an instrument
+      {{0, 7, 0, 0, 0}, absent, 7, absent, absent, 0, nullptr},  // a lone instrument number
+      {{120, 2, 0, 0, 0}, absent, 2, absent, absent, 0, "note values above 97"},
+      // The volume column, byte for byte.
       {{0, 0, 0x10, 0, 0}, absent, absent, 0x10, absent, 0, nullptr},
       {{0, 0, 0x50, 0, 0}, absent, absent, 0x50, absent, 0, nullptr},
+      {{0, 0, 0x63, 0, 0}, absent, absent, 0x63, absent, 0, nullptr},
+      {{0, 0, 0x73, 0, 0}, absent, absent, 0x73, absent, 0, nullptr},
+      {{0, 0, 0x83, 0, 0}, absent, absent, 0x83, absent, 0, nullptr},
+      {{0, 0, 0x93, 0, 0}, absent, absent, 0x93, absent, 0, nullptr},
+      {{0, 0, 0xAF, 0, 0}, absent, absent, 0xAF, absent, 0, nullptr},  // vibrato speed as XM's
+      {{0, 0, 0xB3, 0, 0}, absent, absent, 0xB3, absent, 0, nullptr},
+      {{0, 0, 0xC4, 0, 0}, absent, absent, 0xC4, absent, 0, nullptr},  // pans stay x times 16
+      {{0, 0, 0xC4, 0x0A, 0x01}, absent, absent, 0xC4, 0x0A, 0x01, nullptr},
+      {{0, 0, 0xD3, 0, 0}, absent, absent, 0xD3, absent, 0, nullptr},
+      {{0, 0, 0xE3, 0, 0}, absent, absent, 0xE3, absent, 0, nullptr},
       {{0, 0, 0xF3, 0, 0}, absent, absent, 0xF3, absent, 0, nullptr},
+      // Bytes that are no command in XM players.
       {{0, 0, 0x0F, 0, 0}, absent, absent, absent, absent, 0, nullptr},
-      {{0, 0, 0x55, 0, 0}, absent, absent, absent, absent, 0, "0x51..0x5F"},
-      // Vibrato speeds doubled: the replayer's vibrato moves half as far per tick.
-      {{0, 0, 0, 0x04, 0x46}, absent, absent, absent, 0x04, 0x86, nullptr},
-      {{0, 0, 0, 0x04, 0x96}, absent, absent, absent, 0x04, 0xE6, "vibrato speeds above 7"},
-      {{0, 0, 0xA3, 0, 0}, absent, absent, 0xA6, absent, 0, nullptr},
-      // At speed 6 XM players play note, + y, + x; the replayer note, + high, + low.
-      {{0, 0, 0, 0x00, 0x37}, absent, absent, absent, 0x00, 0x73, nullptr},
-      // XM's pans are x times 16: exactly, as set-pan commands where the effect column has room.
-      {{0, 0, 0xC4, 0, 0}, absent, absent, absent, 0x08, 0x40, nullptr},
-      {{0, 0, 0xC4, 0x0A, 0x01}, absent, absent, 0xC4, 0x0A, 0x01, "pans (Cx) beside an effect"},
-      {{0, 0, 0, 0x0E, 0x84}, absent, absent, absent, 0x08, 0x40, nullptr},
-      {{0, 0, 0, 0x0E, 0xC0}, absent, absent, absent, 0x0C, 0x00, nullptr},  // EC0: cut at once
+      {{0, 0, 0x55, 0, 0}, absent, absent, absent, absent, 0, nullptr},
+      // The effect column: every letter XM has, the parameter as it stands.
+      {{0, 0, 0, 0x00, 0x37}, absent, absent, absent, 0x00, 0x37, nullptr},  // arpeggio order
+      {{0, 0, 0, 0x01, 0x12}, absent, absent, absent, 0x01, 0x12, nullptr},
+      {{0, 0, 0, 0x02, 0x12}, absent, absent, absent, 0x02, 0x12, nullptr},
+      {{0, 0, 0, 0x03, 0x20}, absent, absent, absent, 0x03, 0x20, nullptr},
+      {{0, 0, 0, 0x04, 0x96}, absent, absent, absent, 0x04, 0x96, nullptr},  // speed not doubled
+      {{0, 0, 0, 0x05, 0x03}, absent, absent, absent, 0x05, 0x03, nullptr},
+      {{0, 0, 0, 0x06, 0x30}, absent, absent, absent, 0x06, 0x30, nullptr},
+      {{0, 0, 0, 0x07, 0x44}, absent, absent, absent, 0x07, 0x44, nullptr},
+      {{0, 0, 0, 0x08, 0x40}, absent, absent, absent, 0x08, 0x40, nullptr},
+      {{0, 0, 0, 0x09, 0x10}, absent, absent, absent, 0x09, 0x10, nullptr},
+      {{0, 0, 0, 0x0A, 0x0F}, absent, absent, absent, 0x0A, 0x0F, nullptr},
+      {{0, 0, 0, 0x0B, 0x02}, absent, absent, absent, 0x0B, 0x02, nullptr},
+      {{0, 0, 0, 0x0C, 0x20}, absent, absent, absent, 0x0C, 0x20, nullptr},
+      {{0, 0, 0, 0x0D, 0x16}, absent, absent, absent, 0x0D, 0x16, nullptr},
       {{0, 0, 0, 0x0F, 0x7D}, absent, absent, absent, 0x0F, 0x7D, nullptr},
-      {{0, 0, 0, 0x0E, 0x1A}, absent, absent, absent, 0x25, 0x0A, nullptr},  // E1A: fine porta up
-      {{0, 0, 0, 0x0E, 0xD3}, absent, absent, absent, 0x31, 0x03, nullptr},  // ED3: note delay
-      {{0, 0, 0, 0x0E, 0xF5}, absent, absent, absent, 0x33, 0x05, nullptr},
+      {{0, 0, 0, 0x10, 0x20}, absent, absent, absent, 0x10, 0x20, nullptr},
+      {{0, 0, 0, 0x11, 0x02}, absent, absent, absent, 0x11, 0x02, nullptr},
+      {{0, 0, 0, 0x14, 0x03}, absent, absent, absent, 0x14, 0x03, nullptr},  // Kxx on its tick
+      {{0, 0, 0, 0x15, 0x08}, absent, absent, absent, 0x15, 0x08, nullptr},
+      {{0, 0, 0, 0x19, 0x30}, absent, absent, absent, 0x19, 0x30, nullptr},  // XM's Pxy
+      {{0, 0, 0, 0x1B, 0x83}, absent, absent, absent, 0x1B, 0x83, nullptr},
+      {{0, 0, 0, 0x1D, 0x21}, absent, absent, absent, 0x1D, 0x21, nullptr},
+      {{0, 0, 0, 0x21, 0x13}, absent, absent, absent, 0x21, 0x13, nullptr},
+      {{0, 0, 0, 0x21, 0x53}, absent, absent, absent, 0x21, 0x53, nullptr},
+      // Exy as 0x24 + x, every sub-command.
+      {{0, 0, 0, 0x0E, 0x01}, absent, absent, absent, 0x24, 0x01, nullptr},
+      {{0, 0, 0, 0x0E, 0x1A}, absent, absent, absent, 0x25, 0x0A, nullptr},
+      {{0, 0, 0, 0x0E, 0x2A}, absent, absent, absent, 0x26, 0x0A, nullptr},
+      {{0, 0, 0, 0x0E, 0x31}, absent, absent, absent, 0x27, 0x01, nullptr},
+      {{0, 0, 0, 0x0E, 0x46}, absent, absent, absent, 0x28, 0x06, nullptr},
       {{0, 0, 0, 0x0E, 0x52}, absent, absent, absent, 0x29, 0x02, "E5x"},
-      {{0, 0, 0, 0x21, 0x13}, absent, absent, absent, 0x21, 0x13, nullptr},  // X13
-      {{0, 0, 0, 0x21, 0x53}, absent, absent, absent, 0x21, 0x53, "X commands other than"},
-      {{0, 0, 0, 0x19, 0x30}, absent, absent, absent, 0x19, 0x03, nullptr},  // P30: right 3
-      {{0, 0, 0, 0x19, 0x05}, absent, absent, absent, 0x19, 0x50, nullptr},  // P05: left 5
-      {{0, 0, 0, 0x19, 0x35}, absent, absent, absent, 0x19, 0x03, nullptr},  // right wins
-      {{0, 0, 0, 0x14, 0x00}, absent, absent, absent, 0x14, 0x00, nullptr},
+      {{0, 0, 0, 0x0E, 0x63}, absent, absent, absent, 0x2A, 0x03, nullptr},
+      {{0, 0, 0, 0x0E, 0x72}, absent, absent, absent, 0x2B, 0x02, nullptr},
+      {{0, 0, 0, 0x0E, 0x84}, absent, absent, absent, 0x2C, 0x04, nullptr},
+      {{0, 0, 0, 0x0E, 0x90}, absent, absent, absent, 0x2D, 0x00, nullptr},
+      {{0, 0, 0, 0x0E, 0xA2}, absent, absent, absent, 0x2E, 0x02, nullptr},
+      {{0, 0, 0, 0x0E, 0xB2}, absent, absent, absent, 0x2F, 0x02, nullptr},
+      {{0, 0, 0, 0x0E, 0xC0}, absent, absent, absent, 0x30, 0x00, nullptr},  // EC0 stays
+      {{0, 0, 0, 0x0E, 0xD3}, absent, absent, absent, 0x31, 0x03, nullptr},
+      {{0, 0, 0, 0x0E, 0xE2}, absent, absent, absent, 0x32, 0x02, nullptr},
+      {{0, 0, 0, 0x0E, 0xF5}, absent, absent, absent, 0x33, 0x05, nullptr},
+      {{0, 0, 0, 0x0E, 0x00}, absent, absent, absent, 0x24, 0x00, nullptr},
+      // Letters XM lacks.
       {{0, 0, 0, 0x22, 0x11}, absent, absent, absent, absent, 0, "command Y is not supported"},
       {{0, 0, 0, 0x12, 0x11}, absent, absent, absent, absent, 0, "command I is not supported"},
       {{0, 0, 0, 40, 0x11}, absent, absent, absent, absent, 0, "is not supported"},
-      {{120, 2, 0, 0, 0}, absent, 2, absent, absent, 0, "note values above 97"},
   };
   for (const auto& c : cases) {
     Warnings w;
@@ -114,7 +155,8 @@ TEST(XmImport, HeaderSettingsAndPeriodSystems) {
     EXPECT_EQ(song.speed, 3);
     EXPECT_EQ(song.tempo, 150);
     EXPECT_EQ(song.restartPosition, 1u);
-    EXPECT_EQ(song.flags, (linear ? kLinearPeriods : 0) | kDeltaCoded);
+    EXPECT_EQ(song.flags, WithRules((linear ? kLinearPeriods : 0) | kDeltaCoded, kRulesXm));
+    EXPECT_EQ(RulesOf(song.flags), kRulesXm);
     EXPECT_EQ(song.lowestPeriod, linear ? -18432 : 100);
     EXPECT_EQ(song.highestPeriod, linear ? 24576 : 131072);
     // Pattern 2 is missing: trackers play it as 64 empty rows.
@@ -328,59 +370,57 @@ TEST(XmImport, SamplesKeepWhatCanBePlayed) {
   EXPECT_TRUE(Warned(w, "below the lowest MXM holds"));
 }
 
-// Songs saved by FastTracker 2 and the trackers that follow it pan by its square-root law:
-// their pans become the ones that give the same left-to-right ratio in the replayer.
-TEST(XmImport, PansFollowTheLawOfTheTrackerThatSavedTheSong) {
+// Pans stay XM's: the sample's, the panning envelope's and the commands'. Songs saved by
+// FastTracker 2 and the trackers that follow it pan by its square-root law, which the replayer
+// does not: one warning, at the first cell that sets or moves a pan the two laws put a decibel
+// or more apart, with the count. Pans near the centre are not.
+TEST(XmImport, PansStayXmsAndTheSquareRootLawIsWarnedAbout) {
+  const std::string law = "XM players pan this song by a square-root law";
   const struct {
     const char* tracker;
     bool squareRoot;
-  } cases[] = {{"FastTracker v2.00", true},   {"MilkyTracker 1.02.00", true},
-               {"MilkyTracker", false},       {"OpenMPT 1.27.04.00", true},
-               {"OpenMPT 1.20.01.00", false}, {"rst's SoundTracker", false},
-               {kExportTracker, false}};
-  for (const auto& c : cases) {
-    Module m = OneCell({49, 1, 0xC8, 0x08, 0x40});
-    m.patterns[0].rowCount = 3;
-    m.patterns[0].cells.push_back({0, 0, 0xC2, 0, 0});
-    m.patterns[0].cells.push_back({0, 0, 0xCF, 0x0A, 0x01});  // beside an effect
-    m.tracker = c.tracker;
-    Instrument n;
-    n.samples = {Sample{.data = {1, 2, 3}, .pan = 240}};
-    n.panning = {{{0, 0}, {4, 64}, {8, 40}}, 0, 0, 0, kEnvelopeOn};
-    m.instruments = {n};
+  } trackers[] = {{"FastTracker v2.00", true},   {"MilkyTracker 1.02.00", true},
+                  {"MilkyTracker", false},       {"OpenMPT 1.27.04.00", true},
+                  {"OpenMPT 1.20.01.00", false}, {"rst's SoundTracker", false},
+                  {kExportTracker, false}};
+  for (const auto& t : trackers) {
+    Module m = OneCell({});
+    m.tracker = t.tracker;
+    // Row 0 near the centre, then a pan command, a volume column pan, a pan slide and a note of
+    // a sample panned right.
+    m.patterns[0].rowCount = 5;
+    m.patterns[0].cells = {{49, 1, 0xC8, 0x08, 0x88},
+                           {0, 0, 0, 0x08, 0x20},
+                           {0, 0, 0xC2, 0, 0},
+                           {0, 0, 0, 0x19, 0x04},
+                           {49, 2, 0, 0, 0}};
+    Instrument centred, right;
+    centred.samples = {Sample{.data = {1, 2, 3}, .pan = 136}};
+    right.samples = {Sample{.data = {1, 2, 3}, .pan = 240}};
+    right.panning = {{{0, 0}, {4, 64}, {8, 40}}, 0, 0, 0, kEnvelopeOn};
+    m.instruments = {centred, right};
     Warnings w;
     const modfile::Song song = ImportXm(m, w);
-    EXPECT_EQ(SquareRootPans(m), c.squareRoot) << c.tracker;
-    EXPECT_EQ(song.instruments[0].samples[0].pan, c.squareRoot ? 203 : 240) << c.tracker;
-    EXPECT_EQ(song.patterns[0].rows[0][0].parameter, c.squareRoot ? 93 : 0x40) << c.tracker;
-    EXPECT_EQ(song.patterns[0].rows[1][0].parameter, c.squareRoot ? 70 : 0x20) << c.tracker;
-    // Panning envelope values move a note at the instrument's pan as far as XM players move it:
-    // the replayer's pan after the envelope is the one for XM players' pan after theirs.
-    const std::vector<modfile::EnvelopePoint>& points = song.instruments[0].panningEnvelope.points;
+    EXPECT_EQ(SquareRootPans(m), t.squareRoot) << t.tracker;
+    EXPECT_EQ(song.instruments[1].samples[0].pan, 240) << t.tracker;
+    const std::vector<modfile::EnvelopePoint>& points = song.instruments[1].panningEnvelope.points;
     ASSERT_EQ(points.size(), 3u);
-    const int xmValues[3] = {0, 64, 40};
-    const int pan = song.instruments[0].samples[0].pan, room = pan < 128 ? pan : 255 - pan;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      if (!c.squareRoot) {
-        EXPECT_EQ(points[i].value, xmValues[i]) << c.tracker;
-        continue;
-      }
-      const int xmPan = std::min(240 + (xmValues[i] - 32) * 16 / 32, 255);
-      EXPECT_NEAR(pan + (points[i].value - 32) * room / 32.0,
-                  PanFromXm(static_cast<std::uint8_t>(xmPan), true), 2)
-          << c.tracker << ", point " << i;
+    EXPECT_EQ(points[1].value, 64) << t.tracker;
+    EXPECT_EQ(points[2].value, 40) << t.tracker;
+    EXPECT_EQ(song.patterns[0].rows[0][0].volume, 0xC8) << t.tracker;
+    EXPECT_EQ(song.patterns[0].rows[0][0].parameter, 0x88) << t.tracker;
+    EXPECT_EQ(song.patterns[0].rows[1][0].parameter, 0x20) << t.tracker;
+    EXPECT_EQ(song.patterns[0].rows[2][0].volume, 0xC2) << t.tracker;
+    EXPECT_EQ(song.patterns[0].rows[3][0].parameter, 0x04) << t.tracker;
+    if (t.squareRoot) {
+      ASSERT_EQ(w.lines().size(), 1u) << t.tracker;
+      EXPECT_NE(w.lines()[0].find(law), std::string::npos) << w.lines()[0];
+      EXPECT_NE(w.lines()[0].find("(order 0, row 1, channel 1; 4 places)"), std::string::npos)
+          << w.lines()[0];
+    } else {
+      EXPECT_TRUE(w.empty()) << t.tracker << ": " << w.lines().front();
     }
-    // The nearest of MXM's volume column pans (x times 17); a song mxm export wrote keeps its.
-    const bool ours = std::string(c.tracker) == kExportTracker;
-    EXPECT_EQ(song.patterns[0].rows[2][0].volume, ours           ? 0xCF
-                                                  : c.squareRoot ? 0xCC
-                                                                 : 0xCE)
-        << c.tracker;
   }
-  // The law's own points: the centre stays, the edges are XM's 0 and its furthest right.
-  EXPECT_EQ(PanFromXm(0, true), 0);
-  EXPECT_EQ(PanFromXm(128, true), 128);
-  EXPECT_EQ(PanFromXm(255, true), 240);
 }
 
 TEST(XmImport, ARepeatedCaseIsOneWarningWithItsFirstPlaceAndCount) {
