@@ -46,8 +46,9 @@ struct Gains {
 };
 
 template <Write kWrite, typename Sample, typename Voice>
-void MixSegment(const Voice& v, std::int64_t position, std::int64_t velocity, std::uint32_t count,
-                Gains gains, MixPath path, std::int32_t* out) {
+[[gnu::always_inline]] inline void MixSegment(const Voice& v, std::int64_t position,
+                                              std::int64_t velocity, std::uint32_t count,
+                                              Gains gains, MixPath path, std::int32_t* out) {
   const auto* data = reinterpret_cast<const Sample*>(v.sampleData);
   // Backwards, the loop start field holds the loop end, the last value the data holds.
   const bool backwards = v.flags & kBackwards;
@@ -176,10 +177,12 @@ bool Wrap(Voice& v, bool once) {
 
 // Mixes one voice into `frames` frames at `out` with `gains`, or gliding from `glide` (which
 // it moves on by the frames it passes) where kGlide; returns how many frames from `out` on it
-// wrote (fewer when it stops).
+// wrote (fewer when it stops). Inlined: rules 0 call it once per voice, and a call costs them
+// more than a percent.
 template <Write kWrite, typename Sample, bool kGlide = false, typename Voice>
-std::uint32_t MixVoice(Voice& v, const std::uint32_t frames, Gains gains, Glide* glide,
-                       MixPath path, std::int32_t* out) {
+[[gnu::always_inline]] inline std::uint32_t MixVoice(Voice& v, const std::uint32_t frames,
+                                                     Gains gains, Glide* glide, MixPath path,
+                                                     std::int32_t* out) {
   std::uint32_t left = frames;
   const std::int64_t step = std::int64_t{v.step} << (kPositionFractionBits - kStepFractionBits);
   // Only while frames remain: after the request's last frame just the boundary that frame
