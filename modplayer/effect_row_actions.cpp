@@ -109,6 +109,7 @@ void SetSpeedOrTempoRow(ModulePlayer& player, Channel&) {
 
 void SetGlobalVolumeRow(ModulePlayer& player, Channel&) {
   player.globalVolume = static_cast<std::uint8_t>(std::min<int>(player.entryParameter, kMaxVolume));
+  GlideGlobalQuickly(player);
 }
 
 void GlobalVolumeSlideRow(ModulePlayer& player, Channel& channel) {

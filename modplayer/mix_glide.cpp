@@ -81,22 +81,28 @@ GlideGains SquareRootGains(std::uint32_t finalVolume, std::uint8_t finalPan) {
 
 void StartGlides(ModulePlayer& player, std::uint32_t tickFrames) {
   const std::uint32_t tickGlide = std::clamp(tickFrames, kQuickGlide, kLongestGlide);
+  const bool globalSet = player.quickGlobalGlide;
+  player.quickGlobalGlide = 0;
   for (Channel& channel : player.channels) {
     channel.quickGlide &= channel.active;
     if (!channel.active) continue;  // silent already: the mixer cleared its gains
     const bool restarted = channel.pendingStart != kNoPendingStart;
     if (restarted && channel.mixedActive && !Silent(channel.glideGains)) HandOver(channel);
     const GlideGains target = SquareRootGains(channel.finalVolume, channel.finalPan);
+    const std::int32_t to[2] = {target.left << kGlideShift, target.right << kGlideShift};
     const bool quick = channel.quickGlide || restarted || Silent(channel.glideGains) ||
                        (target.left == 0 && target.right == 0);
     channel.quickGlide = 0;
-    if ((target.left << kGlideShift) == channel.glideGains[0] &&
-        (target.right << kGlideShift) == channel.glideGains[1]) {
+    if (to[0] == channel.glideGains[0] && to[1] == channel.glideGains[1]) {
       channel.glideFrames = 0;
       continue;
     }
-    Aim(channel.glideGains, channel.glideSteps, channel.glideFrames, target,
-        quick ? kQuickGlide : tickGlide);
+    std::uint32_t length = quick ? kQuickGlide : tickGlide;
+    if (globalSet && !quick) {
+      const bool up = to[0] > channel.glideGains[0] || to[1] > channel.glideGains[1];
+      length = up ? kGlobalGlideUp : kGlobalGlideDown;
+    }
+    Aim(channel.glideGains, channel.glideSteps, channel.glideFrames, target, length);
   }
 }
 

@@ -3,7 +3,8 @@
 // players mix: a change from one audible level to another glides over the tick (up to
 // kLongestGlide frames), and a quick change (a new note, a set volume or pan, silence or
 // sound from silence) over kQuickGlide frames, a new note overlapping the one it cuts off for
-// that long. Pans follow the square-root law there. Rules 0 step and pan straight, untouched.
+// that long; a set global volume in a few frames. Pans follow the square-root law there.
+// Rules 0 step and pan straight, untouched.
 // Audio thread.
 #include <cstdint>
 
@@ -15,6 +16,10 @@ namespace brackleton {
 inline constexpr int kGlideShift = 12;                // glide gains in 1/4096 of a gain
 inline constexpr std::uint32_t kQuickGlide = 221;     // 5 ms at 44,100 Hz, rounded
 inline constexpr std::uint32_t kLongestGlide = 2048;  // a slow tick's glide stops there
+// A set global volume glides apart from the channels' own changes, as XM players mix it:
+// 16 frames up, 42 down.
+inline constexpr std::uint32_t kGlobalGlideUp = 16;
+inline constexpr std::uint32_t kGlobalGlideDown = 42;
 
 // Whether the module's voices glide: the one place the mixer reads the rules.
 inline bool GlidesVoices(const ModulePlayer& player) {
@@ -25,6 +30,12 @@ inline bool GlidesVoices(const ModulePlayer& player) {
 // quickly rather than over the tick. Harmless, and unread, under rules 0.
 inline void GlideQuickly(Channel& channel) {
   channel.quickGlide = 1;
+}
+
+// Called by a command that sets the global volume outright: voices glide to it in
+// kGlobalGlideUp or kGlobalGlideDown frames. Harmless, and unread, under rules 0.
+inline void GlideGlobalQuickly(ModulePlayer& player) {
+  player.quickGlobalGlide = 1;
 }
 
 struct GlideGains {

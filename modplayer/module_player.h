@@ -192,8 +192,10 @@ struct ModulePlayer {
   std::uint32_t tickSampleCounter;  // samples left in this tick, 1/256 sample
   const std::uint8_t* image;        // the module image, for bounds checks
   std::size_t imageSize;
-  MixPath mixPath;       // the mixer's per-frame loops: LoadModule picks the widest
-  std::uint8_t playing;  // published last (release), read first (acquire)
+  MixPath mixPath;  // the mixer's per-frame loops: LoadModule picks the widest
+  // Glides under the XM rules (mix_glide.h), kept by the mixer; rules 0 never read it.
+  std::uint8_t quickGlobalGlide;  // a set global volume since the last tick
+  std::uint8_t playing;           // published last (release), read first (acquire)
 };
 
 }  // namespace brackleton

@@ -1,6 +1,7 @@
 // The XM rules in the mixer, heard in rendered frames of songs built here: gains glide where
 // rules 0 step (a quick glide for a new note, a set volume or pan and a cut; the tick for a
-// slide), a cut-off note fades out beside the new one, and pans follow the square-root law.
+// slide, a set global volume in a few frames), a cut-off note fades out beside the new one, and
+// pans follow the square-root law.
 // Every test runs on every mix path.
 #include "modplayer/mix_glide.h"
 
@@ -137,6 +138,16 @@ TEST_P(Glides, EachChangeGlidesForItsOwnTime) {
        kTickFrames,
        (64 - 8.0) / 64},
       {"note cut", {.effect = effect::kNoteCutAtTick, .parameter = 1}, 1, kQuickGlide, 0.0},
+      {"set global volume",
+       {.effect = effect::kSetGlobalVolume, .parameter = 32},
+       0,
+       kGlobalGlideDown,
+       0.5},
+      {"global volume slide down",
+       {.effect = effect::kGlobalVolumeSlide, .parameter = 0x04},
+       1,
+       kTickFrames,
+       (64 - 4.0) / 64},
   };
   for (const auto& c : cases) {
     Entry first = kNote;
