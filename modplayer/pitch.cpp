@@ -1,5 +1,9 @@
 #include "modplayer/pitch.h"
 
+#include <algorithm>
+
+#include "modplayer/module_format.h"
+
 namespace brackleton {
 namespace {
 
@@ -52,13 +56,18 @@ std::int32_t NotePeriod(const ModulePlayer& player, unsigned note, std::int16_t 
 }
 
 std::uint16_t PeriodToStep(const ModulePlayer& player, std::int32_t period) {
+  // Rules 0 truncate to whole 1/512 samples; the XM rules round to the nearest 1/1024, the
+  // mixer's own grid, which keeps low notes four times nearer the pitch XM players play.
+  const bool nearest = RulesOf(player.header.flags) == kRulesXm;
   std::uint32_t step;
   if (player.header.flags & kLinearPeriods) {
-    step = PeriodToFactor(period) * kLinearStepNumerator / kLinearStepDenominator;
+    const std::uint32_t n = PeriodToFactor(period) * kLinearStepNumerator;
+    step = (n + (nearest ? kLinearStepDenominator / 2 : 0)) / kLinearStepDenominator;
   } else {
     const auto p = static_cast<std::uint32_t>(period);
-    step = p < kLowestInversePeriod ? p : kInverseStepNumerator / p;
+    step = p < kLowestInversePeriod ? p : (kInverseStepNumerator + (nearest ? p / 2 : 0)) / p;
   }
+  if (nearest) return static_cast<std::uint16_t>(std::min<std::uint32_t>(step, 0xFFFF));
   return static_cast<std::uint16_t>(step & 0xFFFEu);
 }
 

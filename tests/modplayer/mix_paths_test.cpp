@@ -131,7 +131,8 @@ void VectorPath::EveryKindOfVoice(std::uint8_t rules) {
     std::uint8_t loop;
   } kinds[] = {{false, 0}, {false, kForwardLoop}, {false, kPingPongLoop},
                {true, 0},  {true, kForwardLoop},  {true, kPingPongLoop}};
-  const std::uint16_t steps[] = {298, 1022, 1024, 1536, 2048, 2050, 9000, 65534};
+  // Odd steps as well: the XM rules take every 1/1024 sample.
+  const std::uint16_t steps[] = {298, 1022, 1023, 1024, 1536, 2047, 2048, 2050, 2051, 9000, 65534};
   struct Shape {
     std::uint32_t end, loopStart;
   };
