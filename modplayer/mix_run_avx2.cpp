@@ -121,39 +121,40 @@ struct BlockGains<GlideRun<Sample>> {
   BRACKLETON_AVX2 explicit BlockGains(const GlideRun<Sample>& run)
       : left(run.leftFine),
         right(run.rightFine),
-        leftSteps(_mm256_mullo_epi32(_mm256_set1_epi32(run.leftStep), Frames())),
-        rightSteps(_mm256_mullo_epi32(_mm256_set1_epi32(run.rightStep), Frames())),
         leftStep(run.leftStep),
-        rightStep(run.rightStep) {
-    set();
+        rightStep(run.rightStep),
+        leftLanes(Lanes(run.leftFine, run.leftStep)),
+        rightLanes(Lanes(run.rightFine, run.rightStep)),
+        leftBlock(_mm256_set1_epi32(kBlock * run.leftStep)),
+        rightBlock(_mm256_set1_epi32(kBlock * run.rightStep)) {}
+  BRACKLETON_AVX2 static __m256i Lanes(std::int32_t fine, std::int32_t step) {
+    const __m256i frames = _mm256_add_epi32(LaneFrames(), _mm256_set1_epi32(1));
+    return _mm256_add_epi32(_mm256_set1_epi32(fine),
+                            _mm256_mullo_epi32(_mm256_set1_epi32(step), frames));
   }
-  BRACKLETON_AVX2 static __m256i Frames() {
-    return _mm256_add_epi32(LaneFrames(), _mm256_set1_epi32(1));
+  BRACKLETON_AVX2 __m256i first() const {
+    return _mm256_unpacklo_epi32(_mm256_srai_epi32(leftLanes, kGlideShift),
+                                 _mm256_srai_epi32(rightLanes, kGlideShift));
   }
-  BRACKLETON_AVX2 void set() {
-    const __m256i l =
-        _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(left), leftSteps), kGlideShift);
-    const __m256i r =
-        _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(right), rightSteps), kGlideShift);
-    firstGains = _mm256_unpacklo_epi32(l, r);
-    secondGains = _mm256_unpackhi_epi32(l, r);
+  BRACKLETON_AVX2 __m256i second() const {
+    return _mm256_unpackhi_epi32(_mm256_srai_epi32(leftLanes, kGlideShift),
+                                 _mm256_srai_epi32(rightLanes, kGlideShift));
   }
-  BRACKLETON_AVX2 __m256i first() const { return firstGains; }
-  BRACKLETON_AVX2 __m256i second() const { return secondGains; }
   BRACKLETON_AVX2 void next() {
     left += kBlock * leftStep;
     right += kBlock * rightStep;
-    set();
+    leftLanes = _mm256_add_epi32(leftLanes, leftBlock);
+    rightLanes = _mm256_add_epi32(rightLanes, rightBlock);
   }
   GlideRun<Sample> rest(GlideRun<Sample> r) const {
     r.leftFine = left;
     r.rightFine = right;
     return r;
   }
-  std::int32_t left, right;
-  __m256i leftSteps, rightSteps;
+  std::int32_t left, right;  // before the block's first frame
   std::int32_t leftStep, rightStep;
-  __m256i firstGains, secondGains;
+  __m256i leftLanes, rightLanes;  // each lane's own frame
+  __m256i leftBlock, rightBlock;  // what a block adds
 };
 
 template <Write kWrite, typename Sample>

@@ -128,34 +128,40 @@ struct BlockGains<GlideRun<Sample>> {
   BRACKLETON_SSE41 explicit BlockGains(const GlideRun<Sample>& run)
       : left(run.leftFine),
         right(run.rightFine),
-        leftSteps(_mm_mullo_epi32(_mm_set1_epi32(run.leftStep), _mm_setr_epi32(1, 2, 3, 4))),
-        rightSteps(_mm_mullo_epi32(_mm_set1_epi32(run.rightStep), _mm_setr_epi32(1, 2, 3, 4))),
-        leftBlock(kBlock * run.leftStep),
-        rightBlock(kBlock * run.rightStep) {
-    set();
+        leftStep(run.leftStep),
+        rightStep(run.rightStep),
+        leftLanes(Lanes(run.leftFine, run.leftStep)),
+        rightLanes(Lanes(run.rightFine, run.rightStep)),
+        leftBlock(_mm_set1_epi32(kBlock * run.leftStep)),
+        rightBlock(_mm_set1_epi32(kBlock * run.rightStep)) {}
+  // Frame k of the block glides for that frame and one more.
+  BRACKLETON_SSE41 static __m128i Lanes(std::int32_t fine, std::int32_t step) {
+    return _mm_add_epi32(_mm_set1_epi32(fine),
+                         _mm_mullo_epi32(_mm_set1_epi32(step), _mm_setr_epi32(1, 2, 3, 4)));
   }
-  BRACKLETON_SSE41 void set() {
-    const __m128i l = _mm_srai_epi32(_mm_add_epi32(_mm_set1_epi32(left), leftSteps), kGlideShift);
-    const __m128i r = _mm_srai_epi32(_mm_add_epi32(_mm_set1_epi32(right), rightSteps), kGlideShift);
-    firstGains = _mm_unpacklo_epi32(l, r);
-    secondGains = _mm_unpackhi_epi32(l, r);
+  BRACKLETON_SSE41 __m128i first() const {
+    return _mm_unpacklo_epi32(_mm_srai_epi32(leftLanes, kGlideShift),
+                              _mm_srai_epi32(rightLanes, kGlideShift));
   }
-  BRACKLETON_SSE41 __m128i first() const { return firstGains; }
-  BRACKLETON_SSE41 __m128i second() const { return secondGains; }
+  BRACKLETON_SSE41 __m128i second() const {
+    return _mm_unpackhi_epi32(_mm_srai_epi32(leftLanes, kGlideShift),
+                              _mm_srai_epi32(rightLanes, kGlideShift));
+  }
   BRACKLETON_SSE41 void next() {
-    left += leftBlock;
-    right += rightBlock;
-    set();
+    left += kBlock * leftStep;
+    right += kBlock * rightStep;
+    leftLanes = _mm_add_epi32(leftLanes, leftBlock);
+    rightLanes = _mm_add_epi32(rightLanes, rightBlock);
   }
   GlideRun<Sample> rest(GlideRun<Sample> r) const {
     r.leftFine = left;
     r.rightFine = right;
     return r;
   }
-  std::int32_t left, right;
-  __m128i leftSteps, rightSteps;
-  std::int32_t leftBlock, rightBlock;
-  __m128i firstGains, secondGains;
+  std::int32_t left, right;  // before the block's first frame
+  std::int32_t leftStep, rightStep;
+  __m128i leftLanes, rightLanes;  // each frame's own
+  __m128i leftBlock, rightBlock;  // what a block adds
 };
 
 template <Write kWrite, typename Sample>

@@ -236,38 +236,51 @@ Gains StraightGains(const Channel& v) {
           volume * v.finalPan * kGainScale<Sample>};
 }
 
-// A gliding voice's frames: the glide's, then the rest at the gains it reached. Adds them.
-template <typename Sample, typename Voice>
-void MixGlidingVoice(Voice& v, std::int32_t* gains, const std::int32_t* steps,
-                     std::uint32_t& glideFrames, std::uint32_t frames, MixPath path,
-                     std::int32_t* out) {
+// A gliding voice's frames: the glide's, then the rest at the gains it reached. Returns how
+// many frames from `out` on it wrote (fewer when it stops or falls silent), as MixVoice does.
+template <Write kWrite, typename Sample, typename Voice>
+std::uint32_t MixGlidingVoice(Voice& v, std::int32_t* gains, const std::int32_t* steps,
+                              std::uint32_t& glideFrames, std::uint32_t frames, MixPath path,
+                              std::int32_t* out) {
   const std::uint32_t gliding = std::min(glideFrames, frames);
   if (gliding != 0) {
     Glide g{gains[0], gains[1], steps[0], steps[1]};
-    MixVoice<Write::kAdd, Sample, true>(v, gliding, Gains{}, &g, path, out);
+    const std::uint32_t written =
+        MixVoice<kWrite, Sample, true>(v, gliding, Gains{}, &g, path, out);
     gains[0] = g.left;
     gains[1] = g.right;
     glideFrames -= gliding;
-    if (!v.active) return;
+    if (!v.active) return written;
   }
-  if (frames == gliding) return;
+  if (frames == gliding) return gliding;
   const Gains steady{(gains[0] >> kGlideShift) * kGainScale<Sample>,
                      (gains[1] >> kGlideShift) * kGainScale<Sample>};
   std::int32_t* const rest = out + 2 * static_cast<std::size_t>(gliding);
   if (steady.left == 0 && steady.right == 0) {
     MixVoice<Write::kNothing, Sample>(v, frames - gliding, steady, nullptr, path, rest);
-  } else {
-    MixVoice<Write::kAdd, Sample>(v, frames - gliding, steady, nullptr, path, rest);
+    return gliding;
   }
+  return gliding + MixVoice<kWrite, Sample>(v, frames - gliding, steady, nullptr, path, rest);
 }
 
+// Stores where `first`, else adds; the first voice's store clears what it leaves unwritten.
 template <typename Voice>
 void MixGliding(Voice& v, std::int32_t* gains, const std::int32_t* steps,
-                std::uint32_t& glideFrames, std::uint32_t frames, MixPath path, std::int32_t* out) {
-  if (v.flags & kSample16Bit) {
-    MixGlidingVoice<std::int16_t>(v, gains, steps, glideFrames, frames, path, out);
+                std::uint32_t& glideFrames, std::uint32_t frames, bool& first, MixPath path,
+                std::int32_t* out) {
+  const bool wide = v.flags & kSample16Bit;
+  if (first) {
+    const std::uint32_t written = wide ? MixGlidingVoice<Write::kStore, std::int16_t>(
+                                             v, gains, steps, glideFrames, frames, path, out)
+                                       : MixGlidingVoice<Write::kStore, std::int8_t>(
+                                             v, gains, steps, glideFrames, frames, path, out);
+    std::memset(out + 2 * static_cast<std::size_t>(written), 0,
+                2 * sizeof(std::int32_t) * (frames - written));
+    first = false;
+  } else if (wide) {
+    MixGlidingVoice<Write::kAdd, std::int16_t>(v, gains, steps, glideFrames, frames, path, out);
   } else {
-    MixGlidingVoice<std::int8_t>(v, gains, steps, glideFrames, frames, path, out);
+    MixGlidingVoice<Write::kAdd, std::int8_t>(v, gains, steps, glideFrames, frames, path, out);
   }
 }
 
@@ -275,13 +288,22 @@ void MixGliding(Voice& v, std::int32_t* gains, const std::int32_t* steps,
 // beside it until it has faded out.
 std::int32_t* MixGlidingVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t* out) {
   const MixPath path = player.mixPath;
-  std::memset(out, 0, 2 * sizeof(std::int32_t) * frames);
+  bool first = true;
   for (Channel& v : player.channels) {
     FadingVoice& f = v.fading;
     if (f.active) {
-      // It fades only as far as silence, never on beyond.
+      // It fades only as far as silence, never on beyond; a first voice that fades out
+      // sooner than the request leaves the rest cleared.
       const std::uint32_t fading = std::min(f.glideFrames, frames);
-      if (f.step != 0) MixGliding(f, f.glideGains, f.glideSteps, f.glideFrames, fading, path, out);
+      if (f.step != 0) {
+        std::uint32_t glide = f.glideFrames;
+        if (first) {
+          MixGliding(f, f.glideGains, f.glideSteps, glide, frames, first, path, out);
+        } else {
+          MixGliding(f, f.glideGains, f.glideSteps, glide, fading, first, path, out);
+        }
+      }
+      f.glideFrames -= fading;
       if (f.glideFrames == 0 || f.step == 0) f.active = 0;
     }
     if (!v.active) continue;
@@ -290,7 +312,8 @@ std::int32_t* MixGlidingVoices(ModulePlayer& player, std::uint32_t frames, std::
           static_cast<std::uint32_t>(std::min<std::int64_t>(v.pendingStart, kHighestStart)));
       v.pendingStart = kNoPendingStart;
     }
-    if (v.step != 0) MixGliding(v, v.glideGains, v.glideSteps, v.glideFrames, frames, path, out);
+    if (v.step != 0)
+      MixGliding(v, v.glideGains, v.glideSteps, v.glideFrames, frames, first, path, out);
     v.mixedActive = v.active;
     v.mixedSampleData = v.sampleData;
     v.mixedEnd = v.end;
@@ -302,6 +325,7 @@ std::int32_t* MixGlidingVoices(ModulePlayer& player, std::uint32_t frames, std::
       v.glideFrames = 0;
     }
   }
+  if (first) std::memset(out, 0, 2 * sizeof(std::int32_t) * frames);
   return out + 2 * static_cast<std::size_t>(frames);
 }
 
