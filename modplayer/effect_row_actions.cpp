@@ -6,6 +6,7 @@
 #include "modplayer/channel_steps.h"
 #include "modplayer/command_handlers.h"
 #include "modplayer/envelope.h"
+#include "modplayer/mix_glide.h"
 #include "modplayer/module_format.h"
 
 namespace brackleton {
@@ -78,6 +79,7 @@ void TremoloRow(ModulePlayer& player, Channel& channel) {
 
 void SetPanRow(ModulePlayer& player, Channel& channel) {
   SetPan(channel, player.entryParameter);
+  GlideQuickly(channel);
 }
 
 void PositionJumpRow(ModulePlayer& player, Channel&) {
@@ -87,6 +89,7 @@ void PositionJumpRow(ModulePlayer& player, Channel&) {
 
 void SetVolumeRow(ModulePlayer& player, Channel& channel) {
   SetVolume(channel, std::min<int>(player.entryParameter, kMaxVolume));
+  GlideQuickly(channel);
 }
 
 void PatternBreakRow(ModulePlayer& player, Channel&) {
@@ -106,6 +109,7 @@ void SetSpeedOrTempoRow(ModulePlayer& player, Channel&) {
 
 void SetGlobalVolumeRow(ModulePlayer& player, Channel&) {
   player.globalVolume = static_cast<std::uint8_t>(std::min<int>(player.entryParameter, kMaxVolume));
+  GlideGlobalQuickly(player);
 }
 
 void GlobalVolumeSlideRow(ModulePlayer& player, Channel& channel) {
@@ -214,6 +218,7 @@ void TremoloWaveformRow(ModulePlayer& player, Channel& channel) {
 
 void SetCoarsePanRow(ModulePlayer& player, Channel& channel) {
   SetPan(channel, kPanNibbleUnit * player.entryParameter);
+  GlideQuickly(channel);
 }
 
 void FineVolumeUpRow(ModulePlayer& player, Channel& channel) {

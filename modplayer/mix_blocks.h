@@ -51,9 +51,9 @@ struct BlockWalk {
   void next() { at += kBlock * velocity; }
 
   // The rest of `run` from here: `count` frames.
-  template <typename Sample>
-  Run<Sample> rest(const Run<Sample>& run, std::uint32_t count) const {
-    Run<Sample> r = run;
+  template <typename R>
+  R rest(const R& run, std::uint32_t count) const {
+    R r = run;
     r.position = at << kGridShift;
     r.count = count;
     return r;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "modplayer/mix_glide.h"
 #include "modplayer/module_player.h"
 
 namespace brackleton {
@@ -30,6 +31,16 @@ struct Run {
   std::int32_t leftGain;  // volume x (255 - pan), x 256 for 8-bit data
   std::int32_t rightGain;
   std::intptr_t last;
+};
+
+// A run whose gains glide: frame k (from 0) mixes with gains (fine + (k + 1) x step) >> 12,
+// 16-bit gains (x 256 for 8-bit data, as the run's own would be); the run's gains are unused.
+template <typename Sample>
+struct GlideRun : Run<Sample> {
+  std::int32_t leftFine;  // before the first frame, in 1/4096 of a gain
+  std::int32_t rightFine;
+  std::int32_t leftStep;
+  std::int32_t rightStep;
 };
 
 // Signed sample value i of 8- or 16-bit data (16-bit data need not be aligned), widened to
@@ -91,6 +102,25 @@ inline void MixRunScalar(const Run<Sample>& run, std::int32_t* out) {
     MixFrame<kWrite>(run.data, at, indexStep, fractionStep, leftGain, rightGain, out);
 }
 
+// The scalar loop with gliding gains.
+template <Write kWrite, typename Sample>
+inline void MixGlideScalar(const GlideRun<Sample>& run, std::int32_t* out) {
+  RunPosition at{static_cast<std::intptr_t>(run.position >> kPositionFractionBits),
+                 static_cast<std::uint32_t>(run.position) << (32 - kPositionFractionBits)};
+  const auto indexStep = static_cast<std::intptr_t>(run.velocity >> kPositionFractionBits);
+  const std::uint32_t fractionStep = static_cast<std::uint32_t>(run.velocity)
+                                     << (32 - kPositionFractionBits);
+  constexpr std::int32_t kScale = sizeof(Sample) == 1 ? k8BitGain : 1;
+  std::int32_t left = run.leftFine, right = run.rightFine;
+  std::int32_t* const stop = out + 2 * static_cast<std::size_t>(run.count);
+  for (; out != stop; out += 2) {
+    left += run.leftStep;
+    right += run.rightStep;
+    MixFrame<kWrite>(run.data, at, indexStep, fractionStep, (left >> kGlideShift) * kScale,
+                     (right >> kGlideShift) * kScale, out);
+  }
+}
+
 // The vector paths (mix_run_sse41.cpp, mix_run_avx2.cpp): the same run, several frames at a
 // time, the frames they cannot take through the scalar loop. Only for processors that offer
 // the instructions (mix_path.h).
@@ -98,5 +128,9 @@ template <Write kWrite, typename Sample>
 void MixRunSse41(const Run<Sample>& run, std::int32_t* out);
 template <Write kWrite, typename Sample>
 void MixRunAvx2(const Run<Sample>& run, std::int32_t* out);
+template <Write kWrite, typename Sample>
+void MixGlideSse41(const GlideRun<Sample>& run, std::int32_t* out);
+template <Write kWrite, typename Sample>
+void MixGlideAvx2(const GlideRun<Sample>& run, std::int32_t* out);
 
 }  // namespace brackleton

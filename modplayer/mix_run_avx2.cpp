@@ -74,17 +74,18 @@ BRACKLETON_AVX2 inline __m256i GatherPairs(const std::int16_t* from, __m256i at)
 }
 
 // Interpolates the lanes' pairs and puts the eight frames: ((s x gain) >> 16, x 256 for
-// 8-bit data, which is (s x gain / 256) >> 8 with the 16-bit gain).
+// 8-bit data, which is (s x gain / 256) >> 8 with the 16-bit gain). `firstGains` holds the
+// gains of frames 0, 1 | 2, 3, `secondGains` those of frames 4, 5 | 6, 7.
 template <Write kWrite, typename Sample>
-BRACKLETON_AVX2 inline void PutBlock(__m256i pairs, __m256i weights, __m256i gains,
-                                     std::int32_t* out) {
+BRACKLETON_AVX2 inline void PutBlock(__m256i pairs, __m256i weights, __m256i firstGains,
+                                     __m256i secondGains, std::int32_t* out) {
   const __m256i s = _mm256_srai_epi32(_mm256_madd_epi16(pairs, weights),
                                       kStepFractionBits + kSampleShift<Sample>);
   constexpr int kShift = kGainShift - kSampleShift<Sample>;
   const __m256i first =
-      _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi32(s, s), gains), kShift);
+      _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi32(s, s), firstGains), kShift);
   const __m256i second =
-      _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi32(s, s), gains), kShift);
+      _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi32(s, s), secondGains), kShift);
   auto* const to = reinterpret_cast<__m256i*>(out);
   if constexpr (kWrite == Write::kStore) {
     _mm256_storeu_si256(to, first);
@@ -95,45 +96,126 @@ BRACKLETON_AVX2 inline void PutBlock(__m256i pairs, __m256i weights, __m256i gai
   }
 }
 
-// Whole blocks; the frames left, and runs on data too short for a window, four at a time.
+// A block's gains: the same for every frame, or gliding from `left` and `right` (1/4096 of a
+// gain, before the block) by the run's steps, which next() adds for the block's frames.
+template <typename R>
+struct BlockGains;
+
+template <typename Sample>
+struct BlockGains<Run<Sample>> {
+  BRACKLETON_AVX2 explicit BlockGains(const Run<Sample>& run) {
+    const std::int32_t left = BlockGain<Sample>(run.leftGain),
+                       right = BlockGain<Sample>(run.rightGain);
+    gains = _mm256_setr_epi32(left, right, left, right, left, right, left, right);
+  }
+  BRACKLETON_AVX2 __m256i first() const { return gains; }
+  BRACKLETON_AVX2 __m256i second() const { return gains; }
+  BRACKLETON_AVX2 void next() {}
+  Run<Sample> rest(const Run<Sample>& r) const { return r; }
+  __m256i gains;
+};
+
+template <typename Sample>
+struct BlockGains<GlideRun<Sample>> {
+  // Lane k holds frame LaneFrames()[k], which glides for that frame and one more.
+  BRACKLETON_AVX2 explicit BlockGains(const GlideRun<Sample>& run)
+      : left(run.leftFine),
+        right(run.rightFine),
+        leftStep(run.leftStep),
+        rightStep(run.rightStep),
+        leftLanes(Lanes(run.leftFine, run.leftStep)),
+        rightLanes(Lanes(run.rightFine, run.rightStep)),
+        leftBlock(_mm256_set1_epi32(kBlock * run.leftStep)),
+        rightBlock(_mm256_set1_epi32(kBlock * run.rightStep)) {}
+  BRACKLETON_AVX2 static __m256i Lanes(std::int32_t fine, std::int32_t step) {
+    const __m256i frames = _mm256_add_epi32(LaneFrames(), _mm256_set1_epi32(1));
+    return _mm256_add_epi32(_mm256_set1_epi32(fine),
+                            _mm256_mullo_epi32(_mm256_set1_epi32(step), frames));
+  }
+  BRACKLETON_AVX2 __m256i first() const {
+    return _mm256_unpacklo_epi32(_mm256_srai_epi32(leftLanes, kGlideShift),
+                                 _mm256_srai_epi32(rightLanes, kGlideShift));
+  }
+  BRACKLETON_AVX2 __m256i second() const {
+    return _mm256_unpackhi_epi32(_mm256_srai_epi32(leftLanes, kGlideShift),
+                                 _mm256_srai_epi32(rightLanes, kGlideShift));
+  }
+  BRACKLETON_AVX2 void next() {
+    left += kBlock * leftStep;
+    right += kBlock * rightStep;
+    leftLanes = _mm256_add_epi32(leftLanes, leftBlock);
+    rightLanes = _mm256_add_epi32(rightLanes, rightBlock);
+  }
+  GlideRun<Sample> rest(GlideRun<Sample> r) const {
+    r.leftFine = left;
+    r.rightFine = right;
+    return r;
+  }
+  std::int32_t left, right;  // before the block's first frame
+  std::int32_t leftStep, rightStep;
+  __m256i leftLanes, rightLanes;  // each lane's own frame
+  __m256i leftBlock, rightBlock;  // what a block adds
+};
+
 template <Write kWrite, typename Sample>
-BRACKLETON_AVX2 void MixBlocks(const Run<Sample>& run, std::int32_t* out) {
+void MixNarrower(const Run<Sample>& run, std::int32_t* out) {
+  MixRunSse41<kWrite>(run, out);
+}
+template <Write kWrite, typename Sample>
+void MixNarrower(const GlideRun<Sample>& run, std::int32_t* out) {
+  MixGlideSse41<kWrite>(run, out);
+}
+template <Write kWrite, typename Sample>
+void MixScalar(const Run<Sample>& run, std::int32_t* out) {
+  MixRunScalar<kWrite>(run, out);
+}
+template <Write kWrite, typename Sample>
+void MixScalar(const GlideRun<Sample>& run, std::int32_t* out) {
+  MixGlideScalar<kWrite>(run, out);
+}
+
+// Whole blocks; the frames left, and runs on data too short for a window, four at a time.
+template <Write kWrite, typename Sample, template <typename> class R>
+BRACKLETON_AVX2 void MixBlocks(const R<Sample>& run, std::int32_t* out) {
   // Off the 1/1024 grid (nothing the replayer makes), shorter than a block or on data too
   // short for a window: all for the SSE4.1 path.
   const std::uint32_t blocks = run.count / kBlock;
   const std::intptr_t highestBase = run.last - kWindowReach<Sample>;
   if (blocks == 0 || !OnGrid(run) || highestBase < 0) {
-    MixRunSse41<kWrite>(run, out);
+    MixNarrower<kWrite>(run, out);
     return;
   }
   BlockWalk<kBlock> walk(run.position, run.velocity);
   const __m256i laneSteps =
       _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(walk.velocity)), LaneFrames());
-  const std::int32_t left = BlockGain<Sample>(run.leftGain),
-                     right = BlockGain<Sample>(run.rightGain);
-  const __m256i gains = _mm256_setr_epi32(left, right, left, right, left, right, left, right);
+  BlockGains<R<Sample>> gains(run);
   const Sample* const data = run.data;
   if (walk.windowed()) {
-    for (std::uint32_t block = 0; block < blocks; ++block, walk.next(), out += 2 * kBlock) {
+    for (std::uint32_t block = 0; block < blocks;
+         ++block, walk.next(), gains.next(), out += 2 * kBlock) {
       // The window starts at the block's lowest index, or lower where that would read past
       // the data; the lanes' offsets from it stay below 16 either way.
       const std::intptr_t base = std::min(walk.base(), highestBase);
       const __m256i lanes = _mm256_add_epi32(_mm256_set1_epi32(walk.firstFrom(base)), laneSteps);
-      PutBlock<kWrite, Sample>(WindowPairs(data + base, lanes), Weights(lanes), gains, out);
+      PutBlock<kWrite, Sample>(WindowPairs(data + base, lanes), Weights(lanes), gains.first(),
+                               gains.second(), out);
     }
   } else {
-    for (std::uint32_t block = 0; block < blocks; ++block, walk.next(), out += 2 * kBlock) {
+    for (std::uint32_t block = 0; block < blocks;
+         ++block, walk.next(), gains.next(), out += 2 * kBlock) {
       const std::intptr_t base = walk.base();
       if (sizeof(Sample) == 1 && base < 2) {
         // The 8-bit gather reads from two values before the index: not at the data's start.
-        MixRunScalar<kWrite>(walk.rest(run, kBlock), out);
+        MixScalar<kWrite>(gains.rest(walk.rest(run, kBlock)), out);
         continue;
       }
       const __m256i lanes = _mm256_add_epi32(_mm256_set1_epi32(walk.firstFrom(base)), laneSteps);
-      PutBlock<kWrite, Sample>(GatherPairs(data + base, lanes), Weights(lanes), gains, out);
+      PutBlock<kWrite, Sample>(GatherPairs(data + base, lanes), Weights(lanes), gains.first(),
+                               gains.second(), out);
     }
   }
-  if (run.count % kBlock != 0) MixRunSse41<kWrite>(walk.rest(run, run.count % kBlock), out);
+  if (run.count % kBlock != 0)
+    MixNarrower<kWrite>(gains.rest(walk.rest(run, run.count % kBlock)), out);
 }
 
 }  // namespace
@@ -147,6 +229,17 @@ template void MixRunAvx2<Write::kStore, std::int8_t>(const Run<std::int8_t>&, st
 template void MixRunAvx2<Write::kStore, std::int16_t>(const Run<std::int16_t>&, std::int32_t*);
 template void MixRunAvx2<Write::kAdd, std::int8_t>(const Run<std::int8_t>&, std::int32_t*);
 template void MixRunAvx2<Write::kAdd, std::int16_t>(const Run<std::int16_t>&, std::int32_t*);
+
+template <Write kWrite, typename Sample>
+void MixGlideAvx2(const GlideRun<Sample>& run, std::int32_t* out) {
+  MixBlocks<kWrite>(run, out);
+}
+
+template void MixGlideAvx2<Write::kStore, std::int8_t>(const GlideRun<std::int8_t>&, std::int32_t*);
+template void MixGlideAvx2<Write::kStore, std::int16_t>(const GlideRun<std::int16_t>&,
+                                                        std::int32_t*);
+template void MixGlideAvx2<Write::kAdd, std::int8_t>(const GlideRun<std::int8_t>&, std::int32_t*);
+template void MixGlideAvx2<Write::kAdd, std::int16_t>(const GlideRun<std::int16_t>&, std::int32_t*);
 
 }  // namespace brackleton
 

@@ -82,15 +82,18 @@ BRACKLETON_SSE41 inline __m128i ReadPairs(const Sample* from, __m128i at) {
 }
 
 // Interpolates the lanes' pairs and puts the four frames: ((s x gain) >> 16, x 256 for
-// 8-bit data, which is (s x gain / 256) >> 8 with the 16-bit gain).
+// 8-bit data, which is (s x gain / 256) >> 8 with the 16-bit gain). `first` holds the gains
+// of frames 0 and 1, `second` those of frames 2 and 3.
 template <Write kWrite, typename Sample>
-BRACKLETON_SSE41 inline void PutBlock(__m128i pairs, __m128i weights, __m128i gains,
-                                      std::int32_t* out) {
+BRACKLETON_SSE41 inline void PutBlock(__m128i pairs, __m128i weights, __m128i firstGains,
+                                      __m128i secondGains, std::int32_t* out) {
   const __m128i s =
       _mm_srai_epi32(_mm_madd_epi16(pairs, weights), kStepFractionBits + kSampleShift<Sample>);
   constexpr int kShift = kGainShift - kSampleShift<Sample>;
-  const __m128i first = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi32(s, s), gains), kShift);
-  const __m128i second = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi32(s, s), gains), kShift);
+  const __m128i first =
+      _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi32(s, s), firstGains), kShift);
+  const __m128i second =
+      _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi32(s, s), secondGains), kShift);
   auto* const to = reinterpret_cast<__m128i*>(out);
   if constexpr (kWrite == Write::kStore) {
     _mm_storeu_si128(to, first);
@@ -101,39 +104,111 @@ BRACKLETON_SSE41 inline void PutBlock(__m128i pairs, __m128i weights, __m128i ga
   }
 }
 
-// Whole blocks, then the frames left through the scalar loop.
+// A block's gains: the same for every frame, or gliding from `left` and `right` (1/4096 of a
+// gain, before the block) by the run's steps, which next() adds for the block's frames.
+template <typename R>
+struct BlockGains;
+
+template <typename Sample>
+struct BlockGains<Run<Sample>> {
+  BRACKLETON_SSE41 explicit BlockGains(const Run<Sample>& run) {
+    const std::int32_t left = BlockGain<Sample>(run.leftGain),
+                       right = BlockGain<Sample>(run.rightGain);
+    gains = _mm_setr_epi32(left, right, left, right);
+  }
+  BRACKLETON_SSE41 __m128i first() const { return gains; }
+  BRACKLETON_SSE41 __m128i second() const { return gains; }
+  BRACKLETON_SSE41 void next() {}
+  Run<Sample> rest(const Run<Sample>& r) const { return r; }
+  __m128i gains;
+};
+
+template <typename Sample>
+struct BlockGains<GlideRun<Sample>> {
+  BRACKLETON_SSE41 explicit BlockGains(const GlideRun<Sample>& run)
+      : left(run.leftFine),
+        right(run.rightFine),
+        leftStep(run.leftStep),
+        rightStep(run.rightStep),
+        leftLanes(Lanes(run.leftFine, run.leftStep)),
+        rightLanes(Lanes(run.rightFine, run.rightStep)),
+        leftBlock(_mm_set1_epi32(kBlock * run.leftStep)),
+        rightBlock(_mm_set1_epi32(kBlock * run.rightStep)) {}
+  // Frame k of the block glides for that frame and one more.
+  BRACKLETON_SSE41 static __m128i Lanes(std::int32_t fine, std::int32_t step) {
+    return _mm_add_epi32(_mm_set1_epi32(fine),
+                         _mm_mullo_epi32(_mm_set1_epi32(step), _mm_setr_epi32(1, 2, 3, 4)));
+  }
+  BRACKLETON_SSE41 __m128i first() const {
+    return _mm_unpacklo_epi32(_mm_srai_epi32(leftLanes, kGlideShift),
+                              _mm_srai_epi32(rightLanes, kGlideShift));
+  }
+  BRACKLETON_SSE41 __m128i second() const {
+    return _mm_unpackhi_epi32(_mm_srai_epi32(leftLanes, kGlideShift),
+                              _mm_srai_epi32(rightLanes, kGlideShift));
+  }
+  BRACKLETON_SSE41 void next() {
+    left += kBlock * leftStep;
+    right += kBlock * rightStep;
+    leftLanes = _mm_add_epi32(leftLanes, leftBlock);
+    rightLanes = _mm_add_epi32(rightLanes, rightBlock);
+  }
+  GlideRun<Sample> rest(GlideRun<Sample> r) const {
+    r.leftFine = left;
+    r.rightFine = right;
+    return r;
+  }
+  std::int32_t left, right;  // before the block's first frame
+  std::int32_t leftStep, rightStep;
+  __m128i leftLanes, rightLanes;  // each frame's own
+  __m128i leftBlock, rightBlock;  // what a block adds
+};
+
 template <Write kWrite, typename Sample>
-BRACKLETON_SSE41 void MixBlocks(const Run<Sample>& run, std::int32_t* out) {
+void MixScalar(const Run<Sample>& run, std::int32_t* out) {
+  MixRunScalar<kWrite>(run, out);
+}
+template <Write kWrite, typename Sample>
+void MixScalar(const GlideRun<Sample>& run, std::int32_t* out) {
+  MixGlideScalar<kWrite>(run, out);
+}
+
+// Whole blocks, then the frames left through the scalar loop.
+template <Write kWrite, typename Sample, template <typename> class R>
+BRACKLETON_SSE41 void MixBlocks(const R<Sample>& run, std::int32_t* out) {
   // Off the 1/1024 grid (nothing the replayer makes) or too short for a window: scalar.
   const std::uint32_t blocks = run.count / kBlock;
   const std::intptr_t highestBase = run.last - kWindowReach;
   if (blocks == 0 || !OnGrid(run) || highestBase < 0) {
-    MixRunScalar<kWrite>(run, out);
+    MixScalar<kWrite>(run, out);
     return;
   }
   BlockWalk<kBlock> walk(run.position, run.velocity);
   const auto step = static_cast<std::int32_t>(walk.velocity);
   const __m128i laneSteps = _mm_setr_epi32(0, step, 2 * step, 3 * step);
-  const std::int32_t left = BlockGain<Sample>(run.leftGain),
-                     right = BlockGain<Sample>(run.rightGain);
-  const __m128i gains = _mm_setr_epi32(left, right, left, right);
+  BlockGains<R<Sample>> gains(run);
   const Sample* const data = run.data;
   if (walk.windowed()) {
-    for (std::uint32_t block = 0; block < blocks; ++block, walk.next(), out += 2 * kBlock) {
+    for (std::uint32_t block = 0; block < blocks;
+         ++block, walk.next(), gains.next(), out += 2 * kBlock) {
       // The window starts at the block's lowest index, or lower where that would read past
       // the data; the lanes' offsets from it stay below 8 either way.
       const std::intptr_t base = std::min(walk.base(), highestBase);
       const __m128i lanes = _mm_add_epi32(_mm_set1_epi32(walk.firstFrom(base)), laneSteps);
-      PutBlock<kWrite, Sample>(WindowPairs(data + base, lanes), Weights(lanes), gains, out);
+      PutBlock<kWrite, Sample>(WindowPairs(data + base, lanes), Weights(lanes), gains.first(),
+                               gains.second(), out);
     }
   } else {
-    for (std::uint32_t block = 0; block < blocks; ++block, walk.next(), out += 2 * kBlock) {
+    for (std::uint32_t block = 0; block < blocks;
+         ++block, walk.next(), gains.next(), out += 2 * kBlock) {
       const std::intptr_t base = walk.base();
       const __m128i lanes = _mm_add_epi32(_mm_set1_epi32(walk.firstFrom(base)), laneSteps);
-      PutBlock<kWrite, Sample>(ReadPairs(data + base, lanes), Weights(lanes), gains, out);
+      PutBlock<kWrite, Sample>(ReadPairs(data + base, lanes), Weights(lanes), gains.first(),
+                               gains.second(), out);
     }
   }
-  if (run.count % kBlock != 0) MixRunScalar<kWrite>(walk.rest(run, run.count % kBlock), out);
+  if (run.count % kBlock != 0)
+    MixScalar<kWrite>(gains.rest(walk.rest(run, run.count % kBlock)), out);
 }
 
 }  // namespace
@@ -147,6 +222,19 @@ template void MixRunSse41<Write::kStore, std::int8_t>(const Run<std::int8_t>&, s
 template void MixRunSse41<Write::kStore, std::int16_t>(const Run<std::int16_t>&, std::int32_t*);
 template void MixRunSse41<Write::kAdd, std::int8_t>(const Run<std::int8_t>&, std::int32_t*);
 template void MixRunSse41<Write::kAdd, std::int16_t>(const Run<std::int16_t>&, std::int32_t*);
+
+template <Write kWrite, typename Sample>
+void MixGlideSse41(const GlideRun<Sample>& run, std::int32_t* out) {
+  MixBlocks<kWrite>(run, out);
+}
+
+template void MixGlideSse41<Write::kStore, std::int8_t>(const GlideRun<std::int8_t>&,
+                                                        std::int32_t*);
+template void MixGlideSse41<Write::kStore, std::int16_t>(const GlideRun<std::int16_t>&,
+                                                         std::int32_t*);
+template void MixGlideSse41<Write::kAdd, std::int8_t>(const GlideRun<std::int8_t>&, std::int32_t*);
+template void MixGlideSse41<Write::kAdd, std::int16_t>(const GlideRun<std::int16_t>&,
+                                                       std::int32_t*);
 
 }  // namespace brackleton
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "modplayer/atomic_field.h"
+#include "modplayer/mix_glide.h"
 #include "modplayer/mix_path.h"
 #include "modplayer/mix_run.h"
 #include "modplayer/sequencer.h"
@@ -44,9 +45,10 @@ struct Gains {
   std::int32_t right;
 };
 
-template <Write kWrite, typename Sample>
-void MixSegment(const Channel& v, std::int64_t position, std::int64_t velocity, std::uint32_t count,
-                Gains gains, MixPath path, std::int32_t* out) {
+template <Write kWrite, typename Sample, typename Voice>
+[[gnu::always_inline]] inline void MixSegment(const Voice& v, std::int64_t position,
+                                              std::int64_t velocity, std::uint32_t count,
+                                              Gains gains, MixPath path, std::int32_t* out) {
   const auto* data = reinterpret_cast<const Sample*>(v.sampleData);
   // Backwards, the loop start field holds the loop end, the last value the data holds.
   const bool backwards = v.flags & kBackwards;
@@ -78,9 +80,61 @@ void MixSegment(const Channel& v, std::int64_t position, std::int64_t velocity, 
   }
 }
 
+// Where a glide stands: gains in 1/4096 of a 16-bit gain as of the frame before, and what
+// each frame adds (mix_glide.h).
+struct Glide {
+  std::int32_t left;
+  std::int32_t right;
+  std::int32_t leftStep;
+  std::int32_t rightStep;
+};
+
+template <typename Sample>
+constexpr std::int32_t kGainScale = sizeof(Sample) == 1 ? k8BitGain : 1;
+
+template <Write kWrite, typename Sample, typename Voice>
+void MixGlideSegment(const Voice& v, std::int64_t position, std::int64_t velocity,
+                     std::uint32_t count, Glide g, MixPath path, std::int32_t* out) {
+  const auto* data = reinterpret_cast<const Sample*>(v.sampleData);
+  const bool backwards = v.flags & kBackwards;
+  if (backwards && position == ToPosition(v.loopStart)) {
+    g.left += g.leftStep;
+    g.right += g.rightStep;
+    MixWhole<kWrite>(data, position, (g.left >> kGlideShift) * kGainScale<Sample>,
+                     (g.right >> kGlideShift) * kGainScale<Sample>, out);
+    position += velocity;
+    out += 2;
+    --count;
+  }
+  GlideRun<Sample> run{};
+  run.data = data;
+  run.position = position;
+  run.velocity = velocity;
+  run.count = count;
+  run.last = static_cast<std::intptr_t>(backwards ? v.loopStart : v.end);
+  run.leftFine = g.left;
+  run.rightFine = g.right;
+  run.leftStep = g.leftStep;
+  run.rightStep = g.rightStep;
+  switch (path) {
+#if BRACKLETON_X86_MIX_PATHS
+    case MixPath::kAvx2:
+      MixGlideAvx2<kWrite>(run, out);
+      break;
+    case MixPath::kSse41:
+      MixGlideSse41<kWrite>(run, out);
+      break;
+#endif
+    default:
+      MixGlideScalar<kWrite>(run, out);
+      break;
+  }
+}
+
 // Frames until the voice reaches its boundary: forward the first position at or past the end,
 // backwards the first one below the loop start. 0 when it is there already.
-std::int64_t FramesToBoundary(const Channel& v, std::int64_t velocity) {
+template <typename Voice>
+std::int64_t FramesToBoundary(const Voice& v, std::int64_t velocity) {
   const std::int64_t boundary = ToPosition(v.end);
   if (velocity < 0) return v.position < boundary ? 0 : (v.position - boundary) / -velocity + 1;
   return v.position >= boundary ? 0 : (boundary - v.position + velocity - 1) / velocity;
@@ -89,7 +143,8 @@ std::int64_t FramesToBoundary(const Channel& v, std::int64_t velocity) {
 // Turns a ping-pong voice at the boundary it has passed. With `once`, exactly that one turn,
 // which may leave it past its other boundary; otherwise also the pairs of turns that bring it
 // back inside at once. False when the loop is empty.
-bool Reflect(Channel& v, bool once) {
+template <typename Voice>
+bool Reflect(Voice& v, bool once) {
   const bool backwards = v.flags & kBackwards;
   const std::int64_t end = ToPosition(backwards ? v.loopStart : v.end);
   const std::int64_t start = ToPosition(backwards ? v.end : v.loopStart);
@@ -110,7 +165,8 @@ bool Reflect(Channel& v, bool once) {
 
 // Brings a forward-looping voice that has reached its end back by one loop length (`once`) or
 // by as many as it takes to be inside; the fraction stays. False when the loop is empty.
-bool Wrap(Channel& v, bool once) {
+template <typename Voice>
+bool Wrap(Voice& v, bool once) {
   if (v.loopStart >= v.end) return false;
   const std::int64_t length = v.end - v.loopStart;
   const std::int64_t whole = v.position >> kPositionFractionBits;
@@ -119,15 +175,16 @@ bool Wrap(Channel& v, bool once) {
   return true;
 }
 
-// Mixes one voice into `frames` frames at `out`; returns how many frames from `out` on it
-// wrote (fewer when it stops).
-template <Write kWrite, typename Sample>
-std::uint32_t MixVoice(Channel& v, const std::uint32_t frames, MixPath path, std::int32_t* out) {
+// Mixes one voice into `frames` frames at `out` with `gains`, or gliding from `glide` (which
+// it moves on by the frames it passes) where kGlide; returns how many frames from `out` on it
+// wrote (fewer when it stops). Inlined: rules 0 call it once per voice, and a call costs them
+// more than a percent.
+template <Write kWrite, typename Sample, bool kGlide = false, typename Voice>
+[[gnu::always_inline]] inline std::uint32_t MixVoice(Voice& v, const std::uint32_t frames,
+                                                     Gains gains, Glide* glide, MixPath path,
+                                                     std::int32_t* out) {
   std::uint32_t left = frames;
   const std::int64_t step = std::int64_t{v.step} << (kPositionFractionBits - kStepFractionBits);
-  const std::int32_t volume = std::min(v.finalVolume, kHighestFinalVolume);
-  const std::int32_t scale = sizeof(Sample) == 1 ? k8BitGain : 1;
-  const Gains gains{volume * (255 - v.finalPan) * scale, volume * v.finalPan * scale};
   // Only while frames remain: after the request's last frame just the boundary that frame
   // reached is handled. A voice this leaves past its other boundary waits there, and the next
   // request turns it before it mixes anything, so a restart in between keeps the direction
@@ -142,8 +199,14 @@ std::uint32_t MixVoice(Channel& v, const std::uint32_t frames, MixPath path, std
     const auto count =
         static_cast<std::uint32_t>(std::min<std::int64_t>(FramesToBoundary(v, velocity), left));
     if (count != 0) {
-      if constexpr (kWrite != Write::kNothing)
+      if constexpr (kGlide) {
+        if constexpr (kWrite != Write::kNothing)
+          MixGlideSegment<kWrite, Sample>(v, v.position, velocity, count, *glide, path, out);
+        glide->left += glide->leftStep * static_cast<std::int32_t>(count);
+        glide->right += glide->rightStep * static_cast<std::int32_t>(count);
+      } else if constexpr (kWrite != Write::kNothing) {
         MixSegment<kWrite, Sample>(v, v.position, velocity, count, gains, path, out);
+      }
       v.position += velocity * count;
       out += 2 * static_cast<std::size_t>(count);
       left -= count;
@@ -165,9 +228,111 @@ std::uint32_t MixVoice(Channel& v, const std::uint32_t frames, MixPath path, std
   return frames - left;
 }
 
+// The straight law's gains, x 256 for 8-bit data.
+template <typename Sample>
+Gains StraightGains(const Channel& v) {
+  const std::int32_t volume = std::min(v.finalVolume, kHighestFinalVolume);
+  return {volume * (255 - v.finalPan) * kGainScale<Sample>,
+          volume * v.finalPan * kGainScale<Sample>};
+}
+
+// A gliding voice's frames: the glide's, then the rest at the gains it reached. Returns how
+// many frames from `out` on it wrote (fewer when it stops or falls silent), as MixVoice does.
+template <Write kWrite, typename Sample, typename Voice>
+std::uint32_t MixGlidingVoice(Voice& v, std::int32_t* gains, const std::int32_t* steps,
+                              std::uint32_t& glideFrames, std::uint32_t frames, MixPath path,
+                              std::int32_t* out) {
+  const std::uint32_t gliding = std::min(glideFrames, frames);
+  if (gliding != 0) {
+    Glide g{gains[0], gains[1], steps[0], steps[1]};
+    const std::uint32_t written =
+        MixVoice<kWrite, Sample, true>(v, gliding, Gains{}, &g, path, out);
+    gains[0] = g.left;
+    gains[1] = g.right;
+    glideFrames -= gliding;
+    if (!v.active) return written;
+  }
+  if (frames == gliding) return gliding;
+  const Gains steady{(gains[0] >> kGlideShift) * kGainScale<Sample>,
+                     (gains[1] >> kGlideShift) * kGainScale<Sample>};
+  std::int32_t* const rest = out + 2 * static_cast<std::size_t>(gliding);
+  if (steady.left == 0 && steady.right == 0) {
+    MixVoice<Write::kNothing, Sample>(v, frames - gliding, steady, nullptr, path, rest);
+    return gliding;
+  }
+  return gliding + MixVoice<kWrite, Sample>(v, frames - gliding, steady, nullptr, path, rest);
+}
+
+// Stores where `first`, else adds; the first voice's store clears what it leaves unwritten.
+template <typename Voice>
+void MixGliding(Voice& v, std::int32_t* gains, const std::int32_t* steps,
+                std::uint32_t& glideFrames, std::uint32_t frames, bool& first, MixPath path,
+                std::int32_t* out) {
+  const bool wide = v.flags & kSample16Bit;
+  if (first) {
+    const std::uint32_t written = wide ? MixGlidingVoice<Write::kStore, std::int16_t>(
+                                             v, gains, steps, glideFrames, frames, path, out)
+                                       : MixGlidingVoice<Write::kStore, std::int8_t>(
+                                             v, gains, steps, glideFrames, frames, path, out);
+    std::memset(out + 2 * static_cast<std::size_t>(written), 0,
+                2 * sizeof(std::int32_t) * (frames - written));
+    first = false;
+  } else if (wide) {
+    MixGlidingVoice<Write::kAdd, std::int16_t>(v, gains, steps, glideFrames, frames, path, out);
+  } else {
+    MixGlidingVoice<Write::kAdd, std::int8_t>(v, gains, steps, glideFrames, frames, path, out);
+  }
+}
+
+// MixVoices under the XM rules: every voice glides (StartGlides aimed it), a cut-off note
+// beside it until it has faded out.
+std::int32_t* MixGlidingVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t* out) {
+  const MixPath path = player.mixPath;
+  bool first = true;
+  for (Channel& v : player.channels) {
+    FadingVoice& f = v.fading;
+    if (f.active) {
+      // It fades only as far as silence, never on beyond; a first voice that fades out
+      // sooner than the request leaves the rest cleared.
+      const std::uint32_t fading = std::min(f.glideFrames, frames);
+      if (f.step != 0) {
+        std::uint32_t glide = f.glideFrames;
+        if (first) {
+          MixGliding(f, f.glideGains, f.glideSteps, glide, frames, first, path, out);
+        } else {
+          MixGliding(f, f.glideGains, f.glideSteps, glide, fading, first, path, out);
+        }
+      }
+      f.glideFrames -= fading;
+      if (f.glideFrames == 0 || f.step == 0) f.active = 0;
+    }
+    if (!v.active) continue;
+    if (v.pendingStart != kNoPendingStart) {
+      v.position = ToPosition(
+          static_cast<std::uint32_t>(std::min<std::int64_t>(v.pendingStart, kHighestStart)));
+      v.pendingStart = kNoPendingStart;
+    }
+    if (v.step != 0)
+      MixGliding(v, v.glideGains, v.glideSteps, v.glideFrames, frames, first, path, out);
+    v.mixedActive = v.active;
+    v.mixedSampleData = v.sampleData;
+    v.mixedEnd = v.end;
+    v.mixedLoopStart = v.loopStart;
+    v.mixedFlags = v.flags;
+    v.mixedStep = v.step;
+    if (!v.active) {
+      v.glideGains[0] = v.glideGains[1] = 0;
+      v.glideFrames = 0;
+    }
+  }
+  if (first) std::memset(out, 0, 2 * sizeof(std::int32_t) * frames);
+  return out + 2 * static_cast<std::size_t>(frames);
+}
+
 }  // namespace
 
 std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t* out) {
+  if (GlidesVoices(player)) return MixGlidingVoices(player, frames, out);
   const MixPath path = player.mixPath;
   bool first = true;
   for (Channel& v : player.channels) {
@@ -181,18 +346,23 @@ std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t
     if (v.step == 0) continue;
     const bool wide = v.flags & kSample16Bit;
     if (v.finalVolume == 0) {
-      MixVoice<Write::kNothing, std::int8_t>(v, frames, path, out);  // the width is not read
+      // The width is not read.
+      MixVoice<Write::kNothing, std::int8_t>(v, frames, Gains{}, nullptr, path, out);
     } else if (first) {
       const std::uint32_t written =
-          wide ? MixVoice<Write::kStore, std::int16_t>(v, frames, path, out)
-               : MixVoice<Write::kStore, std::int8_t>(v, frames, path, out);
+          wide ? MixVoice<Write::kStore, std::int16_t>(v, frames, StraightGains<std::int16_t>(v),
+                                                       nullptr, path, out)
+               : MixVoice<Write::kStore, std::int8_t>(v, frames, StraightGains<std::int8_t>(v),
+                                                      nullptr, path, out);
       std::memset(out + 2 * static_cast<std::size_t>(written), 0,
                   2 * sizeof(std::int32_t) * (frames - written));
       first = false;
     } else if (wide) {
-      MixVoice<Write::kAdd, std::int16_t>(v, frames, path, out);
+      MixVoice<Write::kAdd, std::int16_t>(v, frames, StraightGains<std::int16_t>(v), nullptr, path,
+                                          out);
     } else {
-      MixVoice<Write::kAdd, std::int8_t>(v, frames, path, out);
+      MixVoice<Write::kAdd, std::int8_t>(v, frames, StraightGains<std::int8_t>(v), nullptr, path,
+                                         out);
     }
   }
   if (first) std::memset(out, 0, 2 * sizeof(std::int32_t) * frames);
@@ -208,6 +378,7 @@ void RenderFrames(ModulePlayer& player, std::uint32_t frames, std::int32_t* out)
     if (player.tickSampleCounter < kTickCounterOne) {
       ProcessTick(player);
       player.tickSampleCounter += TickLength(player.tempo);
+      if (GlidesVoices(player)) StartGlides(player, player.tickSampleCounter / kTickCounterOne);
     }
     const std::uint32_t k = std::min(player.tickSampleCounter / kTickCounterOne, frames);
     player.tickSampleCounter -= k * kTickCounterOne;

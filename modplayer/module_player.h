@@ -53,6 +53,21 @@ struct ModuleHeader {
   const std::uint8_t* sampleData[2048];  // first sample value of data item k
 };
 
+// The note a new one cut off under the XM rules: it plays on where it was, fading to silence
+// over a quick glide while the new note glides in (mix_glide.h). Set and cleared by the mixer.
+struct FadingVoice {
+  std::uint8_t active;
+  const std::uint8_t* sampleData;
+  std::uint32_t end;
+  std::uint32_t loopStart;
+  std::uint8_t flags;
+  std::uint16_t step;
+  std::int64_t position;
+  std::int32_t glideGains[2];  // left, right, in 1/4096 of a gain, as of the last frame mixed
+  std::int32_t glideSteps[2];  // added each frame
+  std::uint32_t glideFrames;   // frames left until silence
+};
+
 struct Channel {
   // Voice: filled by the note trigger, step/volume/pan written once a tick, position moved by
   // the mixer.
@@ -125,6 +140,20 @@ struct Channel {
   std::uint8_t tremorPosition;
   std::uint8_t tremorCycle;
   std::uint8_t tremorOnTime;
+
+  // Glides under the XM rules (mix_glide.h), kept by the mixer; rules 0 never touch them.
+  std::int32_t glideGains[2];  // left, right, in 1/4096 of a gain, as of the last frame mixed
+  std::int32_t glideSteps[2];  // added each frame while glideFrames runs
+  std::uint32_t glideFrames;   // frames left in the glide toward this tick's gains
+  std::uint8_t quickGlide;     // a set volume or pan since the last tick: glide quickly
+  // What the voice played at the end of the last mix, for the note a new one cuts off.
+  std::uint8_t mixedActive;
+  const std::uint8_t* mixedSampleData;
+  std::uint32_t mixedEnd;
+  std::uint32_t mixedLoopStart;
+  std::uint8_t mixedFlags;
+  std::uint16_t mixedStep;
+  FadingVoice fading;
 };
 
 struct ModulePlayer {
@@ -163,8 +192,10 @@ struct ModulePlayer {
   std::uint32_t tickSampleCounter;  // samples left in this tick, 1/256 sample
   const std::uint8_t* image;        // the module image, for bounds checks
   std::size_t imageSize;
-  MixPath mixPath;       // the mixer's per-frame loops: LoadModule picks the widest
-  std::uint8_t playing;  // published last (release), read first (acquire)
+  MixPath mixPath;  // the mixer's per-frame loops: LoadModule picks the widest
+  // Glides under the XM rules (mix_glide.h), kept by the mixer; rules 0 never read it.
+  std::uint8_t quickGlobalGlide;  // a set global volume since the last tick
+  std::uint8_t playing;           // published last (release), read first (acquire)
 };
 
 }  // namespace brackleton

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "modplayer/effect_numbers.h"
+#include "modplayer/mix_glide.h"
 #include "modplayer/module_format.h"
 #include "modplayer/pitch.h"
 
@@ -65,6 +66,7 @@ void ResetInstrument(ModulePlayer& player, Channel& channel) {
   if (channel.keyHeld == 1 && player.entryInstrument != 0) {
     if (!player.delayedTrigger) {
       channel.volume = channel.workingVolume = channel.sampleVolume;
+      GlideQuickly(channel);
       if (!(player.header.flags & kKeepChannelPan)) {
         channel.pan = channel.workingPan = channel.samplePan;
       }

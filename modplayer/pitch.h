@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "modplayer/module_format.h"
 #include "modplayer/module_player.h"
 
 namespace brackleton {
@@ -24,8 +25,16 @@ constexpr PeriodSystem PeriodSystemOf(std::uint16_t flags) {
 std::int32_t NotePeriod(PeriodSystem system, unsigned note, std::int16_t relativePitch);
 std::int32_t NotePeriod(const ModulePlayer& player, unsigned note, std::int16_t relativePitch);
 
-// The mixer step (6.10 fixed point, bit 0 clear) of a working period.
-std::uint16_t PeriodToStep(PeriodSystem system, std::int32_t period);
+// How a period's step is rounded: the MXM rules keep whole 1/512 samples (bit 0 clear), the
+// XM rules the nearest 1/1024 sample.
+enum class StepRounding : std::uint8_t { kWholeHalfSamples, kNearest };
+
+constexpr StepRounding StepRoundingOf(std::uint16_t flags) {
+  return RulesOf(flags) == kRulesXm ? StepRounding::kNearest : StepRounding::kWholeHalfSamples;
+}
+
+// The mixer step (6.10 fixed point) of a working period.
+std::uint16_t PeriodToStep(PeriodSystem system, StepRounding rounding, std::int32_t period);
 std::uint16_t PeriodToStep(const ModulePlayer& player, std::int32_t period);
 
 // Entry n of the semitone table: 32,768 x 2^(-n / 12), n = 0..15.

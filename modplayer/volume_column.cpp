@@ -4,6 +4,7 @@
 
 #include "modplayer/channel_steps.h"
 #include "modplayer/command_handlers.h"
+#include "modplayer/mix_glide.h"
 
 namespace brackleton {
 namespace {
@@ -24,18 +25,23 @@ bool OrdinaryTick(const ModulePlayer& player) {
 
 void ColumnVolume0Row(ModulePlayer& player, Channel& channel) {
   SetVolume(channel, Argument(player));
+  GlideQuickly(channel);
 }
 void ColumnVolume16Row(ModulePlayer& player, Channel& channel) {
   SetVolume(channel, 16 + Argument(player));
+  GlideQuickly(channel);
 }
 void ColumnVolume32Row(ModulePlayer& player, Channel& channel) {
   SetVolume(channel, 32 + Argument(player));
+  GlideQuickly(channel);
 }
 void ColumnVolume48Row(ModulePlayer& player, Channel& channel) {
   SetVolume(channel, 48 + Argument(player));
+  GlideQuickly(channel);
 }
 void ColumnVolume64Row(ModulePlayer&, Channel& channel) {
   SetVolume(channel, kMaxVolume);
+  GlideQuickly(channel);
 }
 
 // Volume and pan slides keep their amount even when it is 0.
@@ -65,6 +71,7 @@ void ColumnVibratoDepthRow(ModulePlayer& player, Channel& channel) {
 
 void ColumnPanRow(ModulePlayer& player, Channel& channel) {
   SetPan(channel, kPanNibbleUnit * Argument(player));
+  GlideQuickly(channel);
 }
 
 void ColumnTonePortamentoRow(ModulePlayer& player, Channel& channel) {

@@ -30,10 +30,11 @@ std::string NoteName(int note) {
   return kNames[(note - 1) % 12] + std::to_string((note - 1) / 12);
 }
 
-// The replayer's step for a note of a sample with relative pitch r, in linear periods.
+// The replayer's step for a note of a sample with relative pitch r, in linear periods, as it
+// rounds them under the XM rules an import carries.
 int LinearStep(int note, int r) {
   return PeriodToStep(
-      PeriodSystem::kLinear,
+      PeriodSystem::kLinear, StepRounding::kNearest,
       NotePeriod(PeriodSystem::kLinear, static_cast<unsigned>(note), static_cast<std::int16_t>(r)));
 }
 

@@ -19,6 +19,7 @@
 #include "modfile/module_writer.h"
 #include "modplayer/effect_numbers.h"
 #include "modplayer/loader.h"
+#include "modplayer/mix_glide.h"
 #include "modplayer/mix_path.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
@@ -31,6 +32,9 @@ constexpr MixPath kVectorPaths[] = {MixPath::kSse41, MixPath::kAvx2};
 
 class VectorPath : public OnEachMixPath {
  protected:
+  void EveryKindOfVoice(std::uint8_t rules);
+  void SongOfEveryKind(std::uint8_t rules);
+
   static ModulePlayer reference_;  // mixed by the scalar loop
   static ModulePlayer tried_;      // mixed by the path under test
 };
@@ -98,20 +102,37 @@ void ExpectSameVoice(const Channel& tried, const Channel& reference, const std::
   EXPECT_EQ(tried.end, reference.end) << where;
   EXPECT_EQ(tried.loopStart, reference.loopStart) << where;
   EXPECT_EQ(tried.pendingStart, reference.pendingStart) << where;
+  EXPECT_EQ(tried.glideGains[0], reference.glideGains[0]) << where;
+  EXPECT_EQ(tried.glideGains[1], reference.glideGains[1]) << where;
+  EXPECT_EQ(tried.glideFrames, reference.glideFrames) << where;
+  EXPECT_EQ(tried.fading.active, reference.fading.active) << where;
+  EXPECT_EQ(tried.fading.position, reference.fading.position) << where;
+  EXPECT_EQ(tried.fading.glideGains[0], reference.fading.glideGains[0]) << where;
+  EXPECT_EQ(tried.fading.glideFrames, reference.fading.glideFrames) << where;
 }
 
 // Voice kinds: sample width and loop, each at steps below one sample a frame, between one and
 // two (a block's values still in one window), just past two and far past it (read value by
 // value), on loops too short for a block, near a window's size, and long, with the data
 // against either unreadable page. Requests of odd sizes cut the runs anywhere; restarts,
-// volumes and pans change between them as ticks would.
+// volumes and pans change between them as ticks would. Under the XM rules every change
+// glides, quickly or over the request, and a restart fades the cut-off note out beside it.
 TEST_P(VectorPath, EveryKindOfVoiceMatchesTheScalarLoop) {
+  for (std::uint8_t rules : {kRulesMxm, kRulesXm}) {
+    SCOPED_TRACE(rules == kRulesXm ? "XM rules" : "rules 0");
+    EveryKindOfVoice(rules);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+void VectorPath::EveryKindOfVoice(std::uint8_t rules) {
   const struct {
     bool sixteen;
     std::uint8_t loop;
   } kinds[] = {{false, 0}, {false, kForwardLoop}, {false, kPingPongLoop},
                {true, 0},  {true, kForwardLoop},  {true, kPingPongLoop}};
-  const std::uint16_t steps[] = {298, 1022, 1024, 1536, 2048, 2050, 9000, 65534};
+  // Odd steps as well: the XM rules take every 1/1024 sample.
+  const std::uint16_t steps[] = {298, 1022, 1023, 1024, 1536, 2047, 2048, 2050, 2051, 9000, 65534};
   struct Shape {
     std::uint32_t end, loopStart;
   };
@@ -130,6 +151,7 @@ TEST_P(VectorPath, EveryKindOfVoiceMatchesTheScalarLoop) {
       for (const auto& [shape, againstUpper] : placements) {
         const Data data(shape.end + 1, againstUpper, random);
         std::memset(&reference_, 0, sizeof reference_);
+        reference_.header.flags = WithRules(0, rules);
         // Channel 0 stores its frames, channel 1 adds to them; both of this kind.
         for (int c = 0; c < 2; ++c) {
           Channel& v = reference_.channels[c];
@@ -163,7 +185,11 @@ TEST_P(VectorPath, EveryKindOfVoiceMatchesTheScalarLoop) {
               p->channels[c].finalVolume = volume;
               p->channels[c].finalPan = pan;
               if (restart != kNoPendingStart) p->channels[c].pendingStart = restart;
+              if (n % 3 == 1) GlideQuickly(p->channels[c]);
             }
+          }
+          if (rules == kRulesXm) {
+            for (ModulePlayer* p : {&reference_, &tried_}) StartGlides(*p, frames);
           }
           const std::string where =
               std::string(kind.sixteen ? "16" : "8") + "-bit, loop " + std::to_string(kind.loop) +
@@ -230,8 +256,18 @@ modfile::Song EveryKindSong() {
 }
 
 TEST_P(VectorPath, RendersASongOfEveryKindAsTheScalarLoop) {
+  for (std::uint8_t rules : {kRulesMxm, kRulesXm}) {
+    SCOPED_TRACE(rules == kRulesXm ? "XM rules" : "rules 0");
+    SongOfEveryKind(rules);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+void VectorPath::SongOfEveryKind(std::uint8_t rules) {
   constexpr std::uint32_t kRefill = 1102, kRefills = 400;  // ten seconds
-  std::vector<std::uint8_t> referenceImage = modfile::Write(EveryKindSong());
+  modfile::Song song = EveryKindSong();
+  song.flags = WithRules(song.flags, rules);
+  std::vector<std::uint8_t> referenceImage = modfile::Write(song);
   std::vector<std::uint8_t> triedImage = referenceImage;
   ASSERT_TRUE(LoadModule(reference_, referenceImage.data(), referenceImage.size()).accepted);
   ASSERT_TRUE(LoadModule(tried_, triedImage.data(), triedImage.size()).accepted);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "modplayer/loader.h"
+#include "modplayer/module_format.h"
 
 namespace brackleton {
 namespace {
@@ -82,6 +83,29 @@ TEST(PeriodToStep, StepsAreNeverOdd) {
   }
 }
 
+// Under the XM rules a step is the nearest 1/1024 sample to the period's exact step (odd ones
+// too), where rules 0 truncate to whole 1/512 samples; steps past the top hold there.
+TEST(PeriodToStep, TheXmRulesTakeTheNearestStepOnTheGrid) {
+  const ModulePlayer& linear = PlayerWith(WithRules(kLinearPeriods, kRulesXm));
+  int odd = 0;
+  for (std::int32_t period = -18432; period <= 20224; ++period) {
+    const double exact = PeriodToFactor(period) * 14.0 / 494;
+    const std::uint16_t step = PeriodToStep(linear, period);
+    ASSERT_LE(std::abs(step - exact), 0.5) << period;
+    odd += step & 1;
+  }
+  EXPECT_GT(odd, 1000);
+  EXPECT_EQ(PeriodToStep(linear, -32768), 0xFFFF) << "the top holds, where rules 0 wrap";
+  // One player at a time: PlayerWith hands out the same one.
+  const ModulePlayer& inverse = PlayerWith(WithRules(0, kRulesXm));
+  for (std::int32_t period = 100; period <= 32767; ++period)
+    ASSERT_LE(std::abs(PeriodToStep(inverse, period) - 1329006.0 / period), 0.5) << period;
+  // 6,815 gives 195.01: 195, where rules 0 give 194.
+  EXPECT_EQ(PeriodToStep(inverse, 6815), 195);
+  EXPECT_EQ(PeriodToStep(inverse, 51), 51);
+  EXPECT_EQ(PeriodToStep(PlayerWith(kLinearPeriods), -32768), 0xD048);
+}
+
 TEST(NotePeriod, BothSystems) {
   const ModulePlayer& linear = PlayerWith(kLinearPeriods);
   EXPECT_EQ(NotePeriod(linear, 49, 0), 0);
@@ -117,8 +141,8 @@ TEST(NotePeriod, BothSystemsGiveTheSameStepsUpToNote76) {
   EXPECT_EQ(PeriodToStep(inverse, NotePeriod(inverse, 77, 0)), 976);
 }
 
-// Code with no player (the XM import) names the period system; the player takes it from flag
-// bit 0 alone, whatever the other flags (the rules field among them) say.
+// Code with no player (the XM import) names the period system and the rounding; the player takes
+// the system from flag bit 0 alone and the rounding from the rules field.
 TEST(NotePeriod, ThePeriodSystemAloneGivesThePlayersPitches) {
   const struct {
     std::uint16_t flags;
@@ -135,10 +159,15 @@ TEST(NotePeriod, ThePeriodSystemAloneGivesThePlayersPitches) {
         ASSERT_EQ(NotePeriod(player, note, pitch), NotePeriod(c.system, note, pitch)) << note;
     }
     for (std::int32_t period = -32768; period <= 140000; period += 13)
-      ASSERT_EQ(PeriodToStep(player, period), PeriodToStep(c.system, period)) << period;
+      ASSERT_EQ(PeriodToStep(player, period),
+                PeriodToStep(c.system, StepRoundingOf(c.flags), period))
+          << period;
   }
-  EXPECT_EQ(PeriodToStep(PeriodSystem::kLinear, NotePeriod(PeriodSystem::kLinear, 77, 0)), 978);
-  EXPECT_EQ(PeriodToStep(PeriodSystem::kInverse, NotePeriod(PeriodSystem::kInverse, 77, 0)), 976);
+  constexpr auto kWhole = StepRounding::kWholeHalfSamples;
+  EXPECT_EQ(PeriodToStep(PeriodSystem::kLinear, kWhole, NotePeriod(PeriodSystem::kLinear, 77, 0)),
+            978);
+  EXPECT_EQ(PeriodToStep(PeriodSystem::kInverse, kWhole, NotePeriod(PeriodSystem::kInverse, 77, 0)),
+            976);
 }
 
 TEST(ClampPeriod, LimitsToTheModulesRange) {

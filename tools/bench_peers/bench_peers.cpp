@@ -54,7 +54,9 @@ constexpr double kLead = 2;
 constexpr double kCountedUntil = 12;
 constexpr double kTimedUntil = 202;
 constexpr int kChannelCounts[] = {8, 32};
-const char* const kPlayers[] = {"ours", "libxmp", "libopenmpt"};
+const char* const kPlayers[] = {"ours", "libxmp", "libopenmpt", "ours, XM"};
+constexpr int kPlayerCount = 4;
+constexpr int kOursXm = 3;  // the same song under the XM rules (gliding gains, square-root pans)
 
 std::int16_t gPcm[2 * kRefill];
 std::int32_t gMix[2 * kRefill];
@@ -105,10 +107,15 @@ struct Player {
   }
 };
 
+// Ours reads the MXM song, under the XM rules the copy saved with that rules field.
+const char* OursSong(int which) {
+  return which == kOursXm ? "_xm_rules.mxm" : ".mxm";
+}
+
 void Load(Player& p, int which, int channels) {
-  p.which = which;
-  if (which == 0) {
-    p.image = ReadFile(SongPath(channels, ".mxm"));
+  p.which = which == kOursXm ? 0 : which;
+  if (which == 0 || which == kOursXm) {
+    p.image = ReadFile(SongPath(channels, OursSong(which)));
     p.ours = std::make_unique<ModulePlayer>();
     if (!LoadModule(*p.ours, p.image.data(), p.image.size()).accepted) std::abort();
     StartPlayback(*p.ours, 0);
@@ -239,9 +246,11 @@ double CallInstructions(const char* self, int which, int channels, double from, 
 }
 
 // `mxm render` of the song for `seconds`, into a file of its own.
-std::vector<std::string> MxmRender(int channels, double seconds, const std::string& wav) {
-  return {BRACKLETON_MXM,         "render", SongPath(channels, ".mxm"), "-o", wav, "--seconds",
-          std::to_string(seconds)};
+std::vector<std::string> MxmRender(int which, int channels, double seconds,
+                                   const std::string& wav) {
+  return {
+      BRACKLETON_MXM,         "render", SongPath(channels, OursSong(which)), "-o", wav, "--seconds",
+      std::to_string(seconds)};
 }
 
 struct Figures {
@@ -250,30 +259,32 @@ struct Figures {
 };
 
 // Our whole render: the long render's cost minus the short one's.
-Figures WholeRender(int channels) {
+Figures WholeRender(int which, int channels) {
   const std::string wav = "/tmp/bench_peers." + std::to_string(getpid()) + ".wav";
   Figures f;
   double lead = 1e9, timed = 1e9;
   for (int run = 0; run < kRuns; ++run) {
-    lead = std::min(lead, RunProgram(MxmRender(channels, kLead, wav)));
-    timed = std::min(timed, RunProgram(MxmRender(channels, kTimedUntil, wav)));
+    lead = std::min(lead, RunProgram(MxmRender(which, channels, kLead, wav)));
+    timed = std::min(timed, RunProgram(MxmRender(which, channels, kTimedUntil, wav)));
   }
   if (lead >= 0 && timed > lead) f.speed = (kTimedUntil - kLead) / (timed - lead);
-  const std::uint64_t counted = CountInstructions(MxmRender(channels, kCountedUntil, wav), true);
-  const std::uint64_t start = CountInstructions(MxmRender(channels, kLead, wav), true);
+  const std::uint64_t counted =
+      CountInstructions(MxmRender(which, channels, kCountedUntil, wav), true);
+  const std::uint64_t start = CountInstructions(MxmRender(which, channels, kLead, wav), true);
   if (counted > start)
     f.instructions = PerChannelFrame(counted - start, kCountedUntil - kLead, channels);
   std::remove(wav.c_str());
   return f;
 }
 
-void PrintTable(const char* title, const Figures (&figures)[2][3]) {
+// Peers as times ours; ours under the XM rules as times ours under rules 0.
+void PrintTable(const char* title, const Figures (&figures)[2][kPlayerCount]) {
   std::printf("%s\n", title);
   std::printf("%-9s %-11s %18s %8s %27s %8s\n", "channels", "player", "audio s per CPU s", "ours x",
               "instructions/channel-frame", "ours x");
   for (int c = 0; c < 2; ++c) {
     const Figures& ours = figures[c][0];
-    for (int which = 0; which < 3; ++which) {
+    for (int which = 0; which < kPlayerCount; ++which) {
       const Figures& f = figures[c][which];
       std::printf("%-9d %-11s %18.0f", kChannelCounts[c], kPlayers[which], f.speed);
       if (which == 0) {
@@ -299,18 +310,20 @@ int main(int argc, char** argv) {
   std::printf(
       "Peer benchmark: the saved 8- and 32-channel songs, effects on every row (%s),\n"
       "44,100 Hz 16-bit stereo, linear interpolation, refills of %u frames. Ours mixes with its\n"
-      "%s path.\n\n",
+      "%s path; \"ours, XM\" is the same songs under the XM rules, its \"ours x\" how far\n"
+      "ahead rules 0 are.\n\n",
       BRACKLETON_BENCH_SONGS, kRefill, MixPathName(WidestMixPath()));
-  Figures calls[2][3], whole[2][3];
+  Figures calls[2][kPlayerCount], whole[2][kPlayerCount];
   for (int c = 0; c < 2; ++c) {
     const int channels = kChannelCounts[c];
-    for (int which = 0; which < 3; ++which) {
+    for (int which = 0; which < kPlayerCount; ++which) {
       calls[c][which] = {CallSpeed(which, channels, 0, kSpeedSeconds),
                          CallInstructions(argv[0], which, channels, 0, kCallgrindSeconds)};
       whole[c][which] =
-          which == 0 ? WholeRender(channels)
-                     : Figures{CallSpeed(which, channels, kLead, kTimedUntil),
-                               CallInstructions(argv[0], which, channels, kLead, kCountedUntil)};
+          which == 0 || which == kOursXm
+              ? WholeRender(which, channels)
+              : Figures{CallSpeed(which, channels, kLead, kTimedUntil),
+                        CallInstructions(argv[0], which, channels, kLead, kCountedUntil)};
     }
   }
   PrintTable(

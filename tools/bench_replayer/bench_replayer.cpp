@@ -6,7 +6,9 @@
 // path the processor offers: seconds of audio per CPU second for eight voices, and
 // instructions per voice-frame.
 //   bench_replayer                    measures speed, then runs itself under callgrind
-//   bench_replayer --callgrind N [fx] (under valgrind) renders with collection around the renders
+//   bench_replayer --callgrind N plain|effects [xm]
+//                                     (under valgrind) renders with collection around the renders,
+//                                     under the XM rules with xm
 //   bench_replayer --callgrind-kinds  (under valgrind) mixes every kind on every path, one
 //                                     dump of the counts for each
 #include <unistd.h>
@@ -28,6 +30,7 @@
 #include "modplayer/loader.h"
 #include "modplayer/mix_path.h"
 #include "modplayer/mixer.h"
+#include "modplayer/module_format.h"
 #include "modplayer/sequencer.h"
 
 namespace {
@@ -47,11 +50,11 @@ std::int32_t gMix[2 * kRefillFrames];
 
 // A song of `channels` channels: one note on every channel on row 0, each a different pitch
 // of a looping sample (8-bit and 16-bit, forward and ping-pong loops), then 63 empty rows.
-std::vector<std::uint8_t> PlainSong(int channels) {
+std::vector<std::uint8_t> PlainSong(int channels, std::uint8_t rules) {
   Song song;
   song.channelCount = static_cast<std::uint32_t>(channels);
   song.speed = 6;
-  song.flags = brackleton::kLinearPeriods;
+  song.flags = brackleton::WithRules(brackleton::kLinearPeriods, rules);
   std::vector<int> wave8, wave16;
   for (int i = 0; i < 2000; ++i) {
     wave8.push_back((i * 37) % 255 - 127);
@@ -72,11 +75,11 @@ std::vector<std::uint8_t> PlainSong(int channels) {
 
 // The same voices with something on every row of every channel: effects and volume-column
 // commands in turn, notes and key-offs, and instruments with envelopes and auto-vibrato.
-std::vector<std::uint8_t> EffectSong(int channels) {
+std::vector<std::uint8_t> EffectSong(int channels, std::uint8_t rules) {
   Song song;
   song.channelCount = static_cast<std::uint32_t>(channels);
   song.speed = 6;
-  song.flags = brackleton::kLinearPeriods;
+  song.flags = brackleton::WithRules(brackleton::kLinearPeriods, rules);
   std::vector<int> wave8;
   for (int i = 0; i < 2000; ++i) wave8.push_back((i * 37) % 255 - 127);
   for (int n = 0; n < 4; ++n) {
@@ -349,9 +352,12 @@ void operator delete[](void* p, std::size_t) noexcept {
 }
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "--callgrind") == 0) {
+  if (argc >= 4 && std::strcmp(argv[1], "--callgrind") == 0) {
     const int channels = std::atoi(argv[2]);
-    std::vector<std::uint8_t> image = argc == 4 ? EffectSong(channels) : PlainSong(channels);
+    const bool effects = std::strcmp(argv[3], "effects") == 0;
+    const std::uint8_t rules = argc == 5 ? brackleton::kRulesXm : brackleton::kRulesMxm;
+    std::vector<std::uint8_t> image =
+        effects ? EffectSong(channels, rules) : PlainSong(channels, rules);
     Render(image, kCallgrindFrames, true);
     return 0;
   }
@@ -364,12 +370,16 @@ int main(int argc, char** argv) {
       "Replayer benchmark: every channel plays a looping sample, refills of %u frames, mix path "
       "%s\n\n",
       kRefillFrames, brackleton::MixPathName(brackleton::WidestMixPath()));
-  std::printf("%-9s %22s %26s %22s\n", "channels", "audio s per CPU s",
+  std::printf("%-13s %22s %26s %22s\n", "channels", "audio s per CPU s",
               "instructions/channel-frame", "heap allocations");
-  for (int variant = 0; variant < 4; ++variant) {
+  // The same songs again under the XM rules: gains that glide, the square-root pan law.
+  for (int variant = 0; variant < 8; ++variant) {
     const int channels = kChannelCounts[variant % 2];
-    const bool effects = variant >= 2;
-    std::vector<std::uint8_t> image = effects ? EffectSong(channels) : PlainSong(channels);
+    const bool effects = variant % 4 >= 2;
+    const bool xm = variant >= 4;
+    const std::uint8_t rules = xm ? brackleton::kRulesXm : brackleton::kRulesMxm;
+    std::vector<std::uint8_t> image =
+        effects ? EffectSong(channels, rules) : PlainSong(channels, rules);
     const std::uint64_t before = gAllocations;
     const double cpu = Render(image, kSpeedFrames, false);
     const std::uint64_t allocations = gAllocations - before;
@@ -380,8 +390,8 @@ int main(int argc, char** argv) {
     const std::string out = "/tmp/bench_replayer.callgrind." + std::to_string(getpid());
     const std::string command =
         "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out + " '" +
-        argv[0] + "' --callgrind " + std::to_string(channels) + (effects ? " effects" : "") +
-        " >/dev/null 2>&1";
+        argv[0] + "' --callgrind " + std::to_string(channels) + (effects ? " effects" : " plain") +
+        (xm ? " xm" : "") + " >/dev/null 2>&1";
     if (std::system(command.c_str()) == 0) {
       const std::uint64_t total = CallgrindTotal(out, allocates);
       char text[64];
@@ -393,7 +403,8 @@ int main(int argc, char** argv) {
     }
     std::remove(out.c_str());
     std::printf(
-        "%-9s %22.0f %26s %22s\n", (std::to_string(channels) + (effects ? " + fx" : "")).c_str(),
+        "%-13s %22.0f %26s %22s\n",
+        (std::to_string(channels) + (effects ? " + fx" : "") + (xm ? ", XM" : "")).c_str(),
         realtime, perFrame.c_str(),
         allocations == 0 && !allocates
             ? "0"
