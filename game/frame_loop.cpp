@@ -93,10 +93,11 @@ bool runFrame(Game& game, std::uint32_t now) {
   batch.clear();
   batch.begin(true);
   game.playerFrameDrawn = -1;
-  // Decided once: the frame that loses the last life still draws its HUD.
+  if (game.gameState == GameState::Playing) updateActors(game, actorsShown);
+  // Decided after the update: the frame that loses the last life is the game-over screen's
+  // first, not a playfield under a black game-over picture.
   if (game.gameState == GameState::Playing) {
     drawBackground(batch);
-    updateActors(game, actorsShown);
     drawActors(batch, actorsShown);
     drawHud(batch, game.killedCount, game.missedCount, game.score, game.lives,
             game.player.hitPoints);
