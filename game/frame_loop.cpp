@@ -10,9 +10,11 @@
 #include "graphics/screens.h"
 #include "graphics/sound_levels.h"
 #include "graphics/sprite.h"
+#include "graphics/start_prompt.h"
 #include "music/player_interface.h"
 #include "platform/audio.h"
 #include "platform/frame_driver.h"
+#include "platform/input_kinds.h"
 #include "platform/messages.h"
 #include "platform/renderer.h"
 #include "platform/window.h"
@@ -24,6 +26,14 @@ namespace {
 
 SpriteBatch batch;
 Appearances actorsShown;
+
+// A new life's figure stays hidden while more than this is left of its invulnerability.
+constexpr std::int32_t kHiddenLifeMs = 3000;
+
+StartKey startKey() {
+  if (touchControlsShown()) return StartKey::Tap;
+  return gamepadConnected() ? StartKey::SpaceOrA : StartKey::Space;
+}
 
 // Shown once while the other pictures load, exactly where the title overlay will continue it.
 void drawTitleFrame() {
@@ -101,6 +111,8 @@ bool runFrame(Game& game, std::uint32_t now) {
     drawActors(batch, actorsShown);
     drawHud(batch, game.killedCount, game.missedCount, game.score, game.lives,
             game.player.hitPoints);
+    game.getReady = game.getReady && game.player.invulnerableMs > kHiddenLifeMs;
+    if (game.getReady) drawGetReady(batch);
   } else {
     drawScores(batch, game.gameState, game.stateTimer, game.finalScore, game.bestScore);
   }
@@ -108,16 +120,21 @@ bool runFrame(Game& game, std::uint32_t now) {
   batch.begin(false);
   drawScreenOverlay(batch, game.gameState, game.stateTimer);
   batch.end();
-  // For a moment after a sound key, its levels over everything.
   if (game.soundShown) {
     const std::uint32_t shownFor = game.frameTime - game.soundShownAt;
     game.soundShown = shownFor < kSoundShownMs;
-    if (game.soundShown) {
-      batch.begin(true);
-      drawSoundLevels(batch, game.sound, kSoundShownMs - shownFor);
-      batch.end();
-    }
   }
+  // For a moment after a sound key, its levels over everything, where the prompt stands
+  // otherwise.
+  const float freeLine = freeLineY(game.gameState, game.stateTimer);
+  batch.begin(true);
+  if (game.soundShown) {
+    drawSoundLevels(batch, game.sound, kSoundShownMs - (game.frameTime - game.soundShownAt),
+                    freeLine);
+  } else {
+    drawStartPrompt(batch, game.gameState, game.stateTimer, startKey());
+  }
+  batch.end();
   endFrame();
   return true;
 }

@@ -15,15 +15,14 @@ void toggleFullScreen(Game& game) {
   showCursor(!fullScreen);
 }
 
-// The game-over screen holds its scores for a moment: a player still throwing when the last
-// life went would otherwise skip it unseen.
-constexpr std::int32_t kGameOverHoldMs = 1000;
-
 // A Space or Start key-down outside play: the title starts at once, the game-over screen only
-// for a fresh press once it has been shown for a while.
+// for a fresh press once it has been shown for a while, or a player still throwing when the last
+// life went would never see it.
 void startFromScreen(Game& game, bool fresh) {
-  if (game.gameState == GameState::GameOver && (!fresh || game.stateTimer < kGameOverHoldMs)) {
-    return;
+  if (game.gameState == GameState::GameOver) {
+    if (!fresh || game.stateTimer < kGameOverHoldMs) return;
+    // The new game's figure keeps the rest of its hidden second: say something meanwhile.
+    game.getReady = true;
   }
   game.gameState = GameState::Playing;
 }

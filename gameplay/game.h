@@ -49,6 +49,7 @@ struct Game {
   // pad's, and every key in brackleton-shot, carry no repeat mark).
   bool spaceHeld = false;
   bool startHeld = false;
+  bool getReady = false;  // a game started from the game-over screen, its figure not yet shown
 
   // Counters. throwCount is never reset; a lost game resets the six below it.
   std::int32_t throwCount = 0;
