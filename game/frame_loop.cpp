@@ -1,5 +1,7 @@
 #include "game/frame_loop.h"
 
+#include <algorithm>
+
 #include "embedded_assets.h"
 #include "game/settings.h"
 #include "game/sound_levels.h"
@@ -97,7 +99,11 @@ void advanceFrameClock(Game& game, std::uint32_t now) {
 bool runFrame(Game& game, std::uint32_t now) {
   advanceFrameClock(game, now);
   Message message;
-  if (takeMessage(&message, now) && !windowProc(game, message)) return false;
+  if (takeMessage(&message, now) && !windowProc(game, message)) {
+    // Quit mid-game, or after leaving play with Escape: that game counts toward the best too.
+    game.bestScore = std::max(game.bestScore, game.score);
+    return false;
+  }
 
   beginFrame();
   batch.clear();
@@ -154,9 +160,10 @@ struct Running {
 // The frame as the platform's driver runs it: the same on the desktop and in a browser.
 bool nextFrame(void* context) {
   Running& running = *static_cast<Running*>(context);
-  if (!runFrame(running.game, clockMilliseconds())) return false;
+  const bool goesOn = runFrame(running.game, clockMilliseconds());
+  // The last frame too: it may have counted the game in progress toward the best.
   saveSettingsIfChanged(running.game, running.saved);
-  return true;
+  return goesOn;
 }
 
 void afterLastFrame(void*) {

@@ -21,7 +21,8 @@ void startFrameClock(Game& game, std::uint32_t now);
 void advanceFrameClock(Game& game, std::uint32_t now);
 
 // One frame with the clock reading now: clock, at most one message, both batches, present.
-// False when the message ended the game; that frame draws nothing.
+// False when the message ended the game; that frame draws nothing, and counts the score of a
+// game in progress (playing, or left with Escape) toward the best.
 bool runFrame(Game& game, std::uint32_t now);
 
 // The batch every frame draws with; its draw list holds the last frame's pictures.

@@ -272,5 +272,47 @@ TEST_F(FrameLoop, EscapeOnTheTitleEndsTheLoop) {
   EXPECT_FALSE(runFrame(game, 16));
 }
 
+// The end of the program counts the game in progress; a lost game was counted when it was lost
+// (its score is 0 by then), and a lower score never lowers the best.
+TEST_F(FrameLoop, TheGameInProgressCountsTowardTheBestWhenTheProgramEnds) {
+  const struct {
+    const char* name;
+    GameState state;
+    Message last;  // the message that ends the program
+    std::int32_t score, best, bestAfter;
+  } cases[] = {
+      {"closed mid-game", GameState::Playing, {MessageKind::Close, Key::Other, false}, 42, 30, 42},
+      {"Escape, then closed",
+       GameState::Title,
+       {MessageKind::Close, Key::Other, false},
+       42,
+       30,
+       42},
+      {"Escape twice", GameState::Title, {MessageKind::KeyDown, Key::Escape, false}, 42, 30, 42},
+      {"a lower score", GameState::Playing, {MessageKind::Close, Key::Other, false}, 12, 30, 30},
+      {"after a game over",
+       GameState::GameOver,
+       {MessageKind::KeyDown, Key::Escape, false},
+       0,
+       30,
+       30},
+  };
+  for (const auto& c : cases) {
+    game.gameState = c.state;
+    game.score = c.score;
+    game.bestScore = c.best;
+    postMessage(c.last);
+    EXPECT_FALSE(runFrame(game, game.previousTime + 16)) << c.name;
+    EXPECT_EQ(game.bestScore, c.bestAfter) << c.name;
+    clearMessages();
+  }
+  // A frame that goes on counts nothing yet.
+  game.gameState = GameState::Playing;
+  game.score = 99;
+  game.bestScore = 30;
+  ASSERT_TRUE(runFrame(game, game.previousTime + 16));
+  EXPECT_EQ(game.bestScore, 30);
+}
+
 }  // namespace
 }  // namespace brackleton
