@@ -55,6 +55,14 @@ SpriteBatch& frameBatch() {
 
 bool startGame(Game& game, FullScreenAnswer answer, bool headless) {
   if (!openWindow("Brackleton", asset_pictures_icon_png, headless)) return false;
+  // The renderer first, so that the window behind the question is black, not whatever lay
+  // beneath it; it lives through the change to full screen, as with F11.
+  if (!createRenderer()) {
+    closeWindow();
+    return false;
+  }
+  beginFrame();
+  endFrame();
   const bool fullScreen =
       answer == FullScreenAnswer::Yes ||
       (answer == FullScreenAnswer::Ask && askYesNo("Brackleton", "Fullscreen fun?"));
@@ -62,10 +70,6 @@ bool startGame(Game& game, FullScreenAnswer answer, bool headless) {
     game.windowed = false;
     showCursor(false);
     setFullScreen(true);
-  }
-  if (!createRenderer()) {
-    closeWindow();
-    return false;
   }
   loadScreenPictures();
   drawTitleFrame();
@@ -172,12 +176,12 @@ void afterLastFrame(void*) {
 
 }  // namespace
 
-int gameMain() {
+int gameMain(FullScreenAnswer answer) {
   static Game game;
   // Static: in a browser the frames outlive this call.
   static Running running{game, SavedSettings{loadSettings()}};
   useSettings(game, running.saved.settings);
-  if (!startGame(game, FullScreenAnswer::Ask, false)) return 1;
+  if (!startGame(game, answer, false)) return 1;
   applySoundLevels(game.sound);
   startFrameClock(game, clockMilliseconds());
   runFrames(nextFrame, afterLastFrame, &running);

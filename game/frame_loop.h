@@ -31,10 +31,11 @@ SpriteBatch& frameBatch();
 // Leaves full screen and closes the window. After a false runFrame.
 void leaveGame();
 
-// The process entry: the settings file read, start-up, frames until the game ends (the settings
+// The process entry: the settings file read, start-up (the full-screen question asked, or
+// answered by the command line), frames until the game ends (the settings
 // file written whenever the sound levels or the best score change), then leaving. Exit code 0,
 // or 1 when the game cannot start. In a browser it returns 0 once the frames are handed to the
 // page.
-int gameMain();
+int gameMain(FullScreenAnswer answer);
 
 }  // namespace brackleton

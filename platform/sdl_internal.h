@@ -11,7 +11,6 @@ namespace brackleton {
 
 // window.cpp: the one window, null before openWindow and after closeWindow.
 SDL_Window* currentWindow();
-bool windowIsFullScreen();
 // Nobody sees the window (brackleton-shot, tests): frames stay in the picture.
 bool windowIsHeadless();
 // One line on stderr saying why the game cannot start (and a box on Windows, which has no

@@ -19,8 +19,8 @@ bool openWindow(const char* title, const Blob& iconPng, bool headless);
 // page's own button goes full screen.
 bool askYesNo(const char* title, const char* text);
 
-// Full screen keeps the 640 x 480 picture's shape, with black bars where the screen differs;
-// a window shows the picture filling it. Returns whether the window is now full screen (as
+// Full screen and a resized window alike keep the 640 x 480 picture's shape, with black bars
+// where the shape differs. Returns whether the window is now full screen (as
 // it was, when the change fails). Any time after openWindow. In a page it does nothing and
 // returns false: the page's own keys (the same F11 and Alt+Enter) and button go full screen.
 bool setFullScreen(bool fullScreen);
