@@ -169,9 +169,9 @@ TEST_F(WindowProc, SoundKeysStepTheirLevelsAndShowThem) {
   applySoundLevels(SoundLevels{});
 }
 
-TEST_F(WindowProc, EachLevelIsAboutThreeDecibelsBelowTheNextAndTheTopIsUnity) {
+TEST_F(WindowProc, EachLevelIsAboutThreeDecibelsBelowTheNextAndTheTopsAreBalanced) {
   EXPECT_EQ(musicVolumeAt(kTopSoundLevel), 64);  // the song exactly as rendered
-  EXPECT_EQ(effectsVolumeAt(kTopSoundLevel), kAudioFullVolume);
+  EXPECT_EQ(effectsVolumeAt(kTopSoundLevel), kAudioFullVolume / 2);  // 6 dB under the clips
   EXPECT_EQ(musicVolumeAt(0), 0);
   EXPECT_EQ(effectsVolumeAt(0), 0);
   for (std::int32_t level = 2; level <= kTopSoundLevel; ++level) {
