@@ -164,6 +164,8 @@ struct Running {
 // The frame as the platform's driver runs it: the same on the desktop and in a browser.
 bool nextFrame(void* context) {
   Running& running = *static_cast<Running*>(context);
+  // Back from minimised or a hidden page: the first frame advances one frame, not the time away.
+  if (waitWhileHidden()) startFrameClock(running.game, clockMilliseconds());
   const bool goesOn = runFrame(running.game, clockMilliseconds());
   // The last frame too: it may have counted the game in progress toward the best.
   saveSettingsIfChanged(running.game, running.saved);

@@ -35,6 +35,11 @@ void forgetTextures();
 // is false), with the gamepad's repeats due by now. Called by takeMessage.
 void pumpWindowEvents(bool keep, std::uint32_t now);
 
+// window_wait.cpp: a window minimised or hidden (a page's tab hidden) is inactive, as one
+// that lost the focus; restored or shown with the focus, active again. Called by
+// pumpWindowEvents for every other window event.
+void windowShownOrHidden(Uint8 windowEvent);
+
 // gamepad.cpp: game controllers as the arrows, Space, Start and Escape.
 // Opens the game controller subsystem (and every pad already plugged in); false without it.
 bool openGamepads();

@@ -26,6 +26,12 @@ bool askYesNo(const char* title, const char* text);
 bool setFullScreen(bool fullScreen);
 void showCursor(bool visible);
 
+// Before a frame reads the clock: while the window is minimised or hidden, draws nothing and
+// waits for events (a close among them ends the wait). True when the window came back since
+// the last call (on the desktop from a wait, in a page from a hidden tab, whose frames simply
+// stop): the clock has jumped, and the caller restarts its frame clock. Main thread.
+bool waitWhileHidden();
+
 // Milliseconds since the platform started, wrapping from 0xFFFFFFFF to 0.
 std::uint32_t clockMilliseconds();
 
