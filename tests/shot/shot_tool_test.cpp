@@ -146,17 +146,21 @@ TEST_F(ShotTool, ShotsShowTheTitleAndThePlayfield) {
   const std::vector<std::uint32_t> playing = picture(file("playing.png"));
   ASSERT_FALSE(title.empty());
   ASSERT_FALSE(playing.empty());
-  // The title is 400 x 400 in the middle at full brightness, black around it.
+  // The title is 400 x 400 in the middle at full brightness, black around it but for how to
+  // start, in the band below.
   int lit = 0;
+  int litPrompt = 0;
   int litOutside = 0;
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
       const bool inside = x >= 120 && x < 520 && y >= 40 && y < 440;
+      const bool prompt = x >= 240 && x < 400 && y >= 440;
       const bool black = (title[static_cast<std::size_t>(y * 640 + x)] & 0xFFFFFF) == 0;
-      if (!black) ++(inside ? lit : litOutside);
+      if (!black) ++(inside ? lit : prompt ? litPrompt : litOutside);
     }
   }
   EXPECT_GT(lit, 400 * 400 / 4);
+  EXPECT_GT(litPrompt, 300);
   EXPECT_EQ(litOutside, 0);
   EXPECT_NE(title, playing);
 }
