@@ -65,12 +65,11 @@ void pumpWindowEvents(bool keep, std::uint32_t now) {
         postMessage(Message{MessageKind::KeyUp, keyOf(event.key.keysym), false});
         break;
       case SDL_WINDOWEVENT:
+        windowShownOrHidden(event.window.event);
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
           postMessage(Message{MessageKind::Activate, Key::Other, true});
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           postMessage(Message{MessageKind::Activate, Key::Other, false});
-        } else {
-          windowShownOrHidden(event.window.event);
         }
         break;
       case SDL_QUIT:  // the close box, Alt+F4, or a termination signal

@@ -36,8 +36,8 @@ void forgetTextures();
 void pumpWindowEvents(bool keep, std::uint32_t now);
 
 // window_wait.cpp: a window minimised or hidden (a page's tab hidden) is inactive, as one
-// that lost the focus; restored or shown with the focus, active again. Called by
-// pumpWindowEvents for every other window event.
+// that lost the focus; restored or shown, active again unless the focus went elsewhere
+// meanwhile. Called by pumpWindowEvents for every window event.
 void windowShownOrHidden(Uint8 windowEvent);
 
 // gamepad.cpp: game controllers as the arrows, Space, Start and Escape.

@@ -6,18 +6,20 @@
 namespace brackleton {
 namespace {
 
-bool hidden = false;    // minimised or hidden, as the window's last events said
-bool returned = false;  // shown again since the last waitWhileHidden
-
-bool hasFocus() {
-  SDL_Window* window = currentWindow();
-  return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-}
+bool hidden = false;     // minimised or hidden, as the window's last events said
+bool returned = false;   // shown again since the last waitWhileHidden
+bool focusLost = false;  // the last focus event took the focus away
 
 }  // namespace
 
 void windowShownOrHidden(Uint8 windowEvent) {
   switch (windowEvent) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      focusLost = false;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      focusLost = true;
+      break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
       if (!hidden) postMessage(Message{MessageKind::Activate, Key::Other, false});
@@ -28,7 +30,8 @@ void windowShownOrHidden(Uint8 windowEvent) {
     case SDL_WINDOWEVENT_MAXIMIZED:
       if (hidden) {
         returned = true;
-        if (hasFocus()) postMessage(Message{MessageKind::Activate, Key::Other, true});
+        // A page that never had a focus event is active: do not leave it paused.
+        if (!focusLost) postMessage(Message{MessageKind::Activate, Key::Other, true});
       }
       hidden = false;
       break;
