@@ -362,6 +362,9 @@ def play(web_dir, title_png, mxm, song_file, work, screenshot=None):
         if not poll(10, lambda: "Thanks for playing" in message(page)):
             raise Failure(f"Escape on the title did not end the game; the page says: {message(page)}")
         frames = page.evaluate("window.__frames")
+        # The game's end counted the game left with Escape toward the best (a score of 0 leaves
+        # the file as it was): what must survive is the file as the game left it.
+        settings = page.evaluate(READ_SETTINGS)
 
         # A key plays again: the page starts afresh, the title first, the saved file still there.
         time.sleep(0.5)
