@@ -43,12 +43,13 @@ bool sumVoices(EffectMix& mix, int n, int volume) {
   return any;
 }
 
-// The limiter's gain for each of n frames over the music in out. Each frame's need (the room
-// it leaves, or the release from the gain before) is first spread over the kLimiterWindow
-// frames up to it as their least (a running minimum looking ahead), then averaged over the
-// window. Every frame's gain is then an average of values none above its own need, so the sum
-// stays inside the ceiling, and the gain moves in straight ramps of a window's length: the
-// effects keep their wave's shape, turned down, instead of being held against the ceiling.
+// The limiter's gain for each of n frames over the music in out. Each frame's need (the gain
+// that leaves the sum inside the ceiling) is first spread over the kLimiterWindow frames up to
+// it as their least (a running minimum looking ahead), then averaged over the window. Every
+// frame's gain is then an average of values none above its own need, so the sum stays inside
+// the ceiling, and the gain moves in straight ramps of a window's length: the effects keep
+// their wave's shape, turned down, instead of being held against the ceiling. The release
+// then slows the climb back after a peak.
 void limit(EffectMix& mix, const std::int16_t* out, int n) {
   constexpr int kWindow = kLimiterWindow;
   // Frame t of need and least is this piece's frame t - kWindow; the first kWindow are the last
