@@ -170,7 +170,7 @@ TEST_F(WindowProc, SoundKeysStepTheirLevelsAndShowThem) {
 }
 
 TEST_F(WindowProc, EachLevelIsAboutThreeDecibelsBelowTheNextAndTheTopsAreBalanced) {
-  EXPECT_EQ(musicVolumeAt(kTopSoundLevel), 64);  // the song exactly as rendered
+  EXPECT_EQ(musicVolumeAt(kTopSoundLevel), 64);                      // the song exactly as rendered
   EXPECT_EQ(effectsVolumeAt(kTopSoundLevel), kAudioFullVolume / 2);  // 6 dB under the clips
   EXPECT_EQ(musicVolumeAt(0), 0);
   EXPECT_EQ(effectsVolumeAt(0), 0);
