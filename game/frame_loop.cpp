@@ -1,5 +1,7 @@
 #include "game/frame_loop.h"
 
+#include <algorithm>
+
 #include "embedded_assets.h"
 #include "game/settings.h"
 #include "game/sound_levels.h"
@@ -10,9 +12,11 @@
 #include "graphics/screens.h"
 #include "graphics/sound_levels.h"
 #include "graphics/sprite.h"
+#include "graphics/start_prompt.h"
 #include "music/player_interface.h"
 #include "platform/audio.h"
 #include "platform/frame_driver.h"
+#include "platform/input_kinds.h"
 #include "platform/messages.h"
 #include "platform/renderer.h"
 #include "platform/window.h"
@@ -24,6 +28,14 @@ namespace {
 
 SpriteBatch batch;
 Appearances actorsShown;
+
+// A new life's figure stays hidden while more than this is left of its invulnerability.
+constexpr std::int32_t kHiddenLifeMs = 3000;
+
+StartKey startKey() {
+  if (touchControlsShown()) return StartKey::Tap;
+  return gamepadConnected() ? StartKey::SpaceOrA : StartKey::Space;
+}
 
 // Shown once while the other pictures load, exactly where the title overlay will continue it.
 void drawTitleFrame() {
@@ -43,6 +55,14 @@ SpriteBatch& frameBatch() {
 
 bool startGame(Game& game, FullScreenAnswer answer, bool headless) {
   if (!openWindow("Brackleton", asset_pictures_icon_png, headless)) return false;
+  // The renderer first, so that the window behind the question is black, not whatever lay
+  // beneath it; it lives through the change to full screen, as with F11.
+  if (!createRenderer()) {
+    closeWindow();
+    return false;
+  }
+  beginFrame();
+  endFrame();
   const bool fullScreen =
       answer == FullScreenAnswer::Yes ||
       (answer == FullScreenAnswer::Ask && askYesNo("Brackleton", "Fullscreen fun?"));
@@ -50,10 +70,6 @@ bool startGame(Game& game, FullScreenAnswer answer, bool headless) {
     game.windowed = false;
     showCursor(false);
     setFullScreen(true);
-  }
-  if (!createRenderer()) {
-    closeWindow();
-    return false;
   }
   loadScreenPictures();
   drawTitleFrame();
@@ -87,19 +103,26 @@ void advanceFrameClock(Game& game, std::uint32_t now) {
 bool runFrame(Game& game, std::uint32_t now) {
   advanceFrameClock(game, now);
   Message message;
-  if (takeMessage(&message, now) && !windowProc(game, message)) return false;
+  if (takeMessage(&message, now) && !windowProc(game, message)) {
+    // Quit mid-game, or after leaving play with Escape: that game counts toward the best too.
+    game.bestScore = std::max(game.bestScore, game.score);
+    return false;
+  }
 
   beginFrame();
   batch.clear();
   batch.begin(true);
   game.playerFrameDrawn = -1;
-  // Decided once: the frame that loses the last life still draws its HUD.
+  if (game.gameState == GameState::Playing) updateActors(game, actorsShown);
+  // Decided after the update: the frame that loses the last life is the game-over screen's
+  // first, not a playfield under a black game-over picture.
   if (game.gameState == GameState::Playing) {
     drawBackground(batch);
-    updateActors(game, actorsShown);
     drawActors(batch, actorsShown);
     drawHud(batch, game.killedCount, game.missedCount, game.score, game.lives,
             game.player.hitPoints);
+    game.getReady = game.getReady && game.player.invulnerableMs > kHiddenLifeMs;
+    if (game.getReady) drawGetReady(batch);
   } else {
     drawScores(batch, game.gameState, game.stateTimer, game.finalScore, game.bestScore);
   }
@@ -107,16 +130,21 @@ bool runFrame(Game& game, std::uint32_t now) {
   batch.begin(false);
   drawScreenOverlay(batch, game.gameState, game.stateTimer);
   batch.end();
-  // For a moment after a sound key, its levels over everything.
   if (game.soundShown) {
     const std::uint32_t shownFor = game.frameTime - game.soundShownAt;
     game.soundShown = shownFor < kSoundShownMs;
-    if (game.soundShown) {
-      batch.begin(true);
-      drawSoundLevels(batch, game.sound, kSoundShownMs - shownFor);
-      batch.end();
-    }
   }
+  // For a moment after a sound key, its levels over everything, where the prompt stands
+  // otherwise.
+  const float freeLine = freeLineY(game.gameState, game.stateTimer);
+  batch.begin(true);
+  if (game.soundShown) {
+    drawSoundLevels(batch, game.sound, kSoundShownMs - (game.frameTime - game.soundShownAt),
+                    freeLine);
+  } else {
+    drawStartPrompt(batch, game.gameState, game.stateTimer, startKey());
+  }
+  batch.end();
   endFrame();
   return true;
 }
@@ -136,9 +164,12 @@ struct Running {
 // The frame as the platform's driver runs it: the same on the desktop and in a browser.
 bool nextFrame(void* context) {
   Running& running = *static_cast<Running*>(context);
-  if (!runFrame(running.game, clockMilliseconds())) return false;
+  // Back from minimised or a hidden page: the first frame advances one frame, not the time away.
+  if (waitWhileHidden()) startFrameClock(running.game, clockMilliseconds());
+  const bool goesOn = runFrame(running.game, clockMilliseconds());
+  // The last frame too: it may have counted the game in progress toward the best.
   saveSettingsIfChanged(running.game, running.saved);
-  return true;
+  return goesOn;
 }
 
 void afterLastFrame(void*) {
@@ -147,12 +178,12 @@ void afterLastFrame(void*) {
 
 }  // namespace
 
-int gameMain() {
+int gameMain(FullScreenAnswer answer) {
   static Game game;
   // Static: in a browser the frames outlive this call.
   static Running running{game, SavedSettings{loadSettings()}};
   useSettings(game, running.saved.settings);
-  if (!startGame(game, FullScreenAnswer::Ask, false)) return 1;
+  if (!startGame(game, answer, false)) return 1;
   applySoundLevels(game.sound);
   startFrameClock(game, clockMilliseconds());
   runFrames(nextFrame, afterLastFrame, &running);

@@ -21,7 +21,8 @@ void startFrameClock(Game& game, std::uint32_t now);
 void advanceFrameClock(Game& game, std::uint32_t now);
 
 // One frame with the clock reading now: clock, at most one message, both batches, present.
-// False when the message ended the game; that frame draws nothing.
+// False when the message ended the game; that frame draws nothing, and counts the score of a
+// game in progress (playing, or left with Escape) toward the best.
 bool runFrame(Game& game, std::uint32_t now);
 
 // The batch every frame draws with; its draw list holds the last frame's pictures.
@@ -30,10 +31,11 @@ SpriteBatch& frameBatch();
 // Leaves full screen and closes the window. After a false runFrame.
 void leaveGame();
 
-// The process entry: the settings file read, start-up, frames until the game ends (the settings
+// The process entry: the settings file read, start-up (the full-screen question asked, or
+// answered by the command line), frames until the game ends (the settings
 // file written whenever the sound levels or the best score change), then leaving. Exit code 0,
 // or 1 when the game cannot start. In a browser it returns 0 once the frames are handed to the
 // page.
-int gameMain();
+int gameMain(FullScreenAnswer answer);
 
 }  // namespace brackleton

@@ -8,10 +8,12 @@
 namespace brackleton {
 namespace {
 
-// Each step a little over 3 dB below the one above, the top one unity.
+// Each step a little over 3 dB below the one above. The music's top is the song as rendered;
+// the effects' top is 6 dB under their clips as loaded, so that at the top levels a throw sits
+// a few dB over the music rather than ten.
 constexpr std::uint8_t kMusicVolumes[kTopSoundLevel + 1] = {0, 3, 4, 6, 8, 11, 16, 23, 32, 45, 64};
-constexpr int kEffectsVolumes[kTopSoundLevel + 1] = {0, 6, 8, 11, 16, 23, 32, 45, 64, 91, 128};
-static_assert(kEffectsVolumes[kTopSoundLevel] == kAudioFullVolume);
+constexpr int kEffectsVolumes[kTopSoundLevel + 1] = {0, 3, 4, 6, 8, 11, 16, 23, 32, 45, 64};
+static_assert(kEffectsVolumes[kTopSoundLevel] * 2 == kAudioFullVolume);
 
 std::int32_t step(std::int32_t level, int by) {
   return std::clamp(level + by, 0, kTopSoundLevel);

@@ -10,7 +10,8 @@ namespace brackleton {
 inline constexpr std::uint32_t kSoundShownMs = 1500;
 
 // The volume each level 0..kTopSoundLevel gives, about 3 dB a step: the music's master volume
-// (64 plays the song exactly as rendered) and the effects' (128 plays them as loaded).
+// (64 plays the song exactly as rendered) and the effects' (128 would play them as loaded; the
+// top level gives 64).
 std::uint8_t musicVolumeAt(std::int32_t level);
 int effectsVolumeAt(std::int32_t level);
 

@@ -15,6 +15,18 @@ void toggleFullScreen(Game& game) {
   showCursor(!fullScreen);
 }
 
+// A Space or Start key-down outside play: the title starts at once, the game-over screen only
+// for a fresh press once it has been shown for a while, or a player still throwing when the last
+// life went would never see it.
+void startFromScreen(Game& game, bool fresh) {
+  if (game.gameState == GameState::GameOver) {
+    if (!fresh || game.stateTimer < kGameOverHoldMs) return;
+    // The new game's figure keeps the rest of its hidden second: say something meanwhile.
+    game.getReady = true;
+  }
+  game.gameState = GameState::Playing;
+}
+
 bool keyDown(Game& game, Key key, bool repeat) {
   switch (key) {
     case Key::Escape:
@@ -23,9 +35,11 @@ bool keyDown(Game& game, Key key, bool repeat) {
       }
       game.gameState = GameState::Title;
       break;
-    case Key::Space:
+    case Key::Space: {
+      const bool fresh = !game.spaceHeld;
+      game.spaceHeld = true;
       if (game.gameState != GameState::Playing) {
-        game.gameState = GameState::Playing;
+        startFromScreen(game, fresh);
         break;
       }
       // Held Space repeats about 25 times a second; every 16th key-down throws.
@@ -33,6 +47,7 @@ bool keyDown(Game& game, Key key, bool repeat) {
           static_cast<std::int32_t>(static_cast<std::uint32_t>(game.spaceRepeatCount) + 1u);
       if (game.spaceRepeatCount % 16 == 1) game.player.throwItem(game);
       break;
+    }
     case Key::Left:
       game.horizontalKey = -1;
       break;
@@ -45,9 +60,12 @@ bool keyDown(Game& game, Key key, bool repeat) {
     case Key::Down:
       game.verticalKey = -1;
       break;
-    case Key::Start:  // a pad's Start: starts a game as Space does, and does nothing in play
-      if (game.gameState != GameState::Playing) game.gameState = GameState::Playing;
+    case Key::Start: {  // a pad's Start: starts a game as Space does, and does nothing in play
+      const bool fresh = !game.startHeld;
+      game.startHeld = true;
+      if (game.gameState != GameState::Playing) startFromScreen(game, fresh);
       break;
+    }
     case Key::FullScreen:
       if (!repeat) toggleFullScreen(game);
       break;
@@ -70,6 +88,10 @@ void keyUp(Game& game, Key key) {
   switch (key) {
     case Key::Space:
       game.spaceRepeatCount = 0;
+      game.spaceHeld = false;
+      break;
+    case Key::Start:
+      game.startHeld = false;
       break;
     case Key::Left:
     case Key::Right:

@@ -45,6 +45,11 @@ struct Game {
   std::int32_t horizontalKey = 0;     // -1 Left, +1 Right, 0 none
   std::int32_t verticalKey = 0;       // +1 Up, -1 Down, 0 none
   std::int32_t spaceRepeatCount = 0;  // Space key-downs while playing since Space went up
+  // Down since their last key-up: a held key's repeats look like fresh presses otherwise (a
+  // pad's, and every key in brackleton-shot, carry no repeat mark).
+  bool spaceHeld = false;
+  bool startHeld = false;
+  bool getReady = false;  // a game started from the game-over screen, its figure not yet shown
 
   // Counters. throwCount is never reset; a lost game resets the six below it.
   std::int32_t throwCount = 0;

@@ -25,10 +25,11 @@ void drawLivesRow(SpriteBatch& batch, std::int32_t lives, std::int32_t hitPoints
 void drawHud(SpriteBatch& batch, std::int32_t killedCount, std::int32_t missedCount,
              std::int32_t score, std::int32_t lives, std::int32_t hitPoints) {
   killedLabel.draw(batch, Vector3{70.0f, 420.0f, 0.0f}, 1.0f, 0.0f, 0xFFFFFFFFu);
-  drawNumber(batch, killedCount, 123.0f, 420.0f, 1.0f);
+  // Counts read even when nothing was scored: 0, never a blank.
+  drawCount(batch, killedCount, 123.0f, 420.0f, 1.0f, 0xFFFFFFFFu);
   missedLabel.draw(batch, Vector3{390.0f, 420.0f, 0.0f}, 1.0f, 0.0f, 0xFFFFFFFFu);
-  drawNumber(batch, missedCount, 443.0f, 420.0f, 1.0f);
-  drawNumber(batch, score, 414.0f, 50.0f, 1.8f);
+  drawCount(batch, missedCount, 443.0f, 420.0f, 1.0f, 0xFFFFFFFFu);
+  drawCount(batch, score, 414.0f, 50.0f, 1.8f, 0xFFFFFFFFu);
   drawLivesRow(batch, lives, hitPoints);
 }
 

@@ -6,6 +6,19 @@
 
 namespace brackleton {
 
+// Which of the three screen pictures a non-playing state shows (0 title, 1 credits, 2 game
+// over), and how bright (0..255).
+struct ScreenShown {
+  std::int32_t index;
+  std::uint32_t level;
+};
+ScreenShown screenShown(GameState mode, std::int32_t stateTimer);
+
+// The line across the present screen that none of its own text touches, for the start prompt
+// and the sound levels: the black band at the foot of the playfield and of the title and
+// game-over pictures, the gap above the credits' last two lines.
+float freeLineY(GameState mode, std::int32_t stateTimer);
+
 // The playfield, first thing in the blended batch while playing.
 void drawBackground(SpriteBatch& batch);
 

@@ -7,20 +7,19 @@ namespace brackleton {
 namespace {
 
 constexpr float kScale = 0.8f;
-constexpr float kY = 460.0f;
 
 }  // namespace
 
-void drawSoundLevels(SpriteBatch& batch, const SoundLevels& sound, std::uint32_t alpha) {
+void drawSoundLevels(SpriteBatch& batch, const SoundLevels& sound, std::uint32_t alpha, float y) {
   const std::uint32_t colour = (alpha > 255 ? 255u : alpha) << 24 | 0xFFFFFFu;
   if (sound.muted) {
-    mutedLabel.draw(batch, Vector3{320.0f, kY, 0.0f}, kScale, 0.0f, colour);
+    mutedLabel.draw(batch, Vector3{320.0f, y, 0.0f}, kScale, 0.0f, colour);
     return;
   }
-  musicLabel.draw(batch, Vector3{200.0f, kY, 0.0f}, kScale, 0.0f, colour);
-  drawCount(batch, sound.music, 235.0f, kY, kScale, colour);
-  effectsLabel.draw(batch, Vector3{390.0f, kY, 0.0f}, kScale, 0.0f, colour);
-  drawCount(batch, sound.effects, 430.0f, kY, kScale, colour);
+  musicLabel.draw(batch, Vector3{200.0f, y, 0.0f}, kScale, 0.0f, colour);
+  drawCount(batch, sound.music, 235.0f, y, kScale, colour);
+  effectsLabel.draw(batch, Vector3{390.0f, y, 0.0f}, kScale, 0.0f, colour);
+  drawCount(batch, sound.effects, 430.0f, y, kScale, colour);
 }
 
 }  // namespace brackleton

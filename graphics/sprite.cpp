@@ -19,6 +19,10 @@ Sprite bestLabel;
 Sprite musicLabel;
 Sprite effectsLabel;
 Sprite mutedLabel;
+Sprite pressSpaceLabel;
+Sprite pressSpaceOrALabel;
+Sprite tapThrowLabel;
+Sprite getReadyLabel;
 
 void Sprite::load(const unsigned char* png, std::size_t length, std::uint32_t colourKey) {
   int width = 0;
@@ -86,6 +90,10 @@ void loadOtherPictures() {
   load(musicLabel, asset_pictures_music_png);
   load(effectsLabel, asset_pictures_effects_png);
   load(mutedLabel, asset_pictures_muted_png);
+  load(pressSpaceLabel, asset_pictures_press_space_png);
+  load(pressSpaceOrALabel, asset_pictures_press_space_or_a_png);
+  load(tapThrowLabel, asset_pictures_tap_throw_png);
+  load(getReadyLabel, asset_pictures_get_ready_png);
 }
 
 }  // namespace brackleton

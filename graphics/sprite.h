@@ -44,10 +44,14 @@ extern Sprite bestLabel;     // "Best:", beside the game-over and title pictures
 extern Sprite musicLabel;    // "Music:", "Effects:" and "Muted": the sound levels shown
 extern Sprite effectsLabel;  // for a moment after a volume key
 extern Sprite mutedLabel;
+extern Sprite pressSpaceLabel;     // how to start, under the non-playing pictures: "Press Space",
+extern Sprite pressSpaceOrALabel;  // "Press Space or A" once a pad is plugged in, "Tap Throw" on
+extern Sprite tapThrowLabel;       // a touch screen
+extern Sprite getReadyLabel;       // in the field while a new game's figure is still hidden
 
 // The three screen pictures; first, so the title can show while the rest loads.
 void loadScreenPictures();
-// The other 33 pictures.
+// The other 37 pictures.
 void loadOtherPictures();
 
 }  // namespace brackleton

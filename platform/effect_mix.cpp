@@ -6,17 +6,14 @@
 namespace brackleton {
 namespace {
 
-// The gain falls by at most this much a frame going into a peak: from unity to nothing over 32
-// frames (0.7 ms), too quick to hear as a fade and slow enough not to click.
-constexpr std::int32_t kAttackStep = kLimiterUnity / 32;
+// The most the sum may reach: -1 dBFS (32768 / 10^(1/20)), so that the loudest moments keep
+// their shape under full scale instead of being held flat against it.
+constexpr std::int32_t kCeiling = 29204;
+constexpr std::int32_t kFloor = -kCeiling;
+
 // After a peak the gain climbs back by 1/1024 of what it lacks each frame (a time constant of
 // 23 ms), plus one so that it reaches unity.
 constexpr int kReleaseShift = 10;
-
-// The most a sample may reach: one step inside full scale (32767 and -32768), where a sum that
-// does not fit would otherwise have been clipped.
-constexpr std::int32_t kCeiling = 32766;
-constexpr std::int32_t kFloor = -32767;
 
 // The largest gain on the effect e that keeps music m + effect inside the ceiling and floor.
 std::int32_t roomFor(std::int32_t m, std::int32_t e) {
@@ -46,25 +43,47 @@ bool sumVoices(EffectMix& mix, int n, int volume) {
   return any;
 }
 
-// The limiter's gain for each of n frames over the music in out.
+// The limiter's gain for each of n frames over the music in out. Each frame's need (the gain
+// that leaves the sum inside the ceiling) is first spread over the kLimiterWindow frames up to
+// it as their least (a running minimum looking ahead), then averaged over the window. Every
+// frame's gain is then an average of values none above its own need, so the sum stays inside
+// the ceiling, and the gain moves in straight ramps of a window's length: the effects keep
+// their wave's shape, turned down, instead of being held against the ceiling. The release
+// then slows the climb back after a peak.
 void limit(EffectMix& mix, const std::int16_t* out, int n) {
-  std::int32_t previous = mix.gain;
+  constexpr int kWindow = kLimiterWindow;
+  // Frame t of need and least is this piece's frame t - kWindow; the first kWindow are the last
+  // piece's, kept.
+  std::int32_t* need = mix.need;
+  for (int t = 0; t < kWindow; ++t) need[t] = kLimiterUnity - mix.lastLack[t];
   for (int i = 0; i < n; ++i) {
-    const std::int32_t room =
+    need[kWindow + i] =
         std::min(roomFor(out[2 * i], mix.sum[2 * i]), roomFor(out[2 * i + 1], mix.sum[2 * i + 1]));
+  }
+  const int total = kWindow + n;
+  std::int32_t* least = mix.least;
+  for (int t = 0; t < total; ++t) {
+    const int last = std::min(total, t + kWindow);
+    least[t] = *std::min_element(need + t, need + last);
+  }
+  // Frame t's gain averages least[t - kWindow + 1 .. t]: each of those looks ahead over t.
+  std::int64_t running = 0;
+  for (int t = 1; t <= kWindow; ++t) running += least[t];
+  for (int i = 0; i < n; ++i) {
+    const std::int32_t average = static_cast<std::int32_t>(running / kWindow);
     const std::int32_t release =
-        std::min(previous + ((kLimiterUnity - previous) >> kReleaseShift) + 1, kLimiterUnity);
-    previous = mix.gains[i] = std::min(room, release);
+        std::min(mix.gain + ((kLimiterUnity - mix.gain) >> kReleaseShift) + 1, kLimiterUnity);
+    mix.gain = mix.gains[i] = std::min(average, release);
+    if (kWindow + i + 1 < total) running += least[kWindow + i + 1] - least[i + 1];
   }
-  // Into a peak the gain ramps down over the frames before it, as far as this refill reaches.
-  for (int i = n - 2; i >= 0; --i) {
-    mix.gains[i] = std::min(mix.gains[i], mix.gains[i + 1] + kAttackStep);
-  }
-  mix.gain = previous;
+  for (int t = 0; t < kWindow; ++t) mix.lastLack[t] = kLimiterUnity - need[n + t];
 }
 
 void mixPiece(EffectMix& mix, std::int16_t* out, int n, int volume) {
-  if (!sumVoices(mix, n, volume) && mix.gain == kLimiterUnity) return;
+  if (!sumVoices(mix, n, volume) && mix.gain == kLimiterUnity) {
+    std::fill(std::begin(mix.lastLack), std::end(mix.lastLack), 0);
+    return;
+  }
   limit(mix, out, n);
   for (int i = 0; i < 2 * n; ++i) {
     const std::int64_t effect =
@@ -99,6 +118,7 @@ int effectsSounding(const EffectMix& mix) {
 void stopEffects(EffectMix& mix) {
   for (EffectVoice& voice : mix.voices) voice = EffectVoice{};
   mix.gain = kLimiterUnity;
+  std::fill(std::begin(mix.lastLack), std::end(mix.lastLack), 0);
 }
 
 void mixEffects(EffectMix& mix, std::int16_t* out, int frameCount, int volume) {

@@ -14,6 +14,8 @@ inline constexpr std::int32_t kLimiterUnity = 65536;
 // Frames mixed in one piece; a longer refill is mixed in several.
 inline constexpr int kEffectMixFrames = 1024;
 inline constexpr int kEffectVoices = 32;
+// The frames over which the limiter's gain ramps down into a peak (1.45 ms).
+inline constexpr int kLimiterWindow = 64;
 
 struct EffectVoice {
   const std::int16_t* samples = nullptr;  // interleaved stereo; null when the voice is free
@@ -30,6 +32,12 @@ struct EffectMix {
   std::int32_t gain = kLimiterUnity;       // the limiter's gain at the end of the last mix
   std::int32_t sum[2 * kEffectMixFrames];  // the effects of one piece, before limiting
   std::int32_t gains[kEffectMixFrames];    // the limiter's gain for each frame of the piece
+  // How far the room for the effects fell below unity in the last piece's final frames, which
+  // the next piece's first gains still look back on (zero: all the room there is).
+  std::int32_t lastLack[kLimiterWindow] = {};
+  // The limiter's scratch.
+  std::int32_t need[kLimiterWindow + kEffectMixFrames];
+  std::int32_t least[kLimiterWindow + kEffectMixFrames];
 };
 
 // Starts frames stereo frames at samples (which must stay valid while the voice plays) on the
@@ -45,10 +53,10 @@ void stopEffects(EffectMix& mix);
 
 // Mixes the sounding voices, scaled by volume (0..kEffectsFullVolume), over frameCount stereo
 // frames of out, which hold the music, and moves the voices on. Where music and effects
-// together would reach full scale (32767 or -32768), the effects alone are turned down so that
-// the sum stays one step inside it, ramping down over the frames before (within the refill)
-// and back up over about a tenth of a second; everywhere else every sample is music + effects
-// exactly. Audio thread, under the device's lock.
+// together would pass -1 dBFS, the effects alone are turned down so that the sum stays inside
+// it, the gain ramping down over the kLimiterWindow frames before (as far as the refill shows
+// them) and back up over about a tenth of a second, so the wave keeps its shape; everywhere
+// else every sample is music + effects exactly. Audio thread, under the device's lock.
 void mixEffects(EffectMix& mix, std::int16_t* out, int frameCount, int volume);
 
 }  // namespace brackleton

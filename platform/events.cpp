@@ -65,6 +65,7 @@ void pumpWindowEvents(bool keep, std::uint32_t now) {
         postMessage(Message{MessageKind::KeyUp, keyOf(event.key.keysym), false});
         break;
       case SDL_WINDOWEVENT:
+        windowShownOrHidden(event.window.event);
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
           postMessage(Message{MessageKind::Activate, Key::Other, true});
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {

@@ -21,10 +21,9 @@ SDL_Color colourOf(std::uint32_t argb) {
                    static_cast<Uint8>(argb), static_cast<Uint8>(argb >> 24)};
 }
 
-// Where the 640 x 480 picture goes in the output: all of it in a window, which may have been
-// resized; in full screen letterboxed.
+// Where the 640 x 480 picture goes in the output: letterboxed, in full screen and in a window
+// of any size alike, so that a resized window never stretches it.
 SDL_Rect pictureRect(int outputWidth, int outputHeight) {
-  if (!windowIsFullScreen()) return SDL_Rect{0, 0, outputWidth, outputHeight};
   const OutputRect place = letterbox(outputWidth, outputHeight);
   return SDL_Rect{place.x, place.y, place.width, place.height};
 }

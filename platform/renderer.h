@@ -9,7 +9,8 @@ bool createRenderer();
 
 // Clears the picture to opaque black; drawing goes into it until endFrame.
 void beginFrame();
-// Shows the finished picture, scaled to the window (headless: only keeps it for readLastFrame).
+// Shows the finished picture, scaled to the window with its shape kept (headless: only keeps
+// it for readLastFrame).
 void endFrame();
 
 // Renders draws into the current frame (beginFrame); does nothing without a renderer.

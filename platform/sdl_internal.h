@@ -11,7 +11,6 @@ namespace brackleton {
 
 // window.cpp: the one window, null before openWindow and after closeWindow.
 SDL_Window* currentWindow();
-bool windowIsFullScreen();
 // Nobody sees the window (brackleton-shot, tests): frames stay in the picture.
 bool windowIsHeadless();
 // One line on stderr saying why the game cannot start (and a box on Windows, which has no
@@ -35,6 +34,11 @@ void forgetTextures();
 // events.cpp: moves window and gamepad events into the message queue (or drops them when keep
 // is false), with the gamepad's repeats due by now. Called by takeMessage.
 void pumpWindowEvents(bool keep, std::uint32_t now);
+
+// window_wait.cpp: a window minimised or hidden (a page's tab hidden) is inactive, as one
+// that lost the focus; restored or shown, active again unless the focus went elsewhere
+// meanwhile. Called by pumpWindowEvents for every window event.
+void windowShownOrHidden(Uint8 windowEvent);
 
 // gamepad.cpp: game controllers as the arrows, Space, Start and Escape.
 // Opens the game controller subsystem (and every pad already plugged in); false without it.

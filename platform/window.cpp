@@ -28,10 +28,6 @@ SDL_Window* currentWindow() {
   return window;
 }
 
-bool windowIsFullScreen() {
-  return fullScreen;
-}
-
 bool windowIsHeadless() {
   return headlessWindow;
 }

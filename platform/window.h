@@ -19,12 +19,18 @@ bool openWindow(const char* title, const Blob& iconPng, bool headless);
 // page's own button goes full screen.
 bool askYesNo(const char* title, const char* text);
 
-// Full screen keeps the 640 x 480 picture's shape, with black bars where the screen differs;
-// a window shows the picture filling it. Returns whether the window is now full screen (as
+// Full screen and a resized window alike keep the 640 x 480 picture's shape, with black bars
+// where the shape differs. Returns whether the window is now full screen (as
 // it was, when the change fails). Any time after openWindow. In a page it does nothing and
 // returns false: the page's own keys (the same F11 and Alt+Enter) and button go full screen.
 bool setFullScreen(bool fullScreen);
 void showCursor(bool visible);
+
+// Before a frame reads the clock: while the window is minimised or hidden, draws nothing and
+// waits for events (a close among them ends the wait). True when the window came back since
+// the last call (on the desktop from a wait, in a page from a hidden tab, whose frames simply
+// stop): the clock has jumped, and the caller restarts its frame clock. Main thread.
+bool waitWhileHidden();
 
 // Milliseconds since the platform started, wrapping from 0xFFFFFFFF to 0.
 std::uint32_t clockMilliseconds();

@@ -181,6 +181,10 @@ const PictureSlot kSlots[] = {
     {"music", &asset_pictures_music_png, 104, 40, Kind::KeyedPalette},
     {"effects", &asset_pictures_effects_png, 111, 52, Kind::KeyedPalette},
     {"muted", &asset_pictures_muted_png, 100, 42, Kind::KeyedPalette},
+    {"press_space", &asset_pictures_press_space_png, 181, 52, Kind::KeyedPalette},
+    {"press_space_or_a", &asset_pictures_press_space_or_a_png, 253, 52, Kind::KeyedPalette},
+    {"tap_throw", &asset_pictures_tap_throw_png, 156, 56, Kind::KeyedPalette},
+    {"get_ready", &asset_pictures_get_ready_png, 142, 56, Kind::KeyedPalette},
     {"icon", &asset_pictures_icon_png, 32, 32, Kind::KeyedPalette},
 };
 

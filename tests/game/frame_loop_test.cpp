@@ -117,13 +117,102 @@ TEST_F(FrameLoop, PlayingDrawsBlendedBackgroundFirstAndNoOverlay) {
   }
 }
 
-TEST_F(FrameLoop, TitleDrawsOnlyTheUnblendedOverlay) {
+TEST_F(FrameLoop, TitleDrawsTheUnblendedOverlayThenHowToStart) {
   ASSERT_TRUE(runFrame(game, 16));
   const SpriteBatch& batch = frameBatch();
-  ASSERT_EQ(batch.drawCount, 1);
+  ASSERT_EQ(batch.drawCount, 2);
   EXPECT_EQ(batch.draws[0].texture, 100);
   EXPECT_FALSE(batch.draws[0].blend);
   EXPECT_EQ(batch.draws[0].colour, 0xFFFFFFFFu);  // full brightness from the start
+  EXPECT_EQ(batch.draws[1].texture, test::kPressSpaceTexture);
+  EXPECT_TRUE(batch.draws[1].blend);
+  EXPECT_FLOAT_EQ(batch.draws[1].transform.m42, 460.0f);
+}
+
+// The prompt stands on each screen where none of its text is, and the sound levels take its
+// place for their moment: under the title and game-over pictures, above the credits' last lines.
+TEST_F(FrameLoop, PromptAndSoundLevelsShareEachScreensFreeLine) {
+  const struct {
+    GameState state;
+    std::int32_t timer;
+    TextureId picture;
+    float line;
+  } screens[] = {
+      {GameState::Title, 4000, test::kScreenTexture, 460.0f},
+      {GameState::Title, 12000, test::kScreenTexture + 1, 378.0f},
+      {GameState::GameOver, 4000, test::kScreenTexture + 2, 460.0f},
+      {GameState::GameOver, 12000, test::kScreenTexture + 1, 378.0f},
+  };
+  for (const auto& screen : screens) {
+    game.gameState = screen.state;
+    game.stateTimer = screen.timer;
+    game.soundShown = false;
+    ASSERT_TRUE(runFrame(game, game.previousTime));
+    const SpriteBatch& batch = frameBatch();
+    ASSERT_GE(batch.drawCount, 1);
+    const DrawCommand& prompt = batch.draws[batch.drawCount - 1];
+    EXPECT_EQ(batch.draws[batch.drawCount - 2].texture, screen.picture) << screen.timer;
+    EXPECT_EQ(prompt.texture, test::kPressSpaceTexture) << screen.timer;
+    EXPECT_FLOAT_EQ(prompt.transform.m42, screen.line) << screen.timer;
+
+    postMessage({MessageKind::KeyDown, Key::Mute, false});
+    ASSERT_TRUE(runFrame(game, game.previousTime));
+    const DrawCommand& levels = frameBatch().draws[frameBatch().drawCount - 1];
+    EXPECT_EQ(levels.texture, test::kMutedTexture) << screen.timer;
+    EXPECT_FLOAT_EQ(levels.transform.m42, screen.line) << screen.timer;
+    for (int i = 0; i < frameBatch().drawCount; ++i) {
+      EXPECT_NE(frameBatch().draws[i].texture, test::kPressSpaceTexture) << screen.timer;
+    }
+    postMessage({MessageKind::KeyDown, Key::Mute, false});
+    ASSERT_TRUE(runFrame(game, game.previousTime));
+  }
+  applySoundLevels(SoundLevels{});
+}
+
+TEST_F(FrameLoop, GameOverPromptWaitsUntilAPressWouldStart) {
+  game.gameState = GameState::GameOver;
+  game.stateTimer = 0;
+  for (std::uint32_t now = 16; now < 1100; now += 16) {
+    ASSERT_TRUE(runFrame(game, now));
+    bool prompt = false;
+    for (int i = 0; i < frameBatch().drawCount; ++i) {
+      prompt = prompt || frameBatch().draws[i].texture == test::kPressSpaceTexture;
+    }
+    EXPECT_EQ(prompt, game.stateTimer >= kGameOverHoldMs) << game.stateTimer;
+  }
+}
+
+// A game started from game over: "Get ready" over the empty field until the figure shows.
+TEST_F(FrameLoop, GetReadyStandsWhileTheNewGamesFigureIsHidden) {
+  game.gameState = GameState::GameOver;
+  game.stateTimer = 2000;
+  game.player.invulnerableMs = 4000;
+  game.player.hitPoints = 10;
+  postMessage({MessageKind::KeyDown, Key::Space, false});
+  std::uint32_t now = 16;
+  ASSERT_TRUE(runFrame(game, now));
+  ASSERT_EQ(game.gameState, GameState::Playing);
+  int framesWithGetReady = 0;
+  bool figureSeenWithGetReady = false;
+  for (int frame = 0; frame < 150; ++frame) {
+    now += 16;
+    ASSERT_TRUE(runFrame(game, now));
+    bool getReady = false;
+    for (int i = 0; i < frameBatch().drawCount; ++i) {
+      getReady = getReady || frameBatch().draws[i].texture == test::kGetReadyTexture;
+    }
+    framesWithGetReady += getReady ? 1 : 0;
+    figureSeenWithGetReady = figureSeenWithGetReady || (getReady && game.playerFrameDrawn >= 0);
+    EXPECT_EQ(getReady, game.player.invulnerableMs > 3000) << frame;
+  }
+  EXPECT_EQ(framesWithGetReady, 1000 / 16);
+  EXPECT_FALSE(figureSeenWithGetReady);
+  // The figure of the first game, or of a later life, needs no such word.
+  game.player.invulnerableMs = 4000;
+  ASSERT_TRUE(runFrame(game, now + 16));
+  for (int i = 0; i < frameBatch().drawCount; ++i) {
+    EXPECT_NE(frameBatch().draws[i].texture, test::kGetReadyTexture);
+  }
 }
 
 TEST_F(FrameLoop, SoundLevelsShowOverEverythingForAMomentAndFadeOut) {
@@ -139,10 +228,12 @@ TEST_F(FrameLoop, SoundLevelsShowOverEverythingForAMomentAndFadeOut) {
   for (const Step& step : steps) {
     ASSERT_TRUE(runFrame(game, step.now));
     const SpriteBatch& batch = frameBatch();
-    // The title overlay, then the levels in a blended batch of their own.
+    // The title overlay, then the levels in a blended batch of their own, where the prompt
+    // stands once they are gone.
     const int levels = batch.drawCount - 1;
     if (step.alpha == 0) {
-      EXPECT_EQ(levels, 0) << step.now;
+      ASSERT_EQ(levels, 1) << step.now;
+      EXPECT_EQ(batch.draws[1].texture, test::kPressSpaceTexture) << step.now;
       continue;
     }
     // "Music:" 7, "Effects:" 9.
@@ -179,6 +270,48 @@ TEST_F(FrameLoop, CloseEndsTheLoopBeforeDrawing) {
 TEST_F(FrameLoop, EscapeOnTheTitleEndsTheLoop) {
   postMessage({MessageKind::KeyDown, Key::Escape, false});
   EXPECT_FALSE(runFrame(game, 16));
+}
+
+// The end of the program counts the game in progress; a lost game was counted when it was lost
+// (its score is 0 by then), and a lower score never lowers the best.
+TEST_F(FrameLoop, TheGameInProgressCountsTowardTheBestWhenTheProgramEnds) {
+  const struct {
+    const char* name;
+    GameState state;
+    Message last;  // the message that ends the program
+    std::int32_t score, best, bestAfter;
+  } cases[] = {
+      {"closed mid-game", GameState::Playing, {MessageKind::Close, Key::Other, false}, 42, 30, 42},
+      {"Escape, then closed",
+       GameState::Title,
+       {MessageKind::Close, Key::Other, false},
+       42,
+       30,
+       42},
+      {"Escape twice", GameState::Title, {MessageKind::KeyDown, Key::Escape, false}, 42, 30, 42},
+      {"a lower score", GameState::Playing, {MessageKind::Close, Key::Other, false}, 12, 30, 30},
+      {"after a game over",
+       GameState::GameOver,
+       {MessageKind::KeyDown, Key::Escape, false},
+       0,
+       30,
+       30},
+  };
+  for (const auto& c : cases) {
+    game.gameState = c.state;
+    game.score = c.score;
+    game.bestScore = c.best;
+    postMessage(c.last);
+    EXPECT_FALSE(runFrame(game, game.previousTime + 16)) << c.name;
+    EXPECT_EQ(game.bestScore, c.bestAfter) << c.name;
+    clearMessages();
+  }
+  // A frame that goes on counts nothing yet.
+  game.gameState = GameState::Playing;
+  game.score = 99;
+  game.bestScore = 30;
+  ASSERT_TRUE(runFrame(game, game.previousTime + 16));
+  EXPECT_EQ(game.bestScore, 30);
 }
 
 }  // namespace

@@ -176,10 +176,16 @@ TEST_F(PlayThrough, LosingTheLastLifeEndsTheGameWhereSpaceStartsANewOne) {
   EXPECT_EQ(game.difficulty, 100);
   EXPECT_EQ(game.nextLifeScore, 50);
   EXPECT_EQ(game.player.hitPoints, 10);
-  // The frame that lost the game drew its HUD: one life icon, at alpha 255.
-  const auto icons = draws(test::kPlayerTexture, test::kPlayerTexture);
-  ASSERT_EQ(icons.size(), 1u);
-  EXPECT_EQ(icons[0]->colour, 0xFFFFFFFFu);
+  // The frame that lost the game is the game-over screen's first, all black: no playfield for the
+  // unblended picture at level 0 to cover with a black square.
+  EXPECT_TRUE(draws(test::kBackgroundTexture, test::kBackgroundTexture).empty());
+  EXPECT_TRUE(draws(test::kPlayerTexture, test::kPlayerTexture).empty());
+  for (const DrawCommand* digit : draws(test::kDigitTexture, test::kDigitTexture + 9)) {
+    EXPECT_EQ(digit->colour, 0xFF000000u) << "the scores, still dark";
+  }
+  const auto first = draws(test::kScreenTexture + 2, test::kScreenTexture + 2);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0]->colour, 0u);
   // The game-over picture rises from black.
   ASSERT_TRUE(frame());
   const auto overlay = draws(test::kScreenTexture + 2, test::kScreenTexture + 2);
@@ -198,8 +204,18 @@ TEST_F(PlayThrough, LosingTheLastLifeEndsTheGameWhereSpaceStartsANewOne) {
   const Game over = game;
   EXPECT_FALSE(frameWith(MessageKind::KeyDown, Key::Escape)) << "Escape at game over ends";
 
+  // Space, held since play, starts nothing; a fresh press does, once the scores have shown for a
+  // second.
   game = over;
   clearMessages();
+  ASSERT_TRUE(game.spaceHeld);
+  ASSERT_TRUE(frameWith(MessageKind::KeyDown, Key::Space));
+  EXPECT_EQ(game.gameState, GameState::GameOver);
+  ASSERT_TRUE(frameWith(MessageKind::KeyUp, Key::Space));
+  ASSERT_TRUE(frameWith(MessageKind::KeyDown, Key::Space));
+  EXPECT_EQ(game.gameState, GameState::GameOver) << "too soon";
+  ASSERT_TRUE(frameWith(MessageKind::KeyUp, Key::Space));
+  while (game.stateTimer < 1000) ASSERT_TRUE(frame());
   startPlay();
   EXPECT_EQ(game.lives, 1);
   EXPECT_EQ(game.score, 0);

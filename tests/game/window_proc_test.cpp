@@ -169,9 +169,9 @@ TEST_F(WindowProc, SoundKeysStepTheirLevelsAndShowThem) {
   applySoundLevels(SoundLevels{});
 }
 
-TEST_F(WindowProc, EachLevelIsAboutThreeDecibelsBelowTheNextAndTheTopIsUnity) {
-  EXPECT_EQ(musicVolumeAt(kTopSoundLevel), 64);  // the song exactly as rendered
-  EXPECT_EQ(effectsVolumeAt(kTopSoundLevel), kAudioFullVolume);
+TEST_F(WindowProc, EachLevelIsAboutThreeDecibelsBelowTheNextAndTheTopsAreBalanced) {
+  EXPECT_EQ(musicVolumeAt(kTopSoundLevel), 64);                      // the song exactly as rendered
+  EXPECT_EQ(effectsVolumeAt(kTopSoundLevel), kAudioFullVolume / 2);  // 6 dB under the clips
   EXPECT_EQ(musicVolumeAt(0), 0);
   EXPECT_EQ(effectsVolumeAt(0), 0);
   for (std::int32_t level = 2; level <= kTopSoundLevel; ++level) {
@@ -212,6 +212,67 @@ TEST_F(WindowProc, SpaceThatStartsPlayDoesNotThrowButItsFirstRepeatDoes) {
   windowProc(game, down(Key::Space));  // the auto-repeat of the same press
   EXPECT_EQ(game.spaceRepeatCount, 1);
   EXPECT_EQ(game.throwCount, 1);
+}
+
+// Held keys are known by their missing key-up, not by a repeat mark: a pad's repeats and every
+// brackleton-shot key-down carry none.
+TEST_F(WindowProc, GameOverScreenHoldsUntilAFreshPressAfterASecond) {
+  const struct {
+    const char* name;
+    GameState state;
+    Key key;
+    bool heldSincePlay;
+    std::int32_t stateTimer;
+    GameState after;
+  } cases[] = {
+      {"space held through the last life", GameState::GameOver, Key::Space, true, 5000,
+       GameState::GameOver},
+      {"fresh space too soon", GameState::GameOver, Key::Space, false, 999, GameState::GameOver},
+      {"fresh space after a second", GameState::GameOver, Key::Space, false, 1000,
+       GameState::Playing},
+      {"start held through the last life", GameState::GameOver, Key::Start, true, 20000,
+       GameState::GameOver},
+      {"fresh start too soon", GameState::GameOver, Key::Start, false, 0, GameState::GameOver},
+      {"fresh start after a second", GameState::GameOver, Key::Start, false, 1000,
+       GameState::Playing},
+      // The title starts at once, held or not.
+      {"space held on the title", GameState::Title, Key::Space, true, 0, GameState::Playing},
+      {"start held on the title", GameState::Title, Key::Start, true, 0, GameState::Playing},
+  };
+  for (const auto& c : cases) {
+    game = freshGame();
+    if (c.heldSincePlay) {
+      game.gameState = GameState::Playing;
+      windowProc(game, down(c.key));
+    }
+    game.gameState = c.state;
+    game.stateTimer = c.stateTimer;
+    windowProc(game, down(c.key));
+    EXPECT_EQ(game.gameState, c.after) << c.name;
+    EXPECT_EQ(game.throwCount, c.heldSincePlay && c.key == Key::Space ? 1 : 0) << c.name;
+  }
+}
+
+TEST_F(WindowProc, ReleasingTheHeldKeyLetsTheNextPressStart) {
+  game.gameState = GameState::Playing;
+  windowProc(game, down(Key::Space));
+  game.gameState = GameState::GameOver;  // the last life goes with Space still down
+  for (std::int32_t t = 0; t < 3000; t += 40) {
+    game.stateTimer = t;
+    windowProc(game, down(Key::Space));  // its auto-repeats
+  }
+  EXPECT_EQ(game.gameState, GameState::GameOver);
+  windowProc(game, up(Key::Space));
+  EXPECT_EQ(game.gameState, GameState::GameOver);
+  windowProc(game, down(Key::Space));
+  EXPECT_EQ(game.gameState, GameState::Playing);
+  // A pad's Start held since play does not block Space.
+  game = freshGame();
+  windowProc(game, down(Key::Start));
+  game.gameState = GameState::GameOver;
+  game.stateTimer = 1500;
+  windowProc(game, down(Key::Space));
+  EXPECT_EQ(game.gameState, GameState::Playing);
 }
 
 TEST_F(WindowProc, LastArrowWinsAndEitherReleaseClears) {

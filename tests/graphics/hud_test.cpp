@@ -71,14 +71,14 @@ TEST_F(Hud, CaptionsCountsScoreAndLivesAtTheirPlacesInOrder) {
   const Expected expected[] = {
       {300, 70.0f, 420.0f, 1.0f},  // Killed:
       {12, 171.0f, 420.0f, 1.0f},  // its count, least significant digit first
-      {11, 147.0f, 420.0f, 1.0f},
-      {301, 390.0f, 420.0f, 1.0f},  // Missed:, and 0 leaves its place empty
-      {15, 457.2f, 50.0f, 1.8f},    // the score
-      {30, 50.0f, 50.0f, 0.5f},     // the lives row
+      {11, 147.0f, 420.0f, 1.0f}, {301, 390.0f, 420.0f, 1.0f},  // Missed:
+      {10, 467.0f, 420.0f, 1.0f},                               // and its 0, drawn as one digit
+      {15, 457.2f, 50.0f, 1.8f},                                // the score
+      {30, 50.0f, 50.0f, 0.5f},                                 // the lives row
       {30, 68.0f, 50.0f, 0.5f},
   };
-  ASSERT_EQ(batch.drawCount, 7);
-  for (int i = 0; i < 7; ++i) {
+  ASSERT_EQ(batch.drawCount, 8);
+  for (int i = 0; i < 8; ++i) {
     const DrawCommand& d = batch.draws[i];
     EXPECT_EQ(d.texture, expected[i].texture) << i;
     float x = 0.0f;
@@ -89,6 +89,28 @@ TEST_F(Hud, CaptionsCountsScoreAndLivesAtTheirPlacesInOrder) {
     EXPECT_FLOAT_EQ(d.transform.m11, expected[i].scale) << i;
     EXPECT_FLOAT_EQ(d.transform.m12, 0.0f) << i;
     EXPECT_EQ(d.colour, 0xFFFFFFFFu) << i;
+  }
+}
+
+// The start of every game: each count and the score read 0, none is left blank.
+TEST_F(Hud, ZerosAreDrawnAsZero) {
+  batch.begin(true);
+  drawHud(batch, 0, 0, 0, 1, 10);
+  batch.end();
+  const struct {
+    TextureId texture;
+    float x, y;
+  } expected[] = {{300, 70.0f, 420.0f}, {10, 147.0f, 420.0f}, {301, 390.0f, 420.0f},
+                  {10, 467.0f, 420.0f}, {10, 457.2f, 50.0f},  {30, 50.0f, 50.0f}};
+  ASSERT_EQ(batch.drawCount, 6);
+  for (int i = 0; i < 6; ++i) {
+    const DrawCommand& d = batch.draws[i];
+    EXPECT_EQ(d.texture, expected[i].texture) << i;
+    float x = 0.0f;
+    float y = 0.0f;
+    test::place(d, d.centreX, d.centreY, &x, &y);
+    EXPECT_NEAR(x, expected[i].x, 1e-3f) << i;
+    EXPECT_FLOAT_EQ(y, expected[i].y) << i;
   }
 }
 

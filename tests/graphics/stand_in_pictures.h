@@ -18,6 +18,10 @@ enum StandInTexture : TextureId {
   kMusicTexture = 304,
   kEffectsTexture = 305,
   kMutedTexture = 306,
+  kPressSpaceTexture = 307,
+  kPressSpaceOrATexture = 308,
+  kTapThrowTexture = 309,
+  kGetReadyTexture = 310,
 };
 
 inline void standInPictures() {
@@ -41,6 +45,10 @@ inline void standInPictures() {
   set(musicLabel, kMusicTexture, 104.0f, 40.0f);
   set(effectsLabel, kEffectsTexture, 111.0f, 52.0f);
   set(mutedLabel, kMutedTexture, 100.0f, 42.0f);
+  set(pressSpaceLabel, kPressSpaceTexture, 181.0f, 52.0f);
+  set(pressSpaceOrALabel, kPressSpaceOrATexture, 253.0f, 52.0f);
+  set(tapThrowLabel, kTapThrowTexture, 156.0f, 56.0f);
+  set(getReadyLabel, kGetReadyTexture, 142.0f, 56.0f);
 }
 
 }  // namespace brackleton::test

@@ -93,6 +93,26 @@ TEST_F(ShotTool, StateFileFollowsTheScriptedClockAndKeys) {
             "enemy 57 1018.346 160.000 2 1\nitem 1 23.812 220.474 -1.000 -0.245 3\nsounds 10\n");
 }
 
+// A player still throwing when the last life goes: Space held down (a down line a frame, as the
+// tool writes a held key) from the first frame on, into the corner where the enemies pass. The
+// game-over screen stays for as long as Space is held; let go and press again, and a game
+// starts.
+TEST_F(ShotTool, SpaceHeldThroughTheLastLifeLeavesTheGameOverScreenUp) {
+  std::string script = "frame 0\ndown space\nframe 48\ndown down\ndown left\n";
+  for (int t = 96; t <= 40000; t += 48) script += "down space\nframe " + std::to_string(t) + "\n";
+  // Each frame takes one message: the last few wait, so a few frames let them through.
+  script += "run 40048 40240 48\nstate " + file("held.txt") + "\n";
+  script += "up space\nrun 40288 40480 48\ndown space\nrun 40528 40720 48\n";
+  script += "state " + file("pressed.txt") + "\n";
+  ASSERT_EQ(run(script), 0) << errors;
+  const std::string held = read(file("held.txt"));
+  ASSERT_EQ(held.rfind("gameState -1\n", 0), 0u) << held;
+  const int timer = std::stoi(held.substr(held.find("stateTimer ") + 11));
+  EXPECT_GT(timer, 1000) << "the game-over screen has been up for a while, Space held all along";
+  const std::string pressed = read(file("pressed.txt"));
+  EXPECT_EQ(pressed.rfind("gameState 0\n", 0), 0u) << pressed;
+}
+
 TEST_F(ShotTool, RunStopsAtTheLastReadingNotPastIt) {
   ASSERT_EQ(run("run 0 100 30\nstate " + file("s.txt") + "\n"), 0) << errors;
   EXPECT_NE(read(file("s.txt")).find("frameTime 90\n"), std::string::npos);
@@ -146,17 +166,21 @@ TEST_F(ShotTool, ShotsShowTheTitleAndThePlayfield) {
   const std::vector<std::uint32_t> playing = picture(file("playing.png"));
   ASSERT_FALSE(title.empty());
   ASSERT_FALSE(playing.empty());
-  // The title is 400 x 400 in the middle at full brightness, black around it.
+  // The title is 400 x 400 in the middle at full brightness, black around it but for how to
+  // start, in the band below.
   int lit = 0;
+  int litPrompt = 0;
   int litOutside = 0;
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
       const bool inside = x >= 120 && x < 520 && y >= 40 && y < 440;
+      const bool prompt = x >= 240 && x < 400 && y >= 440;
       const bool black = (title[static_cast<std::size_t>(y * 640 + x)] & 0xFFFFFF) == 0;
-      if (!black) ++(inside ? lit : litOutside);
+      if (!black) ++(inside ? lit : prompt ? litPrompt : litOutside);
     }
   }
   EXPECT_GT(lit, 400 * 400 / 4);
+  EXPECT_GT(litPrompt, 300);
   EXPECT_EQ(litOutside, 0);
   EXPECT_NE(title, playing);
 }

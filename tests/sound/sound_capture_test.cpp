@@ -225,8 +225,8 @@ TEST_F(SoundCapture, TwoLoudSoundsTogetherNeverReachFullScale) {
   ASSERT_LT(firstSound(out), out.size()) << "nothing was heard";
   int peak = 0;
   for (std::int16_t s : out) peak = std::max(peak, std::abs(int{s}));
-  EXPECT_LT(peak, 32767);
-  EXPECT_GT(peak, 30000) << "turned down no further than needed";
+  EXPECT_LE(peak, 29204) << "-1 dBFS";
+  EXPECT_GT(peak, 27000) << "turned down no further than needed";
 }
 
 }  // namespace

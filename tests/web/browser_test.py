@@ -9,8 +9,13 @@ the first key must start the audio (the page's AudioContext "running"), and the 
 must be SONG as MXM (the desktop's mxm) renders it, byte for byte, and not silent; Space
 must start play and Escape, twice, end the game with the page still answering: a key then
 starts the game again, and a file in the saved files' folder has survived, as has the game's
-settings file, written at a music key. No error may reach the console. Prints the time to the
-first frame and the frame times it saw; nothing timed is a condition.
+settings file, written at a music key. A hidden page (its animation frames held back, as a
+browser does) pauses play, and the first frame back advances one frame: the new game's figure
+still blinks after 4 s hidden. Then, in a fresh browser: at a slow connection's speed the page
+shows a loading line with progress; at every size in LAYOUTS the key line and the buttons are
+in view; the touch controls' Mute mutes. Under a security policy that refuses WebAssembly the
+page says so. No error may reach the console. Prints the time to
+the first frame and the frame times it saw; nothing timed is a condition.
 
 --broken first breaks a copy of the page (its WebAssembly cut short): the test must then
 fail, and this run passes only if it does. --screenshot also saves the page, a moment into
@@ -61,11 +66,38 @@ class SetupFailure(Exception):
 FRAME_TIMER = """
 window.__frames = [];
 const realRequest = window.requestAnimationFrame.bind(window);
+// A hidden tab gets no animation frames: __hidePage holds them back, as a browser does, and
+// says the page is hidden; __showPage lets `frames` of them run (all, when not given).
+window.__held = [];
+window.__holding = false;
+window.__framesLeft = Infinity;
 window.requestAnimationFrame = function (callback) {
-  return realRequest(function (stamp) {
+  // A frame asked for before the page was hidden waits too, as in a browser.
+  const timed = function (stamp) {
+    if (window.__holding) { window.__held.push(timed); return; }
     const start = performance.now();
     try { callback(stamp); } finally { window.__frames.push([start, performance.now() - start]); }
-  });
+    if (--window.__framesLeft <= 0) window.__holding = true;
+  };
+  return realRequest(timed);
+};
+let pageHidden = false;
+Object.defineProperty(document, "hidden", { configurable: true, get: () => pageHidden });
+Object.defineProperty(document, "visibilityState", { configurable: true,
+  get: () => pageHidden ? "hidden" : "visible" });
+window.__hidePage = function () {
+  window.__holding = true;
+  pageHidden = true;
+  document.dispatchEvent(new Event("visibilitychange"));
+};
+window.__showPage = function (frames) {
+  pageHidden = false;
+  document.dispatchEvent(new Event("visibilitychange"));
+  window.__framesLeft = frames || Infinity;
+  window.__holding = false;
+  const held = window.__held;
+  window.__held = [];
+  held.forEach(f => realRequest(f));
 };
 """
 
@@ -271,6 +303,35 @@ def play(web_dir, title_png, mxm, song_file, work, screenshot=None):
         page.key(" ", "Space", 32)
         if not poll(10, lambda: different_pixels(page.canvas(), title) > 30720):
             raise Failure("Space did not start play")
+        # A hidden page pauses play, and the first frame back advances one frame, not the time
+        # away. A new game's figure blinks for its first 3 s of play: hidden for 4 s early in them,
+        # the game must still show him blinking after it, where a game that jumped ahead by the
+        # time away shows him steady.
+        time.sleep(0.3)
+        page.evaluate("window.__hidePage()")
+        time.sleep(4)
+
+        def figure(picture):
+            w, h = picture.size
+            return picture.crop((0, h * 170 // 480, w * 120 // 640, h * 290 // 480))
+        samples = []
+        for _ in range(12):
+            count = page.evaluate("window.__frames.length")
+            page.evaluate("window.__showPage(1)")
+            if not poll(5, lambda: page.evaluate(f"window.__frames.length > {count}")):
+                raise Failure("no frame after the page was shown again")
+            samples.append(figure(page.canvas()))
+            time.sleep(0.05)
+        page.evaluate("window.__showPage()")
+        toggled = max(different_pixels(a, b) for a in samples for b in samples)
+        print(f"{NAME}: after 4 s hidden the figure's place changed by up to {toggled} pixels "
+              "over the next 12 frames")
+        if toggled < 1500:
+            for n, picture in enumerate(samples):
+                picture.save(os.path.join(work, f"figure_{n}.png"))
+            raise Failure("the figure no longer blinks after a hidden page: the game ran on by the "
+                          f"time away (its place changed by up to {toggled} pixels; seen: {work})")
+
         if screenshot:
             page.key(" ", "Space", 32)
             page.key("ArrowUp", "ArrowUp", 38)
@@ -301,6 +362,9 @@ def play(web_dir, title_png, mxm, song_file, work, screenshot=None):
         if not poll(10, lambda: "Thanks for playing" in message(page)):
             raise Failure(f"Escape on the title did not end the game; the page says: {message(page)}")
         frames = page.evaluate("window.__frames")
+        # The game's end counted the game left with Escape toward the best (a score of 0 leaves
+        # the file as it was): what must survive is the file as the game left it.
+        settings = page.evaluate(READ_SETTINGS)
 
         # A key plays again: the page starts afresh, the title first, the saved file still there.
         time.sleep(0.5)
@@ -333,6 +397,122 @@ def play(web_dir, title_png, mxm, song_file, work, screenshot=None):
         server.shutdown()
 
 
+# Sizes the page must fit, from the narrowest phone up: (width, height, a touch screen).
+LAYOUTS = [(320, 568, True), (390, 844, True), (800, 600, False), (320, 480, False)]
+IN_VIEW = """(() => {
+  const w = window.innerWidth, h = window.innerHeight;
+  const inside = id => { const r = document.getElementById(id).getBoundingClientRect();
+    return r.width > 0 && r.left >= 0 && r.top >= 0 && r.right <= w && r.bottom <= h; };
+  const keys = document.getElementById("keys");
+  const canvas = document.getElementById("canvas").getBoundingClientRect();
+  return { keys: inside("keys") && keys.scrollWidth <= keys.clientWidth,
+           full: inside("full"), mute: inside("mute"),
+           touch: document.body.classList.contains("touch"),
+           overlap: canvas.bottom > keys.getBoundingClientRect().top + 1 };
+})()"""
+
+
+def layouts_and_touch(web_dir, work):
+    """The page loading at a slow connection's speed, then at each of LAYOUTS: the key line and
+    the full-screen button in view, the touch controls' Mute mutes."""
+    server = serve(web_dir)
+    profile = os.path.join(work, "profile-layouts")
+    os.mkdir(profile)
+    chromium, socket_url = start_chromium(profile)
+    try:
+        page = Page(socket_url)
+        for domain in ("Runtime", "Log", "Page", "Network"):
+            page.call(f"{domain}.enable")
+        page.call("Emulation.setFocusEmulationEnabled", enabled=True)
+        page.call("Page.addScriptToEvaluateOnNewDocument", source=FRAME_TIMER)
+        url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+        # About 2 Mbit/s: the WebAssembly takes seconds, and the page says how far it has come.
+        page.call("Network.emulateNetworkConditions", offline=False, latency=50,
+                  downloadThroughput=250_000, uploadThroughput=250_000)
+        page.call("Emulation.setDeviceMetricsOverride", width=800, height=600,
+                  deviceScaleFactor=1, mobile=False)
+        page.call("Page.navigate", url=url)
+        seen = set()
+        deadline = time.time() + 60
+        while time.time() < deadline and not page.evaluate("window.__frames.length > 0"):
+            text = page.evaluate("(() => { const l = document.getElementById('loading');"
+                                 " return l && !l.hidden ? l.textContent : ''; })()")
+            if "%" in text:
+                seen.add(text)
+            time.sleep(0.1)
+        page.call("Network.emulateNetworkConditions", offline=False, latency=0,
+                  downloadThroughput=-1, uploadThroughput=-1)
+        if len(seen) < 3:
+            raise Failure(f"while loading the page showed no progress line, or hardly moved: {sorted(seen)}")
+        if page.evaluate("!document.getElementById('loading').hidden"):
+            raise Failure("the loading line stays after the game started")
+        print(f"{NAME}: loading at 2 Mbit/s showed {len(seen)} steps of progress")
+
+        for width, height, touch in LAYOUTS:
+            page.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                      deviceScaleFactor=1, mobile=touch)
+            page.call("Emulation.setTouchEmulationEnabled", enabled=touch)
+            if touch:
+                page.evaluate("document.body.classList.add('touch')")
+            time.sleep(0.3)
+            view = page.evaluate(IN_VIEW)
+            if not (view["keys"] and view["full"] and (view["mute"] or not touch)) or view["overlap"]:
+                raise Failure(f"at {width} x {height}{' (touch)' if touch else ''} not all in view: {view}")
+        print(f"{NAME}: the key line and the buttons are in view at "
+              + ", ".join(f"{w} x {h}" for w, h, _ in LAYOUTS))
+
+        # The touch controls' Mute: the game mutes, and keeps it in its settings file.
+        page.call("Emulation.setDeviceMetricsOverride", width=390, height=844,
+                  deviceScaleFactor=1, mobile=True)
+        page.call("Emulation.setTouchEmulationEnabled", enabled=True)
+        page.evaluate("document.body.classList.add('touch')")
+        time.sleep(0.3)
+        box = page.evaluate("(() => { const r = document.querySelector('#mute div')"
+                            ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+        for kind in ("touchStart", "touchEnd"):
+            page.call("Input.dispatchTouchEvent", type=kind,
+                      touchPoints=[] if kind == "touchEnd" else [{"x": box[0], "y": box[1]}])
+        if not poll(5, lambda: "muted 1" in page.evaluate(READ_SETTINGS)):
+            raise Failure(f"the touch Mute did not mute: {page.evaluate(READ_SETTINGS)}")
+        print(f"{NAME}: the touch controls' Mute mutes")
+        page.call("Runtime.evaluate", expression="1")
+        if page.errors:
+            raise Failure("errors reached the console:\n  " + "\n  ".join(page.errors))
+    finally:
+        stop_chromium(chromium)
+        server.shutdown()
+
+
+def policy_refusal(web_dir, work):
+    """A copy of the page under a security policy that refuses WebAssembly: the page must say
+    so, and not offer a reload that cannot help."""
+    copy = os.path.join(work, "web-policy")
+    shutil.copytree(web_dir, copy)
+    index = os.path.join(copy, "index.html")
+    html = open(index, encoding="utf-8").read()
+    policy = ('<meta http-equiv="Content-Security-Policy" '
+              'content="script-src \'self\' \'unsafe-inline\'">')
+    open(index, "w", encoding="utf-8").write(html.replace("<head>", "<head>\n" + policy, 1))
+    server = serve(copy)
+    profile = os.path.join(work, "profile-policy")
+    os.mkdir(profile)
+    chromium, socket_url = start_chromium(profile)
+    try:
+        page = Page(socket_url)
+        page.call("Runtime.enable")
+        page.call("Page.enable")
+        page.call("Page.navigate", url=f"http://127.0.0.1:{server.server_address[1]}/index.html")
+        if not poll(30, lambda: message(page) != "nothing"):
+            raise Failure("under a policy that refuses WebAssembly the page says nothing")
+        said = message(page)
+        if "security policy" not in said or "reloading will not help" not in said:
+            raise Failure(f"under a policy that refuses WebAssembly the page says: {said}")
+        print(f"{NAME}: under a policy that refuses WebAssembly the page says: {said}")
+    finally:
+        stop_chromium(chromium)
+        server.shutdown()
+
+
 def message(page):
     text = page.evaluate("(() => { const m = document.getElementById('message');"
                          " return m && !m.hidden ? m.textContent : ''; })()")
@@ -360,6 +540,9 @@ def main(args):
         web_dir = copy
     try:
         play(web_dir, title_png, mxm, song, work, screenshot)
+        if not broken:
+            layouts_and_touch(web_dir, work)
+            policy_refusal(web_dir, work)
     except SetupFailure as failure:
         print(f"{NAME}: {failure}", file=sys.stderr)
         return 1

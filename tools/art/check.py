@@ -25,6 +25,10 @@ PICTURES = {
     "music": (104, 40, KEYED),
     "effects": (111, 52, KEYED),
     "muted": (100, 42, KEYED),
+    "press_space": (181, 52, KEYED),
+    "press_space_or_a": (253, 52, KEYED),
+    "tap_throw": (156, 56, KEYED),
+    "get_ready": (142, 56, KEYED),
     "icon": (32, 32, KEYED),
 }
 
@@ -140,7 +144,8 @@ def check(directory):
         if (0, 0, 0) in decoded["gameover"][0]:
             faults.append("gameover: has exactly black, which the colour key would punch out")
     for name in [f"digit{i}" for i in range(10)] + ["killed", "missed", "score", "best", "music",
-                                                        "effects", "muted"]:
+                                                        "effects", "muted", "press_space",
+                                                        "press_space_or_a", "tap_throw", "get_ready"]:
         if name in decoded and RED not in decoded[name][0]:
             faults.append(f"{name}: not lettered in the game red")
     return faults

@@ -83,6 +83,13 @@ CAPTIONS = {
     "music": ("Music:", 104, 40),
     "effects": ("Effects:", 111, 52),
     "muted": ("Muted", 100, 42),
+    # How to start, under the title, the credits and the game-over picture; "or A" once a pad is
+    # plugged in, "Tap Throw" in a page on a touch screen. "Get ready" stands in the field while
+    # the figure of a new game is still hidden.
+    "press_space": ("Press Space", 181, 52),
+    "press_space_or_a": ("Press Space or A", 253, 52),
+    "tap_throw": ("Tap Throw", 156, 56),
+    "get_ready": ("Get ready", 142, 56),
 }
 
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Prints the CPU seconds the real game spends per wall second while playing, in a window on a
 # virtual display (Xvfb with openbox): answers No to the question, starts play with Space, lets
-# it run, then closes the window.
-#   tools/pace/cpu_in_play.sh GAME [SECONDS]
+# it run, then closes the window. With "minimised" the window is minimised once play has started,
+# and the figure is what the game costs while nobody sees it.
+#   tools/pace/cpu_in_play.sh GAME [SECONDS] [minimised]
 set -euo pipefail
 game=$1
 seconds=${2:-10}
+minimised=${3:-}
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -46,6 +48,12 @@ sleep 1
 xdotool search --name '^Brackleton$' windowactivate --sync >/dev/null 2>&1 || true
 xdotool key space
 sleep 1
+where="in play"
+if [ "$minimised" = minimised ]; then
+  xdotool search --name '^Brackleton$' windowminimize >/dev/null 2>&1 || true
+  sleep 1
+  where="minimised in play"
+fi
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -57,8 +65,8 @@ end_game=$(cpu "$game_pid")
 end_x=$(cpu "$xvfb_pid")
 end_wall=$(date +%s.%N)
 awk -v g=$((end_game - start_game)) -v x=$((end_x - start_x)) -v t="$ticks" -v a="$start_wall" \
-  -v b="$end_wall" 'BEGIN {
-    printf "%.3f CPU seconds per wall second in play (the game; the X server %.3f)\n",
-      g / t / (b - a), x / t / (b - a) }'
+  -v b="$end_wall" -v w="$where" 'BEGIN {
+    printf "%.3f CPU seconds per wall second %s (the game; the X server %.3f)\n",
+      g / t / (b - a), w, x / t / (b - a) }'
 xdotool key alt+F4
 wait "$timeout_pid" 2>/dev/null || true

@@ -2,8 +2,9 @@
 # Plays the real game in a window on a virtual display (Xvfb with openbox) with SDL's disk
 # audio driver, throwing every quarter second while walking up and down, and counts the
 # samples of the output at full scale (32767 or -32768): how often the sound effects clip over
-# the music. Prints the peak, the full-scale samples, the bursts they come in and the seconds
-# they fall in. The settings folder is a fresh one, so the default levels are measured.
+# the music. Prints the peak (and in dBFS), the full-scale samples, the bursts they come in and
+# the seconds they fall in, and the longest run of equal samples within 1 dB of the peak (a
+# limiter that holds the wave flat against its ceiling). The settings folder is a fresh one, so the default levels are measured.
 #   tools/sounds/clipping_in_play.sh GAME [SECONDS] [OUT.raw]
 set -euo pipefail
 game=$1
@@ -84,6 +85,20 @@ for i in full:
 seconds = sorted({b[0] // rate for b in bursts})
 print(f"{len(samples) // 2 / rate:.1f} s captured; peak {peak} "
       f"({20 * math.log10(max(peak, 1) / 32768):.2f} dBFS); {len(full)} samples at full scale")
+# A flat top: one channel holding one value, within 1 dB of the peak, frame after frame.
+near = peak / 10 ** (1 / 20)
+longest, where = 0, 0
+for channel in (0, 1):
+    run = 0
+    for i in range(channel, len(samples), 2):
+        if abs(samples[i]) >= near and i >= 2 and samples[i] == samples[i - 2]:
+            run += 1
+            if run + 1 > longest:
+                longest, where = run + 1, i // 2
+        else:
+            run = 0
+print(f"longest run of equal samples within 1 dB of the peak: {longest} frames"
+      + (f" (ending at {where / rate:.2f} s)" if longest else ""))
 if bursts:
     sizes = [b[2] for b in bursts]
     print(f"{len(bursts)} bursts of {min(sizes)} to {max(sizes)} samples, in seconds {seconds}")
