@@ -20,9 +20,10 @@ PLAY_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-m
   libgl1-mesa-dri libegl1 libgles2 libcli11-dev)
 # What making the Debian package and the Windows zip needs.
 PACKAGE_PACKAGES=(dpkg-dev file g++-mingw-w64-x86-64-win32 lintian appstream)
-# What the tests need besides: GoogleTest, a virtual display, pictures, sound, the sanitizers'
-# and valgrind's checks, a clean Debian root and Wine for the packages.
-TEST_PACKAGES=(libgtest-dev zlib1g-dev xvfb xauth xdotool openbox imagemagick sox valgrind
+# What the tests need besides: GoogleTest, the layout check (Python, clang-format), a virtual
+# display, pictures, sound, the sanitizers' and valgrind's checks, a clean Debian root and Wine
+# for the packages.
+TEST_PACKAGES=(libgtest-dev zlib1g-dev python3 clang-format xvfb xauth xdotool openbox imagemagick sox valgrind
   debootstrap desktop-file-utils wine64 libopenmpt-dev libxmp-dev libfftw3-dev)
 # What the web page needs: emscripten (and the SDL sources, unpacked with dpkg-dev); what
 # playing it in the browser test needs: Chromium, and Debian's Python with a WebSocket client
@@ -48,7 +49,7 @@ install_missing() {
 
 # What the quick loop needs: building and GoogleTest, nothing run as root. The peers
 # (libopenmpt, libxmp, FFTW) add the comparison's tests where they are installed.
-CHECK_PACKAGES=("${PLAY_PACKAGES[@]}" libgtest-dev zlib1g-dev)
+CHECK_PACKAGES=("${PLAY_PACKAGES[@]}" libgtest-dev zlib1g-dev python3 clang-format)
 
 # require_present PACKAGE...: names what is missing, with the command that installs it, and
 # stops; installs nothing.
