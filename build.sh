@@ -3,6 +3,9 @@
 #   ./build.sh play     build and start the game
 #   ./build.sh test     build at -O3 and with sanitizers, warnings as errors; run every test
 #                       (the packages' too)
+#   ./build.sh check    the quick loop: installs nothing (names what is missing), builds with
+#                       tests, runs every test that needs no display, package build, browser or
+#                       corpus (a few minutes from cold on two cores)
 #   ./build.sh build    build the plain configuration only
 #   ./build.sh package  build the Debian package and the Windows zip into build/package
 #   ./build.sh web      build the game as a web page into build/web
@@ -17,9 +20,10 @@ PLAY_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-m
   libgl1-mesa-dri libegl1 libgles2 libcli11-dev)
 # What making the Debian package and the Windows zip needs.
 PACKAGE_PACKAGES=(dpkg-dev file g++-mingw-w64-x86-64-win32 lintian appstream)
-# What the tests need besides: GoogleTest, a virtual display, pictures, sound, the sanitizers'
-# and valgrind's checks, a clean Debian root and Wine for the packages.
-TEST_PACKAGES=(libgtest-dev zlib1g-dev xvfb xauth xdotool openbox imagemagick sox valgrind
+# What the tests need besides: GoogleTest, the layout check (Python, clang-format), a virtual
+# display, pictures, sound, the sanitizers' and valgrind's checks, a clean Debian root and Wine
+# for the packages.
+TEST_PACKAGES=(libgtest-dev zlib1g-dev python3 clang-format xvfb xauth xdotool openbox imagemagick sox valgrind
   debootstrap desktop-file-utils wine64 libopenmpt-dev libxmp-dev libfftw3-dev)
 # What the web page needs: emscripten (and the SDL sources, unpacked with dpkg-dev); what
 # playing it in the browser test needs: Chromium, and Debian's Python with a WebSocket client
@@ -41,6 +45,23 @@ install_missing() {
   echo "Installing: ${missing[*]}"
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# What the quick loop needs: building and GoogleTest, nothing run as root. The peers
+# (libopenmpt, libxmp, FFTW) add the comparison's tests where they are installed.
+CHECK_PACKAGES=("${PLAY_PACKAGES[@]}" libgtest-dev zlib1g-dev python3 clang-format)
+
+# require_present PACKAGE...: names what is missing, with the command that installs it, and
+# stops; installs nothing.
+require_present() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  echo "Missing: ${missing[*]}" >&2
+  echo "Install them with: sudo apt-get install ${missing[*]}  (or run ./build.sh test once)" >&2
+  exit 1
 }
 
 # The Windows build fetches the SDL libraries' Debian sources with apt-get source, from the
@@ -99,6 +120,13 @@ case "${1:-}" in
     configure_and_build build/release
     exec build/release/game/brackleton
     ;;
+  check)
+    require_present "${CHECK_PACKAGES[@]}"
+    configure_and_build build/check -DBRACKLETON_TESTS=ON -DBRACKLETON_WERROR=ON
+    # A real window (label display) and the corpus (fetched from the archive) are the test
+    # command's alone.
+    run_tests build/check -LE display -E '^corpus_'
+    ;;
   build)
     install_missing "${PLAY_PACKAGES[@]}"
     configure_and_build build/release
@@ -150,7 +178,7 @@ case "${1:-}" in
     fuzz_run "${FUZZ_SECONDS:-1800}"
     ;;
   *)
-    echo "usage: $0 play|test|build|package|web|fuzz|corpus" >&2
+    echo "usage: $0 play|test|check|build|package|web|fuzz|corpus" >&2
     exit 2
     ;;
 esac
