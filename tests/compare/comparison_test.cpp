@@ -17,6 +17,7 @@
 
 #include "modfile/module_reader.h"
 #include "modplayer/loader.h"
+#include "modplayer/module_format.h"
 #include "tools/compare/measures.h"
 #include "tools/compare/renderings.h"
 #include "tools/compare/rules.h"
@@ -117,7 +118,9 @@ TEST(Comparison, ArpeggioOrderIsANamedRule) {
   ASSERT_GT(r.differences.size(), 4u) << Describe(r, true);
   for (const Difference& d : r.differences) {
     EXPECT_EQ(d.measure, "pitch");
-    EXPECT_NE(d.rule.find("arpeggio"), std::string::npos) << d.rule;
+    if (d.oursToAnswer()) {
+      EXPECT_NE(d.rule.find("arpeggio"), std::string::npos) << d.rule;
+    }
     EXPECT_TRUE((d.row >= 0 && d.row < 8) || (d.row >= 16 && d.row < 24)) << d.row;
   }
 }
@@ -134,7 +137,9 @@ TEST(Comparison, ANoteSlidBelowXmPlayersPeriodsIsANamedRule) {
   EXPECT_EQ(r.unexplained(), 0) << Describe(r, true);
   ASSERT_GT(r.differences.size(), 0u) << Describe(r, true);
   for (const Difference& d : r.differences) {
-    EXPECT_NE(d.rule.find("72 semitones"), std::string::npos) << d.rule;
+    if (d.oursToAnswer()) {
+      EXPECT_NE(d.rule.find("72 semitones"), std::string::npos) << d.rule;
+    }
     EXPECT_TRUE(d.row >= 1 && d.row < 16) << d.row;
   }
 }
@@ -159,7 +164,7 @@ TEST(Comparison, StepsOnAWaveHeldOffZeroAreANamedRule) {
     const xm::Module m = OneChannel(square(half), cells);
     std::vector<Difference> differences;
     for (const auto& r : rows) differences.push_back({"pitch", 0, r.first, 0, -1, 1, 2, ""});
-    Explain(m, differences);
+    Explain(m, kRulesMxm, {}, differences);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const bool named = differences[i].rule.find("held off zero") != std::string::npos;
       EXPECT_EQ(named, thumps && rows[i].second) << "half " << half << ", row " << rows[i].first;
@@ -181,7 +186,7 @@ TEST(Comparison, APanBesideAnEffectIsNamedWhileTheChannelHoldsIt) {
       {24, false}, {25, false}, {27, true}, {28, false}, {31, false}};
   std::vector<Difference> differences;
   for (const auto& r : rows) differences.push_back({"balance", 0, r.first, 0, 1, 0.6, 0.5, ""});
-  Explain(m, differences);
+  Explain(m, kRulesMxm, {}, differences);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const bool named = differences[i].rule.find("Cx sets the pan") != std::string::npos;
     EXPECT_EQ(named, rows[i].second) << "row " << rows[i].first;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <regex>
 
+#include "modplayer/module_format.h"
 #include "xm/off_centre_steps.h"
 #include "xm/sample_rates.h"
 #include "xm/volume_column_pans.h"
@@ -100,10 +102,14 @@ bool FractionalTicks(const xm::Module& m) {
   return false;
 }
 
+// Whether a rule describes the MXM rules, or holds under any rules.
+enum Scope : bool { kAnyRules = false, kMxmRules = true };
+
 struct Rule {
   const char* measure;  // the measure it explains, or "" for any
   const char* text;
   std::function<bool(const Context&)> applies;
+  Scope scope = kMxmRules;
 };
 
 const std::vector<Rule>& Rules() {
@@ -212,12 +218,12 @@ const std::vector<Rule>& Rules() {
       {"",
        "a note slid more than 72 semitones below C-4 goes on down, unheard, where XM players' "
        "periods wrap round to silence and then ever higher pitches",
-       [](const Context& x) { return At(x.wrappedSlides, x.d); }},
+       [](const Context& x) { return At(x.wrappedSlides, x.d); }, kAnyRules},
       {"pitch",
        "the replayer changes a voice at a tick's first frame, a note for the one sounding or a "
        "volume for the last, where XM players glide over about 6 ms: on a wave held off zero "
        "that long, each change steps, a thump that can outweigh the note's pitch in a short row",
-       [](const Context& x) { return x.d.channel >= 0 && At(x.offCentreSteps, x.d); }},
+       [](const Context& x) { return x.d.channel >= 0 && At(x.offCentreSteps, x.d); }, kAnyRules},
       {"row order", "entering a new order clears every channel's pattern loop row and count (E6x)",
        [](const Context& x) {
          // The pattern the song left: the one before the order our player went to.
@@ -253,18 +259,111 @@ const char* const kQuietVolumeRule =
     "from 0 to 64, each rounded down: a quiet tick (30 dB or more below the song's loudest) "
     "plays up to a step apart, or silent where an envelope rises from 0";
 
-void Explain(const xm::Module& module, std::vector<Difference>& differences) {
+ImportWarning ParseWarning(const std::string& line) {
+  static const std::regex place(
+      R"((.*) \(order (\d+), row (\d+)(?:, channel (\d+))?(?:; (\d+) places)?\)$)");
+  static const std::regex times(R"((.*) \(\d+ times\)$)");
+  ImportWarning w;
+  std::smatch m;
+  if (std::regex_match(line, m, place)) {
+    w.text = m[1];
+    w.placed = true;
+    w.order = std::stoi(m[2]);
+    w.row = std::stoi(m[3]);
+    w.channel = m[4].matched ? std::stoi(m[4]) - 1 : -1;
+    w.places = m[5].matched ? std::stoi(m[5]) : 1;
+  } else if (std::regex_match(line, m, times)) {
+    w.text = m[1];
+  } else {
+    w.text = line;
+  }
+  return w;
+}
+
+std::string WarnedAbout(const std::string& warning) {
+  return "mxm import warned: " + warning;
+}
+
+namespace {
+
+// Whether two cells hold the same commands: the effect (an extended one with its
+// sub-command) and the volume column's command, each where present.
+bool Alike(const xm::Cell& a, const xm::Cell& b) {
+  const auto effect = [](const xm::Cell& c) {
+    return c.effect == xm::kExtendedCommand ? 0x100 | (c.parameter >> 4)
+                                            : (c.effect == 0 && c.parameter == 0 ? -1 : c.effect);
+  };
+  const auto volume = [](const xm::Cell& c) {
+    return c.volume >= 0x10 && c.volume <= 0x50 ? 1 : c.volume >> 4;
+  };
+  const bool anything = effect(a) >= 0 || volume(a) != 0 || a.note == xm::kKeyOff;
+  return anything && effect(a) == effect(b) && volume(a) == volume(b) &&
+         (a.note == xm::kKeyOff) == (b.note == xm::kKeyOff);
+}
+
+const xm::Cell* CellAt(const xm::Module& m, int order, int row, int channel) {
+  if (order < 0 || static_cast<std::size_t>(order) >= m.orders.size()) return nullptr;
+  const std::size_t p = m.orders[static_cast<std::size_t>(order)];
+  if (p >= m.patterns.size() || row < 0 || row >= m.patterns[p].rowCount || channel < 0 ||
+      channel >= m.channels)
+    return nullptr;
+  return &m.patterns[p].at(row, channel, m.channels);
+}
+
+// Whether a warning of mxm import explains the difference: at its first place (or the rows
+// its commands act on after it), or, where it names several places, at a cell of the same
+// commands as the first; a warning about an instrument where the channel played it.
+bool Explains(const ImportWarning& w, const Context& x) {
+  const Difference& d = x.d;
+  if (w.placed) {
+    if (d.order == w.order && d.row >= w.row && d.row <= w.row + kLookBack &&
+        (w.channel < 0 || d.channel < 0 || d.channel == w.channel))
+      return true;
+    if (w.places < 2) return false;
+    for (int c = w.channel < 0 ? 0 : w.channel;
+         c < (w.channel < 0 ? x.module.channels : w.channel + 1); ++c) {
+      const xm::Cell* first = CellAt(x.module, w.order, w.row, c);
+      if (first != nullptr && x.any(w.channel < 0 ? -1 : d.channel,
+                                    [&](const xm::Cell& cell) { return Alike(*first, cell); }))
+        return true;
+    }
+    return false;
+  }
+  static const std::regex instrument(R"(^instrument (\d+)\b.*)");
+  std::smatch m;
+  if (std::regex_match(w.text, m, instrument) && d.channel >= 0) {
+    const auto n = static_cast<std::uint8_t>(std::stoi(m[1]));
+    return x.any(
+        d.channel, [&](const xm::Cell& c) { return c.instrument == n; }, 64);
+  }
+  return false;
+}
+
+}  // namespace
+
+void Explain(const xm::Module& module, int rules, const std::vector<std::string>& warnings,
+             std::vector<Difference>& differences) {
   const std::vector<xm::Place> wrappedSlides = xm::WrappedSlides(module);
   const std::vector<xm::Place> offCentreSteps = xm::OffCentreSteps(module);
   const std::vector<xm::Place> heldPans = xm::PansBesideAnEffectHeld(module);
+  std::vector<ImportWarning> parsed;
+  for (const std::string& line : warnings) parsed.push_back(ParseWarning(line));
   for (Difference& difference : differences) {
     // A row-order difference is reported at the row our player went to; look at its pattern.
-    if (!difference.rule.empty()) continue;
+    if (!difference.rule.empty() || !difference.oursToAnswer()) continue;
     const Context context{module, difference, wrappedSlides, offCentreSteps, heldPans};
     for (const Rule& rule : Rules()) {
+      if (rule.scope == kMxmRules && rules != kRulesMxm) continue;
       if (rule.measure[0] != 0 && difference.measure != rule.measure) continue;
       if (rule.applies(context)) {
         difference.rule = rule.text;
+        break;
+      }
+    }
+    if (!difference.rule.empty()) continue;
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+      if (Explains(parsed[i], context)) {
+        difference.rule = WarnedAbout(warnings[i]);
         break;
       }
     }
