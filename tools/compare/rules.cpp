@@ -15,6 +15,29 @@ namespace {
 
 constexpr int kLookBack = 4;  // rows before the difference whose commands still act
 
+bool Extended(const xm::Cell& c, unsigned x) {
+  return c.effect == xm::kExtendedCommand && (c.parameter >> 4) == x;
+}
+bool FastVibrato(const xm::Cell& c) {
+  return (c.effect == 0x4 && (c.parameter >> 4) > 7) ||
+         ((c.volume >> 4) == 0xA && (c.volume & 15) > 7);
+}
+bool Arpeggio(const xm::Cell& c) {
+  return c.effect == 0x0 && c.parameter != 0;
+}
+bool KeyOff(const xm::Cell& c) {
+  return c.note == xm::kKeyOff || c.effect == 0x14;
+}
+bool InstrumentAlone(const xm::Cell& c) {
+  return c.note == 0 && c.instrument != 0;
+}
+bool TonePortamento(const xm::Cell& c) {
+  return c.effect == 0x3 || c.effect == 0x5 || (c.volume >> 4) == 0xF;
+}
+bool PlainNote(const xm::Cell& c) {
+  return c.note != 0 && c.note != xm::kKeyOff && !TonePortamento(c);
+}
+
 // The cells of one channel from a few rows before the difference up to its row.
 struct Context {
   const xm::Module& module;
@@ -65,29 +88,38 @@ struct Context {
   bool recently(const std::function<bool(const xm::Cell&)>& test) const {
     return any(d.channel, test);
   }
+
+  // Whether the channel slid by tone portamento, without a note, after a plain note.
+  bool slidToAnOldTarget() const {
+    const xm::Pattern* pattern = patternPlayed();
+    if (pattern == nullptr || d.channel < 0) return false;
+    bool plain = false;
+    for (int row = std::max(0, d.row - kLookBack); row <= d.row && row < pattern->rowCount; ++row) {
+      const xm::Cell& c = pattern->at(row, d.channel, module.channels);
+      if (plain && c.note == 0 && TonePortamento(c)) return true;
+      plain = plain || PlainNote(c);
+    }
+    return false;
+  }
+
+  // Whether the channel, in its pattern, took an instrument number on a row without a note
+  // before its first note with one.
+  bool instrumentBeforeItsFirstNote() const {
+    const xm::Pattern* pattern = patternPlayed();
+    if (pattern == nullptr || d.channel < 0) return false;
+    for (int row = 0; row <= d.row && row < pattern->rowCount; ++row) {
+      const xm::Cell& c = pattern->at(row, d.channel, module.channels);
+      if (c.note != 0 && c.note != xm::kKeyOff && c.instrument != 0) return false;
+      if (InstrumentAlone(c)) return true;
+    }
+    return false;
+  }
 };
 
 bool At(const std::vector<xm::Place>& places, const Difference& d) {
   return std::any_of(places.begin(), places.end(), [&](const xm::Place& p) {
     return p.order == d.order && p.row == d.row && (d.channel < 0 || p.channel == d.channel);
   });
-}
-
-bool Extended(const xm::Cell& c, unsigned x) {
-  return c.effect == xm::kExtendedCommand && (c.parameter >> 4) == x;
-}
-bool FastVibrato(const xm::Cell& c) {
-  return (c.effect == 0x4 && (c.parameter >> 4) > 7) ||
-         ((c.volume >> 4) == 0xA && (c.volume & 15) > 7);
-}
-bool Arpeggio(const xm::Cell& c) {
-  return c.effect == 0x0 && c.parameter != 0;
-}
-bool KeyOff(const xm::Cell& c) {
-  return c.note == xm::kKeyOff || c.effect == 0x14;
-}
-bool InstrumentAlone(const xm::Cell& c) {
-  return c.note == 0 && c.instrument != 0;
 }
 
 // Whether a tempo of the song ticks in no whole number of frames at 44,100 Hz.
@@ -141,6 +173,23 @@ const std::vector<Rule>& Rules() {
        "playing",
        [](const Context& x) {
          return x.here([](const xm::Cell& c) { return Extended(c, 0xD) && c.volume != 0; });
+       }},
+      {"",
+       "a note without an instrument number before the channel's first note with one plays "
+       "with no instrument: at its working volume alone (half the volume column's, silent "
+       "without one), and a key-off does not end it",
+       [](const Context& x) { return x.instrumentBeforeItsFirstNote(); }},
+      {"pitch",
+       "every new note sets the tone-portamento target, a plain note too; in XM players only a "
+       "note beside tone portamento does",
+       [](const Context& x) { return x.slidToAnOldTarget(); }},
+      {"",
+       "K00 beside a note plays the note and then releases it; XM players ignore the note and "
+       "keep playing the one before",
+       [](const Context& x) {
+         return x.recently([](const xm::Cell& c) {
+           return c.effect == 0x14 && c.parameter == 0 && c.note != 0 && c.note != xm::kKeyOff;
+         });
        }},
       {"loudness",
        "tremor mutes only the ticks of its off-time: after the command the note sounds at its "
