@@ -47,8 +47,9 @@ TEST(Comparison, GeneratedModulesAgreeExceptByNamedRules) {
   }
 }
 
-// The game's song, once it is in the tree: exported to XM as mxm export does (what XM players
-// play otherwise is one export warning each, tested with the mxm command), then compared.
+// The game's song, once it is in the tree: ours plays it as it is, by its own rules; the peers
+// its export to XM as mxm export does (what XM players play otherwise is one export warning
+// each, tested with the mxm command).
 TEST(Comparison, TheGamesSongAgreesExceptByNamedRules) {
   const std::filesystem::path music = std::filesystem::path(SOURCE_DIR) / "assets" / "music";
   int songs = 0;
@@ -61,7 +62,8 @@ TEST(Comparison, TheGamesSongAgreesExceptByNamedRules) {
       xm::Warnings warnings;
       const xm::Module module =
           xm::ExportXm(modfile::ReadModule(image.data(), image.size(), warnings), warnings);
-      const Report r = Compare(file.path().filename().string(), module);
+      const Report r = Compare(file.path().filename().string(), module, OurModule{image, {}});
+      EXPECT_EQ(r.rules, kRulesMxm);
       EXPECT_EQ(r.unexplained(), 0) << Describe(r, true);
       ++songs;
     }
