@@ -14,7 +14,8 @@
 // floor read with --floors and the one measured, and songs not measured keep theirs.
 // Per song, "bounds" says whether ours without alignment lies within 0.02 (spectrogram) and
 // 0.05 (envelope) of libopenmpt with libxmp ("in"), or not, with the count of the import's
-// warnings that may name the cause ("out"). Every song's import warnings follow the table.
+// warnings that may name the cause ("out"). The import warnings of the songs out of bounds
+// follow the table.
 // --wav DIR: the three renderings as DIR/SONG.PLAYER.wav, for listening. --channels: the same
 // figures for every channel played alone, to find where a song departs.
 #include <algorithm>
@@ -214,7 +215,9 @@ int main(int argc, char** argv) {
       std::printf("%-34s %s %8zu %11s %6s\n", name.c_str(), Columns(f).c_str(),
                   warnings.lines().size(), unexplained.c_str(), inBounds ? "in" : "out");
       std::fflush(stdout);
-      for (const std::string& w : warnings.lines()) warningLines.push_back(name + ": " + w);
+      if (!inBounds) {
+        for (const std::string& w : warnings.lines()) warningLines.push_back(name + ": " + w);
+      }
       ++measured;
       if (inBounds) ++withinUnaligned;
       if (f.alignedSpectrogramUO >= f.spectrogramOX - 0.02 &&
