@@ -290,6 +290,10 @@ TEST(Comparison, ReadsTheImportsWarningsWithTheirPlaces) {
       {"instrument 3, sample 1: raised (4 times)",
        {"instrument 3, sample 1: raised", false, 0, 0, -1, 0}},
       {"the tempo is above 255: taken as 255", {"the tempo is above 255: taken as 255", false}},
+      // Brackets that name no place belong to the text.
+      {"loop (order x, row 3)", {"loop (order x, row 3)", false}},
+      {"loop (order 1, row 3; many places)", {"loop (order 1, row 3; many places)", false}},
+      {"loop (order 1, row 3) and more", {"loop (order 1, row 3) and more", false}},
   };
   for (const Case& c : cases) {
     const ImportWarning w = ParseWarning(c.line);

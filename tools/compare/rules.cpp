@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <functional>
-#include <regex>
+#include <string>
 
 #include "modplayer/module_format.h"
 #include "xm/off_centre_steps.h"
@@ -308,25 +308,46 @@ const char* const kQuietVolumeRule =
     "from 0 to 64, each rounded down: a quiet tick (30 dB or more below the song's loudest) "
     "plays up to a step apart, or silent where an envelope rises from 0";
 
+namespace {
+
+// Reads a whole number at `at` and moves past it; -1 when there is none.
+int Number(const std::string& text, std::size_t& at) {
+  int value = -1;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value < 1 << 24)
+    value = (value < 0 ? 0 : value * 10) + (text[at++] - '0');
+  return value;
+}
+
+// Whether `text` holds `word` at `at`; moves past it when it does.
+bool Take(const std::string& text, std::size_t& at, const std::string& word) {
+  if (text.compare(at, word.size(), word) != 0) return false;
+  at += word.size();
+  return true;
+}
+
+}  // namespace
+
 ImportWarning ParseWarning(const std::string& line) {
-  static const std::regex place(
-      R"((.*) \(order (\d+), row (\d+)(?:, channel (\d+))?(?:; (\d+) places)?\)$)");
-  static const std::regex times(R"((.*) \(\d+ times\)$)");
-  ImportWarning w;
-  std::smatch m;
-  if (std::regex_match(line, m, place)) {
-    w.text = m[1];
-    w.placed = true;
-    w.order = std::stoi(m[2]);
-    w.row = std::stoi(m[3]);
-    w.channel = m[4].matched ? std::stoi(m[4]) - 1 : -1;
-    w.places = m[5].matched ? std::stoi(m[5]) : 1;
-  } else if (std::regex_match(line, m, times)) {
-    w.text = m[1];
-  } else {
-    w.text = line;
+  const ImportWarning plain{line};
+  const std::size_t open = line.rfind(" (");
+  if (open == std::string::npos || line.back() != ')') return plain;
+  const std::string inside = line.substr(open + 2, line.size() - open - 3);
+  std::size_t at = 0;
+  if (Take(inside, at, "order ")) {
+    ImportWarning w{line.substr(0, open), true};
+    w.order = Number(inside, at);
+    if (w.order < 0 || !Take(inside, at, ", row ") || (w.row = Number(inside, at)) < 0)
+      return plain;
+    if (Take(inside, at, ", channel ") && (w.channel = Number(inside, at) - 1) < 0) return plain;
+    w.places = 1;
+    if (Take(inside, at, "; ") &&
+        ((w.places = Number(inside, at)) < 0 || !Take(inside, at, " places")))
+      return plain;
+    return at == inside.size() ? w : plain;
   }
-  return w;
+  if (Number(inside, at) >= 0 && Take(inside, at, " times") && at == inside.size())
+    return ImportWarning{line.substr(0, open)};
+  return plain;
 }
 
 std::string WarnedAbout(const std::string& warning) {
@@ -378,13 +399,13 @@ bool Explains(const ImportWarning& w, const Context& x) {
     }
     return false;
   }
-  static const std::regex instrument(R"(^instrument (\d+)\b.*)");
-  std::smatch m;
-  if (std::regex_match(w.text, m, instrument) && d.channel >= 0) {
-    const auto n = static_cast<std::uint8_t>(std::stoi(m[1]));
-    return x.any(
-        d.channel, [&](const xm::Cell& c) { return c.instrument == n; }, 64);
-  }
+  std::size_t at = 0;
+  if (d.channel < 0 || !Take(w.text, at, "instrument ")) return false;
+  const int n = Number(w.text, at);
+  if (n < 1 || n > 255 || (at < w.text.size() && w.text[at] != ',' && w.text[at] != ':'))
+    return false;
+  return x.any(
+      d.channel, [&](const xm::Cell& c) { return c.instrument == n; }, 64);
   return false;
 }
 
