@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "modplayer/module_format.h"
 #include "tools/compare/measures.h"
 #include "tools/compare/renderings.h"
 #include "tools/compare/rules.h"
@@ -111,9 +112,12 @@ void CompareRowStarts(const Rendering& ours, const Rendering& theirs, const Rend
                       Report& report) {
   const std::size_t n = std::min(ours.rows.size(), theirs.rows.size());
   bool xmpAlong = true;
-  const auto apart = [](std::size_t a, std::size_t b) {
+  // Under the MXM rules a tick carries the fraction of a frame that XM players drop; under
+  // XM's, ticks of whole frames keep the rows together.
+  const double drift = report.rules == kRulesMxm ? kRowStartDrift : 0;
+  const auto apart = [drift](std::size_t a, std::size_t b) {
     const double delta = std::fabs(static_cast<double>(a) - static_cast<double>(b));
-    return delta > kRowStartFrames + kRowStartDrift * static_cast<double>(std::min(a, b));
+    return delta > kRowStartFrames + drift * static_cast<double>(std::min(a, b));
   };
   for (std::size_t i = 0; i < n; ++i) {
     const RowStart& a = ours.rows[i];

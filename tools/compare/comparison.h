@@ -13,8 +13,9 @@
 
 namespace brackleton::compare {
 
-// Tolerances. Row starts: libopenmpt counts whole samples per tick where we carry the
-// fraction, which drifts by up to a frame per tick (432 frames at tempo 255). Loudness: after the
+// Tolerances. Row starts: libopenmpt counts whole samples per tick where the MXM rules carry
+// the fraction, which drifts by up to a frame per tick (432 frames at tempo 255); under XM's
+// rules ours counts whole samples too, and the drift is not allowed. Loudness: after the
 // constant difference of the two mixers' gains is taken out. Pitch: a few cents is the FFT's reach
 // over one row.
 inline constexpr double kRowStartFrames = 16;

@@ -432,17 +432,19 @@ Module EnvelopePositionFamily() {
                 2);
 }
 
-// Ticks of whole frames: at tempo 127 a tick is 868.1 frames, rounded down by XM players;
-// notes held over many rows at speed 3 drift against the rows unless ours rounds too.
+// Ticks of whole frames: at tempo 253 a tick lasts 435.77 frames at 44,100 Hz, which XM
+// players round down to 435. Over 64 rows of 3 ticks the rows drift 145 frames apart unless
+// ours rounds too; a note held throughout and one on every other row.
 Module WholeFrameTicksFamily() {
   Track held{Note(C4, kSine16)};
-  for (int i = 0; i < 15; ++i) held.push_back(Empty());
   Track steps;
-  for (int i = 0; i < 8; ++i) {
-    steps.push_back(Note(static_cast<std::uint8_t>(C4 + i), kSine));
+  for (int i = 0; i < 32; ++i) {
+    held.push_back(Empty());
+    held.push_back(Empty());
+    steps.push_back(Note(static_cast<std::uint8_t>(C4 + i % 12), kSine));
     steps.push_back(Empty());
   }
-  return Family({held, steps}, 2, 3, 127);
+  return Family({held, steps}, 2, 3, 253);
 }
 
 // Fade-out and envelope after a key-off, in the order XM players update them.
