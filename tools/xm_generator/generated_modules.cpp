@@ -418,11 +418,13 @@ Module NoteCutAtZeroFamily() {
                 1);
 }
 
-// The volume column's Cx pans x times 16, alone and beside an effect.
+// The volume column's Cx pans x times 16, alone and beside an effect; near the right edge
+// (x = 15) the two pans lie a balance of 0.12 apart, held over rows.
 Module VolumeColumnPanFamily() {
-  return Family({{Note(C4, kSine, 0xC3), Vol(0xCC), Vol(0xCF), Note(E4, kSine, 0xC7, 0xA, 0x01),
-                  Vol(0xC1), Empty()}},
-                1);
+  return Family({{Note(C4, kSine, 0xC3), Vol(0xCC), Vol(0xCF), Note(E4, kSine, 0xCF, 0xA, 0x01),
+                  Empty(), Empty(), Vol(0xC1), Empty()},
+                 {Note(G4, kSine, 0xCE, 0x4, 0x24), Fx(0x4, 0x00), Empty(), Empty()}},
+                2);
 }
 
 // Lxx moves the volume envelope alone: the panning envelope goes on from where it is.
