@@ -29,12 +29,7 @@ namespace brackleton::compare {
 namespace {
 
 TEST(Comparison, GeneratedModulesAgreeExceptByNamedRules) {
-  const std::vector<xm::GeneratedModule> all = xm::ComparisonModules();
-  const std::size_t families = xm::FamilyModules().size();
-  ASSERT_GT(all.size(), families);
-  // The families have a test of their own.
-  for (const xm::GeneratedModule& g : std::vector<xm::GeneratedModule>(
-           all.begin(), all.end() - static_cast<std::ptrdiff_t>(families))) {
+  for (const xm::GeneratedModule& g : xm::ComparisonModules()) {
     const Report r = Compare(g.name, g.module);
     EXPECT_EQ(r.unexplained(), 0) << Describe(r, true);
     EXPECT_GT(r.rows, 16) << g.name;

@@ -31,7 +31,7 @@ constexpr const char* kUsage =
     "play its mxm export).\n"
     "  --all          prints the explained differences too\n"
     "  --seconds S    renders at most S seconds of each module\n"
-    "  --generated    compares the generated XM test modules\n"
+    "  --generated    compares the generated XM test modules (the behaviour families too)\n"
     "  --trace ...    one row tick by tick in the three players; CHANNEL counts from 1, 0 is the\n"
     "                 whole mix\n"
     "  --help         prints this text\n"
@@ -76,8 +76,16 @@ Subject Open(const std::string& path) {
   return {std::move(module), std::move(ours)};
 }
 
+// The generated modules: the comparison set, then the behaviour families.
+std::vector<xm::GeneratedModule> Generated() {
+  std::vector<xm::GeneratedModule> all = xm::ComparisonModules();
+  const std::vector<xm::GeneratedModule> families = xm::FamilyModules();
+  all.insert(all.end(), families.begin(), families.end());
+  return all;
+}
+
 Subject Find(const std::string& nameOrPath) {
-  for (const auto& g : xm::ComparisonModules()) {
+  for (const auto& g : Generated()) {
     if (g.name == nameOrPath) return {g.module, compare::Imported(g.module)};
   }
   return Open(nameOrPath);
@@ -134,7 +142,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (generated) {
-      for (const auto& g : xm::ComparisonModules()) {
+      for (const auto& g : Generated()) {
         current = g.name;
         const compare::Report r = compare::Compare(g.name, g.module, seconds);
         std::fputs(compare::Describe(r, every).c_str(), stdout);

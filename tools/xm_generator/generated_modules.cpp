@@ -539,8 +539,6 @@ std::vector<GeneratedModule> ComparisonModules() {
   all.push_back({"autovibrato_amiga", Lay(VibratoCases(), 4, 0)});
   all.push_back({"samples", Lay(SampleCases(), 5, kLinearFrequencies)});
   all.push_back({"flow", FlowModule()});
-  const std::vector<GeneratedModule> families = FamilyModules();
-  all.insert(all.end(), families.begin(), families.end());
   for (GeneratedModule& g : all) {
     g.module.name = g.name;
     g.module.tracker = "Brackleton tests";  // any tracker but mxm export
