@@ -346,6 +346,18 @@ TEST(Comparison, AnImportWarningExplainsWhatItNames) {
       {{"instrument 2, sample 1: its rate is raised"}, 26, 1, true},
       {{"instrument 2, sample 1: its rate is raised"}, 26, 0, false},
       {{"the tempo is above 255: taken as 255"}, 0, 0, false},
+      // The song's timing (channel -1) is no channel's nor instrument's.
+      {{fineTune + " (order 0, row 0, channel 1)"}, 0, -1, false},
+      {{"instrument 1, sample 0: its rate is raised (order 0, row 0, channel 1; 3 places)"},
+       0,
+       -1,
+       false},
+      {{"instrument 1, sample 0: its rate is raised (order 0, row 0, channel 1; 3 places)"},
+       12,
+       0,
+       true},
+      {{"tempo 97: a tick lasts 1136.60 frames (order 0, row 0)"}, 2, -1, true},
+      {{"tempo 97: a tick lasts 1136.60 frames (order 0, row 0)"}, 12, -1, false},
       {{}, 0, 0, false},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {

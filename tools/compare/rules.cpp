@@ -366,7 +366,8 @@ bool Alike(const xm::Cell& a, const xm::Cell& b) {
   const auto volume = [](const xm::Cell& c) {
     return c.volume >= 0x10 && c.volume <= 0x50 ? 1 : c.volume >> 4;
   };
-  const bool anything = effect(a) >= 0 || volume(a) != 0 || a.note == xm::kKeyOff;
+  // A set volume alone is too common to stand for a cause.
+  const bool anything = effect(a) >= 0 || volume(a) > 1 || a.note == xm::kKeyOff;
   return anything && effect(a) == effect(b) && volume(a) == volume(b) &&
          (a.note == xm::kKeyOff) == (b.note == xm::kKeyOff);
 }
@@ -385,27 +386,29 @@ const xm::Cell* CellAt(const xm::Module& m, int order, int row, int channel) {
 // commands as the first; a warning about an instrument where the channel played it.
 bool Explains(const ImportWarning& w, const Context& x) {
   const Difference& d = x.d;
-  if (w.placed) {
-    if (d.order == w.order && d.row >= w.row && d.row <= w.row + kLookBack &&
-        (w.channel < 0 || d.channel < 0 || d.channel == w.channel))
-      return true;
-    if (w.places < 2) return false;
-    for (int c = w.channel < 0 ? 0 : w.channel;
-         c < (w.channel < 0 ? x.module.channels : w.channel + 1); ++c) {
-      const xm::Cell* first = CellAt(x.module, w.order, w.row, c);
-      if (first != nullptr && x.any(w.channel < 0 ? -1 : d.channel,
-                                    [&](const xm::Cell& cell) { return Alike(*first, cell); }))
-        return true;
-    }
-    return false;
-  }
+  // A warning about an instrument: where the channel played it, and nowhere else.
   std::size_t at = 0;
-  if (d.channel < 0 || !Take(w.text, at, "instrument ")) return false;
-  const int n = Number(w.text, at);
-  if (n < 1 || n > 255 || (at < w.text.size() && w.text[at] != ',' && w.text[at] != ':'))
-    return false;
-  return x.any(
-      d.channel, [&](const xm::Cell& c) { return c.instrument == n; }, 64);
+  if (Take(w.text, at, "instrument ")) {
+    const int n = Number(w.text, at);
+    if (d.channel < 0 || n < 1 || n > 255 ||
+        (at < w.text.size() && w.text[at] != ',' && w.text[at] != ':'))
+      return false;
+    return x.any(
+        d.channel, [&](const xm::Cell& c) { return c.instrument == n; }, 64);
+  }
+  // A channel's warning says nothing of the song's timing or the whole mix.
+  if (!w.placed || (d.channel < 0 && w.channel >= 0)) return false;
+  if (d.order == w.order && d.row >= w.row && d.row <= w.row + kLookBack &&
+      (w.channel < 0 || d.channel == w.channel))
+    return true;
+  if (w.places < 2) return false;
+  for (int c = w.channel < 0 ? 0 : w.channel;
+       c < (w.channel < 0 ? x.module.channels : w.channel + 1); ++c) {
+    const xm::Cell* first = CellAt(x.module, w.order, w.row, c);
+    if (first != nullptr && x.any(w.channel < 0 ? -1 : d.channel,
+                                  [&](const xm::Cell& cell) { return Alike(*first, cell); }))
+      return true;
+  }
   return false;
 }
 
