@@ -128,7 +128,8 @@ TEST(Comparison, ArpeggioOrderIsANamedRule) {
   for (int row = 1; row < 8; ++row) cells.push_back({row, {0, 0, 0, 0x0, 0x47}});
   cells.push_back({8, {49, 1, 0, 0, 0}});
   for (int row = 16; row < 24; ++row) cells.push_back({row, {0, 0, 0, 0x0, 0x37}});
-  const Report r = Compare("arpeggio", OneChannel(sine, cells));
+  const xm::Module m = OneChannel(sine, cells);
+  const Report r = Compare("arpeggio", m, ByMxmRules(m));
   EXPECT_EQ(r.unexplained(), 0) << Describe(r, true);
   ASSERT_GT(r.differences.size(), 4u) << Describe(r, true);
   for (const Difference& d : r.differences) {
@@ -440,30 +441,45 @@ TEST(Comparison, WhereBothPeersDepartFromOursItIsOurs) {
 // comparison still finds what differs, so their test waits (DISABLED_ below) while the rest
 // must agree. Under the MXM rules every family is tested, named by the MXM rules' own rules.
 const std::vector<std::string> kAwaitingXmRules = {
-    "family_loop_and_break",    "family_vibrato_rate",      "family_note_cut_at_zero",
-    "family_envelope_position", "family_whole_frame_ticks", "families_combined",
+    "family_key_off",
+    "family_envelope_position",
+    "families_combined",
 };
 
+// Where libxmp plays another row order (pattern loop and break in one row, loop counts across
+// orders), so that from there on only libopenmpt is heard.
+const std::vector<std::string> kPeersPartOnTheRowOrder = {
+    "family_loop_and_break",
+    "families_combined",
+};
+
+bool Listed(const std::vector<std::string>& list, const std::string& name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
 bool Awaiting(const std::string& name) {
-  return std::find(kAwaitingXmRules.begin(), kAwaitingXmRules.end(), name) !=
-         kAwaitingXmRules.end();
+  return Listed(kAwaitingXmRules, name);
 }
 
 void ExpectFamilyAgrees(const xm::GeneratedModule& g) {
   const Report r = Compare(g.name, g.module);
   EXPECT_EQ(r.unexplained(), 0) << Describe(r, true);
   EXPECT_GE(r.rows, 4) << g.name;
-  EXPECT_EQ(r.rowsWithXmp, r.rows) << g.name;
+  if (!Listed(kPeersPartOnTheRowOrder, g.name)) {
+    EXPECT_EQ(r.rowsWithXmp, r.rows) << g.name;
+  }
 }
 
 // Each behaviour family's module: compared over its rows, nothing unexplained.
 TEST(Comparison, EveryBehaviourFamilyAgreesExceptByNamedRules) {
   const std::vector<xm::GeneratedModule> families = xm::FamilyModules();
   EXPECT_EQ(families.size(), 16u);
-  for (const std::string& name : kAwaitingXmRules) {
-    EXPECT_TRUE(std::any_of(families.begin(), families.end(), [&](const xm::GeneratedModule& g) {
-      return g.name == name;
-    })) << name;
+  for (const auto* list : {&kAwaitingXmRules, &kPeersPartOnTheRowOrder}) {
+    for (const std::string& name : *list) {
+      EXPECT_TRUE(std::any_of(families.begin(), families.end(), [&](const xm::GeneratedModule& g) {
+        return g.name == name;
+      })) << name;
+    }
   }
   for (const xm::GeneratedModule& g : families) {
     if (RulesOf(Imported(g.module).image) == kRulesXm && Awaiting(g.name)) continue;

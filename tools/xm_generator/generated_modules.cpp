@@ -482,7 +482,6 @@ const std::vector<FamilyCase>& Families() {
       {"offset_past_the_end", OffsetPastTheEndFamily},
       {"tremor", TremorFamily},
       {"retrigger", RetriggerFamily},
-      {"loop_and_break", LoopAndBreakFamily},
       {"tone_portamento_target", TonePortamentoTargetFamily},
       {"arpeggio_order", ArpeggioFamily},
       {"vibrato_rate", VibratoRateFamily},
@@ -492,6 +491,8 @@ const std::vector<FamilyCase>& Families() {
       {"whole_frame_ticks", WholeFrameTicksFamily},
       {"fade_and_envelope", FadeAndEnvelopeFamily},
       {"lone_instrument_first", LoneInstrumentFirstFamily},
+      // Last: where the peers part on its row order, libxmp's rows stay apart from there on.
+      {"loop_and_break", LoopAndBreakFamily},
   };
   return families;
 }
