@@ -155,13 +155,12 @@ Rendering RenderWithOpenMpt(const xm::Module& module, std::size_t frames, std::s
   return out;
 }
 
-Rendering RenderWithXmp(const xm::Module& module, std::size_t frames, std::size_t limit,
-                        bool rows) {
-  const std::vector<std::uint8_t> bytes = xm::WriteXm(module);
+Rendering RenderXmFileWithXmp(const std::vector<std::uint8_t>& file, std::size_t frames,
+                              std::size_t limit, bool rows, bool onePass) {
   const std::unique_ptr<char, void (*)(xmp_context)> context(xmp_create_context(),
                                                              xmp_free_context);
   xmp_context xmp = context.get();
-  if (xmp_load_module_from_memory(xmp, bytes.data(), static_cast<long>(bytes.size())) != 0)
+  if (xmp_load_module_from_memory(xmp, file.data(), static_cast<long>(file.size())) != 0)
     throw std::runtime_error("libxmp cannot load the module");
   Rendering out;
   const std::size_t want = frames == 0 ? limit : frames;
@@ -173,8 +172,7 @@ Rendering RenderWithXmp(const xm::Module& module, std::size_t frames, std::size_
     while (out.left.size() < want && xmp_play_frame(xmp) == 0) {
       xmp_frame_info info;
       xmp_get_frame_info(xmp, &info);
-      if (info.loop_count > 0) break;
-      if (!pass.at(info.pos, info.row, out)) break;
+      if (onePass && (info.loop_count > 0 || !pass.at(info.pos, info.row, out))) break;
       const auto* pcm = static_cast<const std::int16_t*>(info.buffer);
       const auto got = static_cast<std::size_t>(info.buffer_size) / 4;
       for (std::size_t i = 0; i < got && out.left.size() < want; ++i) {
@@ -191,6 +189,11 @@ Rendering RenderWithXmp(const xm::Module& module, std::size_t frames, std::size_
     out.right.resize(frames);
   }
   return out;
+}
+
+Rendering RenderWithXmp(const xm::Module& module, std::size_t frames, std::size_t limit,
+                        bool rows) {
+  return RenderXmFileWithXmp(xm::WriteXm(module), frames, limit, rows, true);
 }
 
 Rendering RenderWithOurs(const std::vector<std::uint8_t>& module, std::size_t frames, bool rows) {

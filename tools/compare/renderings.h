@@ -49,6 +49,12 @@ Rendering RenderWithOpenMpt(const xm::Module& module, std::size_t frames, std::s
 // (at most `limit` frames); a fixed length is kept past the song's end.
 Rendering RenderWithXmp(const xm::Module& module, std::size_t frames, std::size_t limit, bool rows);
 
+// libxmp on an XM file as it is, with the same settings; `onePass` stops where the song comes
+// back to an order it played and records the rows when asked for; else it plays on, repeats
+// included, and records none. Throws when libxmp cannot load the file.
+Rendering RenderXmFileWithXmp(const std::vector<std::uint8_t>& file, std::size_t frames,
+                              std::size_t limit, bool rows, bool onePass);
+
 // Our player on an MXM image, `frames` frames from the start.
 Rendering RenderWithOurs(const std::vector<std::uint8_t>& image, std::size_t frames, bool rows);
 
