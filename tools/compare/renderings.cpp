@@ -16,7 +16,6 @@
 #include "modplayer/module_format.h"
 #include "modplayer/sequencer.h"
 #include "xm/xm_import.h"
-#include "xm/xm_reader.h"
 #include "xm/xm_writer.h"
 
 namespace brackleton::compare {
