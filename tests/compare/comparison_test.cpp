@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "modfile/module_reader.h"
+#include "modfile/module_writer.h"
 #include "modplayer/loader.h"
+#include "modplayer/module_format.h"
 #include "tools/compare/measures.h"
 #include "tools/compare/renderings.h"
 #include "tools/compare/rules.h"
@@ -41,8 +43,9 @@ TEST(Comparison, GeneratedModulesAgreeExceptByNamedRules) {
   }
 }
 
-// The game's song, once it is in the tree: exported to XM as mxm export does (what XM players
-// play otherwise is one export warning each, tested with the mxm command), then compared.
+// The game's song, once it is in the tree: ours plays it as it is, by its own rules; the peers
+// its export to XM as mxm export does (what XM players play otherwise is one export warning
+// each, tested with the mxm command).
 TEST(Comparison, TheGamesSongAgreesExceptByNamedRules) {
   const std::filesystem::path music = std::filesystem::path(SOURCE_DIR) / "assets" / "music";
   int songs = 0;
@@ -55,7 +58,8 @@ TEST(Comparison, TheGamesSongAgreesExceptByNamedRules) {
       xm::Warnings warnings;
       const xm::Module module =
           xm::ExportXm(modfile::ReadModule(image.data(), image.size(), warnings), warnings);
-      const Report r = Compare(file.path().filename().string(), module);
+      const Report r = Compare(file.path().filename().string(), module, OurModule{image, {}});
+      EXPECT_EQ(r.rules, kRulesMxm);
       EXPECT_EQ(r.unexplained(), 0) << Describe(r, true);
       ++songs;
     }
@@ -85,9 +89,20 @@ std::vector<int> Sine(int period, int length, double amplitude, double decay) {
   return data;
 }
 
-// At tempo 120 a tick lasts 918.75 frames here and 918 in libopenmpt: after 64 rows of 6 ticks
-// the renderings are 288 frames apart. Each player's rows are measured on its own timeline, so
-// the notes at the ends of the song agree as well as those at its start.
+// The module's import played by the MXM rules: for plain notes, which mean the same under
+// both, where the MXM rules' own timing is what is looked at.
+OurModule ByMxmRules(const xm::Module& m) {
+  OurModule ours = Imported(m);
+  modfile::Warnings ignored;
+  modfile::Song song = modfile::ReadModule(ours.image.data(), ours.image.size(), ignored);
+  song.flags = WithRules(song.flags, kRulesMxm);
+  ours.image = modfile::Write(song);
+  return ours;
+}
+
+// At tempo 120 a tick lasts 918.75 frames under the MXM rules and 918 in libopenmpt: after 64
+// rows of 6 ticks the renderings are 288 frames apart. Each player's rows are measured on its
+// own timeline, so the notes at the ends of the song agree as well as those at its start.
 TEST(Comparison, RowsAreComparedWhereEachPlayerPlaysThem) {
   xm::Sample tone{.data = Sine(32, 256, 100, 1e9), .loopLength = 256, .type = xm::kForwardLoopType};
   std::vector<std::pair<int, xm::Cell>> cells;
@@ -97,7 +112,8 @@ TEST(Comparison, RowsAreComparedWhereEachPlayerPlaysThem) {
   m.speed = 6;
   m.bpm = 120;
   m.orders = {0, 0};
-  const Report r = Compare("drift", m);
+  const Report r = Compare("drift", m, ByMxmRules(m));
+  EXPECT_EQ(r.rules, kRulesMxm);
   EXPECT_GT(r.largestStartFrames, 100);
   EXPECT_EQ(r.differences.size(), 0u) << Describe(r, true);
   EXPECT_GT(r.pitchesCompared, 40);
@@ -112,12 +128,15 @@ TEST(Comparison, ArpeggioOrderIsANamedRule) {
   for (int row = 1; row < 8; ++row) cells.push_back({row, {0, 0, 0, 0x0, 0x47}});
   cells.push_back({8, {49, 1, 0, 0, 0}});
   for (int row = 16; row < 24; ++row) cells.push_back({row, {0, 0, 0, 0x0, 0x37}});
-  const Report r = Compare("arpeggio", OneChannel(sine, cells));
+  const xm::Module m = OneChannel(sine, cells);
+  const Report r = Compare("arpeggio", m, ByMxmRules(m));
   EXPECT_EQ(r.unexplained(), 0) << Describe(r, true);
   ASSERT_GT(r.differences.size(), 4u) << Describe(r, true);
   for (const Difference& d : r.differences) {
     EXPECT_EQ(d.measure, "pitch");
-    EXPECT_NE(d.rule.find("arpeggio"), std::string::npos) << d.rule;
+    if (d.oursToAnswer()) {
+      EXPECT_NE(d.rule.find("arpeggio"), std::string::npos) << d.rule;
+    }
     EXPECT_TRUE((d.row >= 0 && d.row < 8) || (d.row >= 16 && d.row < 24)) << d.row;
   }
 }
@@ -134,7 +153,9 @@ TEST(Comparison, ANoteSlidBelowXmPlayersPeriodsIsANamedRule) {
   EXPECT_EQ(r.unexplained(), 0) << Describe(r, true);
   ASSERT_GT(r.differences.size(), 0u) << Describe(r, true);
   for (const Difference& d : r.differences) {
-    EXPECT_NE(d.rule.find("72 semitones"), std::string::npos) << d.rule;
+    if (d.oursToAnswer()) {
+      EXPECT_NE(d.rule.find("72 semitones"), std::string::npos) << d.rule;
+    }
     EXPECT_TRUE(d.row >= 1 && d.row < 16) << d.row;
   }
 }
@@ -159,7 +180,7 @@ TEST(Comparison, StepsOnAWaveHeldOffZeroAreANamedRule) {
     const xm::Module m = OneChannel(square(half), cells);
     std::vector<Difference> differences;
     for (const auto& r : rows) differences.push_back({"pitch", 0, r.first, 0, -1, 1, 2, ""});
-    Explain(m, differences);
+    Explain(m, kRulesMxm, {}, differences);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const bool named = differences[i].rule.find("held off zero") != std::string::npos;
       EXPECT_EQ(named, thumps && rows[i].second) << "half " << half << ", row " << rows[i].first;
@@ -181,7 +202,7 @@ TEST(Comparison, APanBesideAnEffectIsNamedWhileTheChannelHoldsIt) {
       {24, false}, {25, false}, {27, true}, {28, false}, {31, false}};
   std::vector<Difference> differences;
   for (const auto& r : rows) differences.push_back({"balance", 0, r.first, 0, 1, 0.6, 0.5, ""});
-  Explain(m, differences);
+  Explain(m, kRulesMxm, {}, differences);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const bool named = differences[i].rule.find("Cx sets the pan") != std::string::npos;
     EXPECT_EQ(named, rows[i].second) << "row " << rows[i].first;
@@ -225,6 +246,263 @@ TEST(Comparison, FindsADifferenceNoRuleExplains) {
   }
   const Report r = Compare("fine tune", m);
   EXPECT_GT(r.unexplained(), 0) << Describe(r, true);
+}
+
+}  // namespace
+}  // namespace brackleton::compare
+
+namespace brackleton::compare {
+namespace {
+
+// Noise, looped or not, has no pitch to compare; a tone, alone or under a little noise, has.
+TEST(Comparison, OnlyAClearPeakIsAPitch) {
+  std::uint32_t seed = 12345;
+  const auto noise = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / (1 << 24) - 0.5;
+  };
+  std::vector<float> white, looped, tone, noisyTone;
+  std::vector<double> period(367);
+  for (double& v : period) v = noise();
+  for (int i = 0; i < 4410; ++i) {
+    const double sine = 0.3 * std::sin(2 * std::numbers::pi * 440 * i / kRate);
+    white.push_back(static_cast<float>(noise()));
+    looped.push_back(static_cast<float>(period[static_cast<std::size_t>(i) % period.size()]));
+    tone.push_back(static_cast<float>(sine));
+    noisyTone.push_back(static_cast<float>(sine + 0.05 * noise()));
+  }
+  const std::vector<std::pair<const std::vector<float>*, bool>> cases = {
+      {&white, false}, {&looped, false}, {&tone, true}, {&noisyTone, true}};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::vector<float>& x = *cases[i].first;
+    const Spectrum s = MidSpectrum(x, x, 0, x.size());
+    EXPECT_EQ(s.pitched(), cases[i].second) << "case " << i << ", clarity " << s.clarity();
+  }
+}
+
+}  // namespace
+}  // namespace brackleton::compare
+
+namespace brackleton::compare {
+namespace {
+
+TEST(Comparison, ReadsTheImportsWarningsWithTheirPlaces) {
+  struct Case {
+    const char* line;
+    ImportWarning expected;
+  };
+  const std::vector<Case> cases = {
+      {"E5x (set fine tune) is not supported: ignored (order 2, row 7, channel 3; 12 places)",
+       {"E5x (set fine tune) is not supported: ignored", true, 2, 7, 2, 12}},
+      {"tempo 97: a tick lasts 1136.60 frames (order 0, row 0)",
+       {"tempo 97: a tick lasts 1136.60 frames", true, 0, 0, -1, 1}},
+      {"instrument 3, sample 1: raised (4 times)",
+       {"instrument 3, sample 1: raised", false, 0, 0, -1, 0}},
+      {"the tempo is above 255: taken as 255", {"the tempo is above 255: taken as 255", false}},
+      // Brackets that name no place belong to the text.
+      {"loop (order x, row 3)", {"loop (order x, row 3)", false}},
+      {"loop (order 1, row 3; many places)", {"loop (order 1, row 3; many places)", false}},
+      {"loop (order 1, row 3) and more", {"loop (order 1, row 3) and more", false}},
+  };
+  for (const Case& c : cases) {
+    const ImportWarning w = ParseWarning(c.line);
+    EXPECT_EQ(w.text, c.expected.text) << c.line;
+    EXPECT_EQ(w.placed, c.expected.placed) << c.line;
+    EXPECT_EQ(w.order, c.expected.order) << c.line;
+    EXPECT_EQ(w.row, c.expected.row) << c.line;
+    EXPECT_EQ(w.channel, c.expected.channel) << c.line;
+    EXPECT_EQ(w.places, c.expected.places) << c.line;
+  }
+}
+
+// A warning explains a difference at its place and the rows after it on that channel; when it
+// names several places, also at a cell of the same commands elsewhere; an instrument's warning
+// where the channel plays that instrument. Nothing else.
+TEST(Comparison, AnImportWarningExplainsWhatItNames) {
+  const std::vector<std::pair<int, xm::Cell>> cells = {
+      {0, {49, 1, 0, 0x0E, 0x50}}, {10, {49, 1, 0, 0x0E, 0x52}}, {20, {49, 1, 0, 0x0A, 0x01}}};
+  xm::Module m = OneChannel(xm::Sample{.data = {1, 2, 3}}, cells);
+  m.channels = 2;
+  xm::Pattern wide{.rowCount = 32, .cells = std::vector<xm::Cell>(64)};
+  for (int row = 0; row < 32; ++row)
+    wide.cells[static_cast<std::size_t>(row * 2)] =
+        m.patterns[0].cells[static_cast<std::size_t>(row)];
+  wide.cells[static_cast<std::size_t>(25 * 2 + 1)] = {49, 2, 0, 0, 0};
+  m.patterns[0] = wide;
+  m.instruments.push_back(m.instruments[0]);
+  struct Case {
+    std::vector<std::string> warnings;
+    int row;
+    int channel;
+    bool named;
+  };
+  const std::string fineTune = "E5x (set fine tune) is not supported: ignored";
+  const std::vector<Case> cases = {
+      {{fineTune + " (order 0, row 0, channel 1)"}, 0, 0, true},
+      {{fineTune + " (order 0, row 0, channel 1)"}, 2, 0, true},    // its command acts on
+      {{fineTune + " (order 0, row 0, channel 1)"}, 10, 0, false},  // one place only
+      {{fineTune + " (order 0, row 0, channel 1; 2 places)"}, 11, 0, true},
+      {{fineTune + " (order 0, row 0, channel 1; 2 places)"}, 22, 0, false},  // another command
+      {{fineTune + " (order 0, row 0, channel 1)"}, 0, 1, false},             // another channel
+      {{"instrument 2, sample 1: its rate is raised"}, 26, 1, true},
+      {{"instrument 2, sample 1: its rate is raised"}, 26, 0, false},
+      {{"the tempo is above 255: taken as 255"}, 0, 0, false},
+      // The song's timing (channel -1) is no channel's nor instrument's.
+      {{fineTune + " (order 0, row 0, channel 1)"}, 0, -1, false},
+      {{"instrument 1, sample 0: its rate is raised (order 0, row 0, channel 1; 3 places)"},
+       0,
+       -1,
+       false},
+      {{"instrument 1, sample 0: its rate is raised (order 0, row 0, channel 1; 3 places)"},
+       12,
+       0,
+       true},
+      {{"tempo 97: a tick lasts 1136.60 frames (order 0, row 0)"}, 2, -1, true},
+      {{"tempo 97: a tick lasts 1136.60 frames (order 0, row 0)"}, 12, -1, false},
+      {{}, 0, 0, false},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    std::vector<Difference> differences = {{"pitch", 0, c.row, c.channel, -1, 1, 2, ""}};
+    Explain(m, kRulesXm, c.warnings, differences);
+    EXPECT_EQ(differences[0].rule.rfind("mxm import warned: ", 0) == 0, c.named) << "case " << i;
+  }
+}
+
+// Rules that describe the MXM rules name nothing in a module played by XM's rules; those of
+// the mixer and the replayer's precision still do. Nor does any rule name a difference that is
+// not ours.
+TEST(Comparison, MxmRulesExplainOnlyModulesOfMxmRules) {
+  // Arpeggio on row 0 (an MXM-rules difference); a note slid below XM players' periods on
+  // row 4 (the replayer's own, under any rules).
+  const std::vector<std::pair<int, xm::Cell>> cells = {
+      {0, {49, 1, 0, 0x00, 0x47}}, {4, {49, 1, 0, 0x02, 0xFF}}, {5, {0, 0, 0, 0x02, 0}}};
+  const xm::Module m = OneChannel(xm::Sample{.data = {1, 2, 3}}, cells);
+  struct Case {
+    int rules;
+    int row;
+    Departure departure;
+    bool named;
+  };
+  const std::vector<Case> cases = {
+      {kRulesMxm, 0, Departure::kOurs, true},
+      {kRulesXm, 0, Departure::kOurs, false},
+      {kRulesMxm, 6, Departure::kOurs, true},
+      {kRulesXm, 6, Departure::kOurs, true},
+      {kRulesMxm, 0, Departure::kOpenMptAlone, false},
+      {kRulesMxm, 0, Departure::kPeersApart, false},
+      {kRulesMxm, 0, Departure::kOpenMptOnlyHeard, true},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    Difference d{"pitch", 0, cases[i].row, 0, -1, 1, 2, ""};
+    d.departure = cases[i].departure;
+    std::vector<Difference> differences = {d};
+    Explain(m, cases[i].rules, {}, differences);
+    EXPECT_EQ(!differences[0].rule.empty(), cases[i].named) << "case " << i;
+  }
+}
+
+// A difference from libopenmpt that libxmp shares with ours is not ours, and is reported as
+// such: a looped voice started past its loop's end, which libopenmpt stops and libxmp and the
+// MXM rules play on.
+TEST(Comparison, WhereLibOpenMptAloneDepartsItIsNotOurs) {
+  xm::Sample sine{.data = Sine(32, 256, 100, 1e9), .loopLength = 256, .type = xm::kForwardLoopType};
+  const xm::Module m = OneChannel(sine, {{0, {49, 1, 0, 0x09, 0x02}}});
+  const OurModule ours = Imported(m);
+  if (RulesOf(ours.image) != kRulesMxm) GTEST_SKIP() << "ours stops such a voice under XM rules";
+  const Report r = Compare("offset past the loop", m, ours);
+  ASSERT_GT(r.differences.size(), 0u) << Describe(r, true);
+  EXPECT_EQ(r.peersDepart(), static_cast<int>(r.differences.size())) << Describe(r, true);
+  EXPECT_EQ(r.unexplained(), 0) << Describe(r, true);
+  for (const Difference& d : r.differences) {
+    EXPECT_EQ(d.departure, Departure::kOpenMptAlone);
+    EXPECT_NE(Describe(r, true).find("libopenmpt alone departs"), std::string::npos);
+  }
+}
+
+// Our player departing from both peers is ours: the module's own notes against peers that play
+// another pitch.
+TEST(Comparison, WhereBothPeersDepartFromOursItIsOurs) {
+  xm::Sample sine{.data = Sine(32, 256, 100, 1e9), .loopLength = 256, .type = xm::kForwardLoopType};
+  std::vector<std::pair<int, xm::Cell>> cells, shifted;
+  for (int row = 0; row < 32; row += 4) {
+    cells.push_back({row, {49, 1, 0, 0, 0}});
+    shifted.push_back({row, {row < 16 ? std::uint8_t{49} : std::uint8_t{53}, 1, 0, 0, 0}});
+  }
+  const Report r = Compare("shifted", OneChannel(sine, cells), Imported(OneChannel(sine, shifted)));
+  ASSERT_GT(r.unexplained(), 0) << Describe(r, true);
+  for (const Difference& d : r.differences) {
+    EXPECT_GE(d.row, 16) << Describe(r, true);
+    EXPECT_EQ(d.departure, Departure::kOurs);
+  }
+}
+
+// Families whose behaviour the replayer does not yet play by XM's rules: under them the
+// comparison still finds what differs, so their test waits (DISABLED_ below) while the rest
+// must agree. Under the MXM rules every family is tested, named by the MXM rules' own rules.
+const std::vector<std::string> kAwaitingXmRules = {
+    "family_key_off",
+    "family_envelope_position",
+    "families_combined",
+};
+
+// Where libxmp plays another row order (pattern loop and break in one row, loop counts across
+// orders), so that from there on only libopenmpt is heard.
+const std::vector<std::string> kPeersPartOnTheRowOrder = {
+    "family_loop_and_break",
+    "families_combined",
+};
+
+bool Listed(const std::vector<std::string>& list, const std::string& name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+bool Awaiting(const std::string& name) {
+  return Listed(kAwaitingXmRules, name);
+}
+
+void ExpectFamilyAgrees(const xm::GeneratedModule& g) {
+  const Report r = Compare(g.name, g.module);
+  EXPECT_EQ(r.unexplained(), 0) << Describe(r, true);
+  EXPECT_GE(r.rows, 4) << g.name;
+  if (!Listed(kPeersPartOnTheRowOrder, g.name)) {
+    EXPECT_EQ(r.rowsWithXmp, r.rows) << g.name;
+  }
+}
+
+// Each behaviour family's module: compared over its rows, nothing unexplained.
+TEST(Comparison, EveryBehaviourFamilyAgreesExceptByNamedRules) {
+  const std::vector<xm::GeneratedModule> families = xm::FamilyModules();
+  EXPECT_EQ(families.size(), 16u);
+  for (const auto* list : {&kAwaitingXmRules, &kPeersPartOnTheRowOrder}) {
+    for (const std::string& name : *list) {
+      EXPECT_TRUE(std::any_of(families.begin(), families.end(), [&](const xm::GeneratedModule& g) {
+        return g.name == name;
+      })) << name;
+    }
+  }
+  for (const xm::GeneratedModule& g : families) {
+    if (RulesOf(Imported(g.module).image) == kRulesXm && Awaiting(g.name)) continue;
+    ExpectFamilyAgrees(g);
+  }
+}
+
+// The families that wait for the replayer, under XM's rules: run with
+// --gtest_also_run_disabled_tests, and switched on once the list above is empty.
+TEST(Comparison, DISABLED_BehaviourFamiliesAwaitingXmRules) {
+  for (const xm::GeneratedModule& g : xm::FamilyModules()) {
+    if (Awaiting(g.name)) ExpectFamilyAgrees(g);
+  }
+}
+
+// Once mxm import writes XM's cells under XM rules, the families together need no warning.
+TEST(Comparison, TheCombinedFamiliesImportWithoutAWarning) {
+  const std::vector<xm::GeneratedModule> families = xm::FamilyModules();
+  const OurModule ours = Imported(families.back().module);
+  if (RulesOf(ours.image) != kRulesXm) GTEST_SKIP() << "mxm import does not write XM rules yet";
+  std::string lines;
+  for (const std::string& w : ours.warnings) lines += w + "\n";
+  EXPECT_TRUE(ours.warnings.empty()) << lines;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/compare/comparison.h"
 #include "tools/compare/renderings.h"
 
 namespace brackleton::compare {
@@ -94,6 +95,10 @@ double Spectrum::clarity() const {
   const double mean = sum / static_cast<double>(last - first + 1);
   const double peak = magnitude[static_cast<std::size_t>(std::lround(peakHz() / binHz))];
   return mean > 0 ? peak / mean : 0;
+}
+
+bool Spectrum::pitched() const {
+  return clarity() >= kClarity;
 }
 
 double Spectrum::relativeAt(double hz) const {

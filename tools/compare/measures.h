@@ -26,6 +26,9 @@ struct Spectrum {
   // How far the strongest peak stands out: its magnitude over the mean between 30 Hz and
   // 12 kHz. Noise and drums stand out little and have no pitch to compare.
   double clarity() const;
+  // Whether the spectrum holds a pitch to compare: its strongest peak stands clear of the
+  // rest (kClarity), which noise and drums do not.
+  bool pitched() const;
 };
 Spectrum MidSpectrum(const std::vector<float>& left, const std::vector<float>& right,
                      std::size_t begin, std::size_t end);

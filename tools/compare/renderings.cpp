@@ -1,13 +1,19 @@
 #include "tools/compare/renderings.h"
 
+#include <xmp.h>
+
 #include <algorithm>
 #include <libopenmpt/libopenmpt.hpp>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
+#include "modfile/module_reader.h"
 #include "modfile/module_writer.h"
+#include "modplayer/effect_numbers.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
+#include "modplayer/module_format.h"
 #include "modplayer/sequencer.h"
 #include "xm/xm_import.h"
 #include "xm/xm_writer.h"
@@ -33,7 +39,74 @@ bool SteersTheSong(const xm::Cell& c) {
   }
 }
 
+bool SteersTheSong(const modfile::Entry& e) {
+  switch (e.effect) {
+    case effect::kPositionJump:
+    case effect::kPatternBreak:
+    case effect::kSetSpeedOrTempo:
+    case effect::kSetGlobalVolume:
+    case effect::kGlobalVolumeSlide:
+    case effect::kPatternLoop:
+    case effect::kPatternDelay:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One pass ends where an order already played is entered again, as mxm render's does.
+struct Pass {
+  std::vector<bool> played = std::vector<bool>(256, false);
+  int order = -1, row = -1;
+
+  // Whether the song goes on at (order, row); records a new row in `out`.
+  bool at(int nowOrder, int nowRow, Rendering& out) {
+    if (nowOrder == order && nowRow == row) return true;
+    if (nowOrder != order) {
+      const auto entered = static_cast<std::size_t>(nowOrder & 0xFF);
+      if (played[entered]) return false;
+      played[entered] = true;
+    }
+    order = nowOrder;
+    row = nowRow;
+    out.rows.push_back({order, row, out.left.size()});
+    return true;
+  }
+};
+
 }  // namespace
+
+OurModule Imported(const xm::Module& module) {
+  xm::Warnings warnings;
+  OurModule m{modfile::Write(xm::ImportXm(module, warnings)), {}};
+  m.warnings = warnings.lines();
+  return m;
+}
+
+int RulesOf(const std::vector<std::uint8_t>& image) {
+  modfile::Warnings ignored;
+  return brackleton::RulesOf(modfile::ReadModule(image.data(), image.size(), ignored).flags);
+}
+
+std::vector<std::uint8_t> Solo(const std::vector<std::uint8_t>& image, int channel) {
+  modfile::Warnings ignored;
+  modfile::Song song = modfile::ReadModule(image.data(), image.size(), ignored);
+  for (modfile::Pattern& p : song.patterns) {
+    for (modfile::Row& row : p.rows) {
+      modfile::Row kept;
+      for (modfile::Entry& e : row) {
+        if (e.channel == channel) {
+          kept.push_back(e);
+        } else if (SteersTheSong(e)) {
+          kept.push_back({e.channel, modfile::kAbsent, modfile::kAbsent, modfile::kAbsent, e.effect,
+                          e.parameter});
+        }
+      }
+      row = kept;
+    }
+  }
+  return modfile::Write(song);
+}
 
 xm::Module Solo(const xm::Module& module, int channel) {
   xm::Module m = module;
@@ -61,23 +134,12 @@ Rendering RenderWithOpenMpt(const xm::Module& module, std::size_t frames, std::s
   const auto pass = static_cast<std::size_t>(mod.get_duration_seconds() * kRate + 0.5);
   const std::size_t want = frames == 0 ? std::min(limit, pass) : frames;
   std::vector<float> buffer(2 * kChunk);
-  int order = -1, row = -1;
-  std::vector<bool> played(256, false);
+  Pass onePass;
   while (out.left.size() < want) {
     // One frame at a time while rows are watched: the row changes at the frame its tick starts.
     const std::size_t ask = rows ? 1 : std::min(kChunk, want - out.left.size());
     const std::size_t got = mod.read_interleaved_stereo(kRate, ask, buffer.data());
-    if (rows && got > 0 && (mod.get_current_order() != order || mod.get_current_row() != row)) {
-      // One pass ends where an order already played is entered again, as mxm render's does.
-      if (mod.get_current_order() != order) {
-        const auto entered = static_cast<std::size_t>(mod.get_current_order() & 0xFF);
-        if (played[entered]) break;
-        played[entered] = true;
-      }
-      order = mod.get_current_order();
-      row = mod.get_current_row();
-      out.rows.push_back({order, row, out.left.size()});
-    }
+    if (rows && got > 0 && !onePass.at(mod.get_current_order(), mod.get_current_row(), out)) break;
     for (std::size_t i = 0; i < got; ++i) {
       out.left.push_back(buffer[2 * i]);
       out.right.push_back(buffer[2 * i + 1]);
@@ -92,11 +154,54 @@ Rendering RenderWithOpenMpt(const xm::Module& module, std::size_t frames, std::s
   return out;
 }
 
-Rendering RenderWithOurs(const xm::Module& module, std::size_t frames, bool rows) {
-  xm::Warnings warnings;
-  std::vector<std::uint8_t> image = modfile::Write(xm::ImportXm(module, warnings));
+Rendering RenderXmFileWithXmp(const std::vector<std::uint8_t>& file, std::size_t frames,
+                              std::size_t limit, bool rows, bool onePass) {
+  const std::unique_ptr<char, void (*)(xmp_context)> context(xmp_create_context(),
+                                                             xmp_free_context);
+  xmp_context xmp = context.get();
+  if (xmp_load_module_from_memory(xmp, file.data(), static_cast<long>(file.size())) != 0)
+    throw std::runtime_error("libxmp cannot load the module");
+  Rendering out;
+  const std::size_t want = frames == 0 ? limit : frames;
+  if (xmp_start_player(xmp, kRate, 0) == 0) {
+    xmp_set_player(xmp, XMP_PLAYER_INTERP, XMP_INTERP_LINEAR);
+    xmp_set_player(xmp, XMP_PLAYER_MIX, 100);
+    Pass pass;
+    // A tick at a time: its frames, and the row it belongs to.
+    while (out.left.size() < want && xmp_play_frame(xmp) == 0) {
+      xmp_frame_info info;
+      xmp_get_frame_info(xmp, &info);
+      if (onePass && (info.loop_count > 0 || !pass.at(info.pos, info.row, out))) break;
+      const auto* pcm = static_cast<const std::int16_t*>(info.buffer);
+      const auto got = static_cast<std::size_t>(info.buffer_size) / 4;
+      for (std::size_t i = 0; i < got && out.left.size() < want; ++i) {
+        out.left.push_back(static_cast<float>(pcm[2 * i]) / 32768.0f);
+        out.right.push_back(static_cast<float>(pcm[2 * i + 1]) / 32768.0f);
+      }
+    }
+    xmp_end_player(xmp);
+  }
+  xmp_release_module(xmp);
+  if (!rows) out.rows.clear();
+  if (frames != 0) {
+    out.left.resize(frames);
+    out.right.resize(frames);
+  }
+  return out;
+}
+
+Rendering RenderWithXmp(const xm::Module& module, std::size_t frames, std::size_t limit,
+                        bool rows) {
+  return RenderXmFileWithXmp(xm::WriteXm(module), frames, limit, rows, true);
+}
+
+Rendering RenderWithOurs(const std::vector<std::uint8_t>& module, std::size_t frames, bool rows) {
+  // The loader decodes the samples in place.
+  std::vector<std::uint8_t> image = module;
   auto player = std::make_unique<ModulePlayer>();
-  if (!LoadModule(*player, image.data(), image.size()).accepted) return {};
+  const LoadResult loaded = LoadModule(*player, image.data(), image.size());
+  if (!loaded.accepted)
+    throw std::runtime_error(std::string("our player refuses the module: ") + loaded.reason);
   StartPlayback(*player, 0);
   Rendering out;
   out.left.reserve(frames);

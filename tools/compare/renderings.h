@@ -1,9 +1,11 @@
 #pragma once
-// The same XM module rendered by our player (through mxm import) and by libopenmpt, at
-// 44,100 Hz stereo with linear interpolation, with the frames at which every row starts, each
-// measured in its own rendering.
+// The same module rendered by our player, libopenmpt and libxmp, at 44,100 Hz stereo with
+// linear interpolation, with the frames at which every row starts, each measured in its own
+// rendering. The peers play an XM module; ours plays an MXM image: the module's mxm import, or
+// an MXM file as it is.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "xm/xm_module.h"
@@ -26,16 +28,41 @@ struct Rendering {
   std::vector<std::size_t> ticks;  // ours, when rows are asked for: the frame of every tick
 };
 
+// What our player plays, and what mxm import said on the way there.
+struct OurModule {
+  std::vector<std::uint8_t> image;    // an MXM image the loader accepts
+  std::vector<std::string> warnings;  // mxm import's lines; none for an MXM file
+};
+
+// The module as mxm import converts it, with its warnings. Throws what the import throws.
+OurModule Imported(const xm::Module& module);
+
+// The rules field of an MXM image's header (kRulesMxm, kRulesXm).
+int RulesOf(const std::vector<std::uint8_t>& image);
+
 // libopenmpt: linear interpolation, no volume ramping, full stereo separation. `frames` 0
 // plays one pass of the song (at most `limit` frames).
 Rendering RenderWithOpenMpt(const xm::Module& module, std::size_t frames, std::size_t limit,
                             bool rows);
 
-// Our player on the module as mxm import converts it (warnings are not looked at here).
-Rendering RenderWithOurs(const xm::Module& module, std::size_t frames, bool rows);
+// libxmp: linear interpolation, full stereo separation. `frames` 0 plays one pass of the song
+// (at most `limit` frames); a fixed length is kept past the song's end.
+Rendering RenderWithXmp(const xm::Module& module, std::size_t frames, std::size_t limit, bool rows);
+
+// libxmp on an XM file as it is, with the same settings; `onePass` stops where the song comes
+// back to an order it played and records the rows when asked for; else it plays on, repeats
+// included, and records none. Throws when libxmp cannot load the file.
+Rendering RenderXmFileWithXmp(const std::vector<std::uint8_t>& file, std::size_t frames,
+                              std::size_t limit, bool rows, bool onePass);
+
+// Our player on an MXM image, `frames` frames from the start.
+Rendering RenderWithOurs(const std::vector<std::uint8_t>& image, std::size_t frames, bool rows);
 
 // The module with channel `channel` alone: the other channels keep only what steers the song
 // (speed and tempo, jumps, breaks, pattern loops and delays, global volume).
 xm::Module Solo(const xm::Module& module, int channel);
+
+// The same for an MXM image, in MXM's effect numbers.
+std::vector<std::uint8_t> Solo(const std::vector<std::uint8_t>& image, int channel);
 
 }  // namespace brackleton::compare

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
+#include "modplayer/module_format.h"
 #include "xm/off_centre_steps.h"
 #include "xm/sample_rates.h"
 #include "xm/volume_column_pans.h"
@@ -12,6 +14,29 @@ namespace brackleton::compare {
 namespace {
 
 constexpr int kLookBack = 4;  // rows before the difference whose commands still act
+
+bool Extended(const xm::Cell& c, unsigned x) {
+  return c.effect == xm::kExtendedCommand && (c.parameter >> 4) == x;
+}
+bool FastVibrato(const xm::Cell& c) {
+  return (c.effect == 0x4 && (c.parameter >> 4) > 7) ||
+         ((c.volume >> 4) == 0xA && (c.volume & 15) > 7);
+}
+bool Arpeggio(const xm::Cell& c) {
+  return c.effect == 0x0 && c.parameter != 0;
+}
+bool KeyOff(const xm::Cell& c) {
+  return c.note == xm::kKeyOff || c.effect == 0x14;
+}
+bool InstrumentAlone(const xm::Cell& c) {
+  return c.note == 0 && c.instrument != 0;
+}
+bool TonePortamento(const xm::Cell& c) {
+  return c.effect == 0x3 || c.effect == 0x5 || (c.volume >> 4) == 0xF;
+}
+bool PlainNote(const xm::Cell& c) {
+  return c.note != 0 && c.note != xm::kKeyOff && !TonePortamento(c);
+}
 
 // The cells of one channel from a few rows before the difference up to its row.
 struct Context {
@@ -63,29 +88,38 @@ struct Context {
   bool recently(const std::function<bool(const xm::Cell&)>& test) const {
     return any(d.channel, test);
   }
+
+  // Whether the channel slid by tone portamento, without a note, after a plain note.
+  bool slidToAnOldTarget() const {
+    const xm::Pattern* pattern = patternPlayed();
+    if (pattern == nullptr || d.channel < 0) return false;
+    bool plain = false;
+    for (int row = std::max(0, d.row - kLookBack); row <= d.row && row < pattern->rowCount; ++row) {
+      const xm::Cell& c = pattern->at(row, d.channel, module.channels);
+      if (plain && c.note == 0 && TonePortamento(c)) return true;
+      plain = plain || PlainNote(c);
+    }
+    return false;
+  }
+
+  // Whether the channel, in its pattern, took an instrument number on a row without a note
+  // before its first note with one.
+  bool instrumentBeforeItsFirstNote() const {
+    const xm::Pattern* pattern = patternPlayed();
+    if (pattern == nullptr || d.channel < 0) return false;
+    for (int row = 0; row <= d.row && row < pattern->rowCount; ++row) {
+      const xm::Cell& c = pattern->at(row, d.channel, module.channels);
+      if (c.note != 0 && c.note != xm::kKeyOff && c.instrument != 0) return false;
+      if (InstrumentAlone(c)) return true;
+    }
+    return false;
+  }
 };
 
 bool At(const std::vector<xm::Place>& places, const Difference& d) {
   return std::any_of(places.begin(), places.end(), [&](const xm::Place& p) {
     return p.order == d.order && p.row == d.row && (d.channel < 0 || p.channel == d.channel);
   });
-}
-
-bool Extended(const xm::Cell& c, unsigned x) {
-  return c.effect == xm::kExtendedCommand && (c.parameter >> 4) == x;
-}
-bool FastVibrato(const xm::Cell& c) {
-  return (c.effect == 0x4 && (c.parameter >> 4) > 7) ||
-         ((c.volume >> 4) == 0xA && (c.volume & 15) > 7);
-}
-bool Arpeggio(const xm::Cell& c) {
-  return c.effect == 0x0 && c.parameter != 0;
-}
-bool KeyOff(const xm::Cell& c) {
-  return c.note == xm::kKeyOff || c.effect == 0x14;
-}
-bool InstrumentAlone(const xm::Cell& c) {
-  return c.note == 0 && c.instrument != 0;
 }
 
 // Whether a tempo of the song ticks in no whole number of frames at 44,100 Hz.
@@ -100,10 +134,14 @@ bool FractionalTicks(const xm::Module& m) {
   return false;
 }
 
+// Whether a rule describes the MXM rules, or holds under any rules.
+enum Scope : bool { kAnyRules = false, kMxmRules = true };
+
 struct Rule {
   const char* measure;  // the measure it explains, or "" for any
   const char* text;
   std::function<bool(const Context&)> applies;
+  Scope scope = kMxmRules;
 };
 
 const std::vector<Rule>& Rules() {
@@ -135,6 +173,23 @@ const std::vector<Rule>& Rules() {
        "playing",
        [](const Context& x) {
          return x.here([](const xm::Cell& c) { return Extended(c, 0xD) && c.volume != 0; });
+       }},
+      {"",
+       "a note without an instrument number before the channel's first note with one plays "
+       "with no instrument: at its working volume alone (half the volume column's, silent "
+       "without one), and a key-off does not end it",
+       [](const Context& x) { return x.instrumentBeforeItsFirstNote(); }},
+      {"pitch",
+       "every new note sets the tone-portamento target, a plain note too; in XM players only a "
+       "note beside tone portamento does",
+       [](const Context& x) { return x.slidToAnOldTarget(); }},
+      {"",
+       "K00 beside a note plays the note and then releases it; XM players ignore the note and "
+       "keep playing the one before",
+       [](const Context& x) {
+         return x.recently([](const xm::Cell& c) {
+           return c.effect == 0x14 && c.parameter == 0 && c.note != 0 && c.note != xm::kKeyOff;
+         });
        }},
       {"loudness",
        "tremor mutes only the ticks of its off-time: after the command the note sounds at its "
@@ -212,12 +267,12 @@ const std::vector<Rule>& Rules() {
       {"",
        "a note slid more than 72 semitones below C-4 goes on down, unheard, where XM players' "
        "periods wrap round to silence and then ever higher pitches",
-       [](const Context& x) { return At(x.wrappedSlides, x.d); }},
+       [](const Context& x) { return At(x.wrappedSlides, x.d); }, kAnyRules},
       {"pitch",
        "the replayer changes a voice at a tick's first frame, a note for the one sounding or a "
        "volume for the last, where XM players glide over about 6 ms: on a wave held off zero "
        "that long, each change steps, a thump that can outweigh the note's pitch in a short row",
-       [](const Context& x) { return x.d.channel >= 0 && At(x.offCentreSteps, x.d); }},
+       [](const Context& x) { return x.d.channel >= 0 && At(x.offCentreSteps, x.d); }, kAnyRules},
       {"row order", "entering a new order clears every channel's pattern loop row and count (E6x)",
        [](const Context& x) {
          // The pattern the song left: the one before the order our player went to.
@@ -253,18 +308,135 @@ const char* const kQuietVolumeRule =
     "from 0 to 64, each rounded down: a quiet tick (30 dB or more below the song's loudest) "
     "plays up to a step apart, or silent where an envelope rises from 0";
 
-void Explain(const xm::Module& module, std::vector<Difference>& differences) {
+namespace {
+
+// Reads a whole number at `at` and moves past it; -1 when there is none.
+int Number(const std::string& text, std::size_t& at) {
+  int value = -1;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value < 1 << 24)
+    value = (value < 0 ? 0 : value * 10) + (text[at++] - '0');
+  return value;
+}
+
+// Whether `text` holds `word` at `at`; moves past it when it does.
+bool Take(const std::string& text, std::size_t& at, const std::string& word) {
+  if (text.compare(at, word.size(), word) != 0) return false;
+  at += word.size();
+  return true;
+}
+
+}  // namespace
+
+ImportWarning ParseWarning(const std::string& line) {
+  const ImportWarning plain{line};
+  const std::size_t open = line.rfind(" (");
+  if (open == std::string::npos || line.back() != ')') return plain;
+  const std::string inside = line.substr(open + 2, line.size() - open - 3);
+  std::size_t at = 0;
+  if (Take(inside, at, "order ")) {
+    ImportWarning w{line.substr(0, open), true};
+    w.order = Number(inside, at);
+    if (w.order < 0 || !Take(inside, at, ", row ") || (w.row = Number(inside, at)) < 0)
+      return plain;
+    if (Take(inside, at, ", channel ") && (w.channel = Number(inside, at) - 1) < 0) return plain;
+    w.places = 1;
+    if (Take(inside, at, "; ") &&
+        ((w.places = Number(inside, at)) < 0 || !Take(inside, at, " places")))
+      return plain;
+    return at == inside.size() ? w : plain;
+  }
+  if (Number(inside, at) >= 0 && Take(inside, at, " times") && at == inside.size())
+    return ImportWarning{line.substr(0, open)};
+  return plain;
+}
+
+std::string WarnedAbout(const std::string& warning) {
+  return "mxm import warned: " + warning;
+}
+
+namespace {
+
+// Whether two cells hold the same commands: the effect (an extended one with its
+// sub-command) and the volume column's command, each where present.
+bool Alike(const xm::Cell& a, const xm::Cell& b) {
+  const auto effect = [](const xm::Cell& c) {
+    return c.effect == xm::kExtendedCommand ? 0x100 | (c.parameter >> 4)
+                                            : (c.effect == 0 && c.parameter == 0 ? -1 : c.effect);
+  };
+  const auto volume = [](const xm::Cell& c) {
+    return c.volume >= 0x10 && c.volume <= 0x50 ? 1 : c.volume >> 4;
+  };
+  // A set volume alone is too common to stand for a cause.
+  const bool anything = effect(a) >= 0 || volume(a) > 1 || a.note == xm::kKeyOff;
+  return anything && effect(a) == effect(b) && volume(a) == volume(b) &&
+         (a.note == xm::kKeyOff) == (b.note == xm::kKeyOff);
+}
+
+const xm::Cell* CellAt(const xm::Module& m, int order, int row, int channel) {
+  if (order < 0 || static_cast<std::size_t>(order) >= m.orders.size()) return nullptr;
+  const std::size_t p = m.orders[static_cast<std::size_t>(order)];
+  if (p >= m.patterns.size() || row < 0 || row >= m.patterns[p].rowCount || channel < 0 ||
+      channel >= m.channels)
+    return nullptr;
+  return &m.patterns[p].at(row, channel, m.channels);
+}
+
+// Whether a warning of mxm import explains the difference: at its first place (or the rows
+// its commands act on after it), or, where it names several places, at a cell of the same
+// commands as the first; a warning about an instrument where the channel played it.
+bool Explains(const ImportWarning& w, const Context& x) {
+  const Difference& d = x.d;
+  // A warning about an instrument: where the channel played it, and nowhere else.
+  std::size_t at = 0;
+  if (Take(w.text, at, "instrument ")) {
+    const int n = Number(w.text, at);
+    if (d.channel < 0 || n < 1 || n > 255 ||
+        (at < w.text.size() && w.text[at] != ',' && w.text[at] != ':'))
+      return false;
+    return x.any(
+        d.channel, [&](const xm::Cell& c) { return c.instrument == n; }, 64);
+  }
+  // A channel's warning says nothing of the song's timing or the whole mix.
+  if (!w.placed || (d.channel < 0 && w.channel >= 0)) return false;
+  if (d.order == w.order && d.row >= w.row && d.row <= w.row + kLookBack &&
+      (w.channel < 0 || d.channel == w.channel))
+    return true;
+  if (w.places < 2) return false;
+  for (int c = w.channel < 0 ? 0 : w.channel;
+       c < (w.channel < 0 ? x.module.channels : w.channel + 1); ++c) {
+    const xm::Cell* first = CellAt(x.module, w.order, w.row, c);
+    if (first != nullptr && x.any(w.channel < 0 ? -1 : d.channel,
+                                  [&](const xm::Cell& cell) { return Alike(*first, cell); }))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Explain(const xm::Module& module, int rules, const std::vector<std::string>& warnings,
+             std::vector<Difference>& differences) {
   const std::vector<xm::Place> wrappedSlides = xm::WrappedSlides(module);
   const std::vector<xm::Place> offCentreSteps = xm::OffCentreSteps(module);
   const std::vector<xm::Place> heldPans = xm::PansBesideAnEffectHeld(module);
+  std::vector<ImportWarning> parsed;
+  for (const std::string& line : warnings) parsed.push_back(ParseWarning(line));
   for (Difference& difference : differences) {
     // A row-order difference is reported at the row our player went to; look at its pattern.
-    if (!difference.rule.empty()) continue;
+    if (!difference.rule.empty() || !difference.oursToAnswer()) continue;
     const Context context{module, difference, wrappedSlides, offCentreSteps, heldPans};
     for (const Rule& rule : Rules()) {
+      if (rule.scope == kMxmRules && rules != kRulesMxm) continue;
       if (rule.measure[0] != 0 && difference.measure != rule.measure) continue;
       if (rule.applies(context)) {
         difference.rule = rule.text;
+        break;
+      }
+    }
+    if (!difference.rule.empty()) continue;
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+      if (Explains(parsed[i], context)) {
+        difference.rule = WarnedAbout(warnings[i]);
         break;
       }
     }

@@ -1,6 +1,9 @@
 #pragma once
-// The rules our player follows on purpose where XM players do otherwise: each explains a
-// difference the comparison finds, by what the module does at that row.
+// What explains a difference the comparison finds, by what the module does at that row: the
+// rules our player follows on purpose where XM players do otherwise, and the warnings mxm
+// import gave. Most rules describe the MXM rules (a module whose header says rules 0); the
+// rest, of the mixer and the replayer's precision, hold under any rules.
+#include <string>
 #include <vector>
 
 #include "tools/compare/comparison.h"
@@ -8,8 +11,24 @@
 
 namespace brackleton::compare {
 
-// Sets each difference's `rule` when one of the rules explains it; leaves it empty otherwise.
-void Explain(const xm::Module& module, std::vector<Difference>& differences);
+// Sets the `rule` of each difference that is ours (Difference::ours) when a rule for the
+// module's `rules` explains it, or else one of mxm import's `warnings` (its lines, with their
+// places) does; leaves it empty otherwise.
+void Explain(const xm::Module& module, int rules, const std::vector<std::string>& warnings,
+             std::vector<Difference>& differences);
+
+// One line of mxm import's warnings: its text, and the first place it names, if any.
+struct ImportWarning {
+  std::string text;  // without the place
+  bool placed = false;
+  int order = 0, row = 0;
+  int channel = -1;  // -1: the whole row
+  int places = 0;    // how many places, when placed
+};
+ImportWarning ParseWarning(const std::string& line);
+
+// The name under which a difference that `warning` explains is reported.
+std::string WarnedAbout(const std::string& warning);
 
 // The rule for the whole mix differing where every channel alone agrees, while two channels or
 // more sound: notes add by their phases.

@@ -1,5 +1,5 @@
-// corpus_report [--compare] [--floors FILE [--dir DIR]] [--write-floors FILE] [--seconds S]
-//               [--wav DIR] [--channels] SONG.xm...
+// corpus_report [--compare] [--floors FILE [--dir DIR]] [--write-floors FILE]
+//               [--raise-floors FILE] [--seconds S] [--wav DIR] [--channels] SONG.xm...
 // How close our player (through mxm import) comes to the XM players on real songs. Per song,
 // the first S seconds (default 30) rendered by libopenmpt, libxmp and ours: the log-mel
 // spectrogram and loudness envelope correlations of libopenmpt with libxmp and of ours with
@@ -10,6 +10,12 @@
 // (lines "SONG SPECTROGRAM ENVELOPE ALIGNED-SPECTROGRAM ALIGNED-ENVELOPE"); with --dir and no
 // songs given, the songs are DIR/SONG.xm for every song listed, and a missing one fails.
 // --write-floors: records the figures measured, less 0.005, as such a file.
+// --raise-floors: the same, but a floor only ever rises: each figure is the higher of the
+// floor read with --floors and the one measured, and songs not measured keep theirs.
+// Per song, "bounds" says whether ours without alignment lies within 0.02 (spectrogram) and
+// 0.05 (envelope) of libopenmpt with libxmp ("in"), or not, with the count of the import's
+// warnings that may name the cause ("out"). The import warnings of the songs out of bounds
+// follow the table.
 // --wav DIR: the three renderings as DIR/SONG.PLAYER.wav, for listening. --channels: the same
 // figures for every channel played alone, to find where a song departs.
 #include <algorithm>
@@ -139,7 +145,7 @@ int main(int argc, char** argv) {
   double seconds = 30;
   std::map<std::string, Floor> floors;
   bool checkFloors = false;
-  std::string wavDir, songDir, writeFloors;
+  std::string wavDir, songDir, writeFloors, raiseFloors;
   std::vector<std::string> songs;
   try {
     for (int i = 1; i < argc; ++i) {
@@ -155,6 +161,8 @@ int main(int argc, char** argv) {
         songDir = argv[++i];
       } else if (arg == "--write-floors" && i + 1 < argc) {
         writeFloors = argv[++i];
+      } else if (arg == "--raise-floors" && i + 1 < argc) {
+        raiseFloors = argv[++i];
       } else if (arg == "--wav" && i + 1 < argc) {
         wavDir = argv[++i];
       } else if (arg == "--seconds" && i + 1 < argc) {
@@ -171,15 +179,19 @@ int main(int argc, char** argv) {
     for (const auto& [name, floor] : floors) songs.push_back(songDir + "/" + name + ".xm");
   }
   const auto frames = static_cast<std::size_t>(seconds * 44100);
-  std::string recorded =
+  const std::string header =
       "# Floors of corpus_report's figures per song (ours with libopenmpt: spectrogram,\n"
       "# envelope, and both row by row on libopenmpt's timeline): the test fails below them.\n";
-  int within = 0, measured = 0;
+  std::string recorded = header;
+  int within = 0, withinUnaligned = 0, measured = 0;
+  const std::map<std::string, Floor> floorsRead = floors;
+  std::map<std::string, Floor> raised = floors;
+  std::vector<std::string> warningLines;
   // o-x: libopenmpt with libxmp; us-o: ours with libopenmpt; al-o: ours row by row on
   // libopenmpt's timeline.
-  std::printf("%-34s %-23s %-23s %8s %11s\n", "", "spectrogram", "envelope", "", "");
-  std::printf("%-34s %7s %7s %7s %7s %7s %7s %8s %11s\n", "song", "o-x", "us-o", "al-o", "o-x",
-              "us-o", "al-o", "warnings", "unexplained");
+  std::printf("%-34s %-23s %-23s %8s %11s %6s\n", "", "spectrogram", "envelope", "", "", "");
+  std::printf("%-34s %7s %7s %7s %7s %7s %7s %8s %11s %6s\n", "song", "o-x", "us-o", "al-o", "o-x",
+              "us-o", "al-o", "warnings", "unexplained", "bounds");
   int failures = 0;
   for (const std::string& path : songs) {
     const std::string name = SongName(path);
@@ -197,14 +209,29 @@ int main(int argc, char** argv) {
         unexplained = std::to_string(r.unexplained());
         if (r.unexplained() > 0) ++failures;
       }
-      std::printf("%-34s %s %8zu %11s\n", name.c_str(), Columns(f).c_str(), warnings.lines().size(),
-                  unexplained.c_str());
-      std::fflush(stdout);
-      ++measured;
       // The aim: within 0.02 (spectrogram) and 0.05 (envelope) of libopenmpt with libxmp.
+      const bool inBounds =
+          f.spectrogramUO >= f.spectrogramOX - 0.02 && f.envelopeUO >= f.envelopeOX - 0.05;
+      std::printf("%-34s %s %8zu %11s %6s\n", name.c_str(), Columns(f).c_str(),
+                  warnings.lines().size(), unexplained.c_str(), inBounds ? "in" : "out");
+      std::fflush(stdout);
+      if (!inBounds) {
+        for (const std::string& w : warnings.lines()) warningLines.push_back(name + ": " + w);
+      }
+      ++measured;
+      if (inBounds) ++withinUnaligned;
       if (f.alignedSpectrogramUO >= f.spectrogramOX - 0.02 &&
           f.alignedEnvelopeUO >= f.envelopeOX - 0.05)
         ++within;
+      const Floor now{Below(f.spectrogramUO), Below(f.envelopeUO), Below(f.alignedSpectrogramUO),
+                      Below(f.alignedEnvelopeUO)};
+      const auto old = floorsRead.find(name);
+      raised[name] = old == floorsRead.end()
+                         ? now
+                         : Floor{std::max(now.spectrogram, old->second.spectrogram),
+                                 std::max(now.envelope, old->second.envelope),
+                                 std::max(now.alignedSpectrogram, old->second.alignedSpectrogram),
+                                 std::max(now.alignedEnvelope, old->second.alignedEnvelope)};
       char line[200];
       std::snprintf(line, sizeof line, "%s %.3f %.3f %.3f %.3f\n", name.c_str(),
                     Below(f.spectrogramUO), Below(f.envelopeUO), Below(f.alignedSpectrogramUO),
@@ -237,9 +264,21 @@ int main(int argc, char** argv) {
       ++failures;
     }
   }
-  std::printf("%d of %d songs within 0.02 and 0.05 of libopenmpt with libxmp, row by row\n", within,
-              measured);
+  std::printf(
+      "%d of %d songs within 0.02 and 0.05 of libopenmpt with libxmp, %d of them row by row\n",
+      withinUnaligned, measured, within);
+  for (const std::string& w : warningLines) std::printf("  %s\n", w.c_str());
   if (!writeFloors.empty()) std::ofstream(writeFloors) << recorded;
+  if (!raiseFloors.empty()) {
+    std::ofstream out(raiseFloors);
+    out << header;
+    for (const auto& [name, f] : raised) {
+      char line[200];
+      std::snprintf(line, sizeof line, "%s %.3f %.3f %.3f %.3f\n", name.c_str(), f.spectrogram,
+                    f.envelope, f.alignedSpectrogram, f.alignedEnvelope);
+      out << line;
+    }
+  }
   if (checkFloors) {
     for (const auto& [name, floor] : floors) {
       std::fprintf(stderr, "%s: has a floor but was not measured\n", name.c_str());

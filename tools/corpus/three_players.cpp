@@ -1,7 +1,5 @@
 #include "tools/corpus/three_players.h"
 
-#include <xmp.h>
-
 #include <algorithm>
 #include <libopenmpt/libopenmpt.hpp>
 #include <memory>
@@ -11,6 +9,7 @@
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
+#include "tools/compare/renderings.h"
 #include "xm/xm_import.h"
 #include "xm/xm_reader.h"
 
@@ -84,27 +83,8 @@ Stereo RenderOpenMpt(const std::vector<std::uint8_t>& xmFile, std::size_t frames
 }
 
 Stereo RenderXmp(const std::vector<std::uint8_t>& xmFile, std::size_t frames) {
-  const std::unique_ptr<char, void (*)(xmp_context)> context(xmp_create_context(),
-                                                             xmp_free_context);
-  xmp_context xmp = context.get();
-  if (xmp_load_module_from_memory(xmp, xmFile.data(), static_cast<long>(xmFile.size())) != 0)
-    throw std::runtime_error("libxmp cannot load the song");
-  Stereo out;
-  if (xmp_start_player(xmp, kRate, 0) == 0) {
-    xmp_set_player(xmp, XMP_PLAYER_INTERP, XMP_INTERP_LINEAR);
-    xmp_set_player(xmp, XMP_PLAYER_MIX, 100);
-    std::vector<std::int16_t> pcm(2 * kChunk);
-    while (out.left.size() < frames) {
-      const std::size_t n = std::min(kChunk, frames - out.left.size());
-      if (xmp_play_buffer(xmp, pcm.data(), static_cast<int>(4 * n), 0) != 0) break;
-      Append(out, pcm.data(), n);
-    }
-    xmp_end_player(xmp);
-  }
-  xmp_release_module(xmp);
-  out.left.resize(frames);
-  out.right.resize(frames);
-  return out;
+  compare::Rendering r = compare::RenderXmFileWithXmp(xmFile, frames, frames, false, false);
+  return {std::move(r.left), std::move(r.right), {}};
 }
 
 }  // namespace brackleton::corpus

@@ -1,5 +1,6 @@
 #include "tools/xm_generator/generated_modules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brackleton::xm {
@@ -283,6 +284,251 @@ Module FlowModule() {
   return m;
 }
 
+// One module per behaviour family where XM players and the MXM rules part: each family's cases
+// laid on `channels` channels as the comparison set's are, at `speed` and `bpm`.
+Module Family(const std::vector<Track>& cases, int channels, std::uint16_t speed = 6,
+              std::uint16_t bpm = 125) {
+  Module m = Lay(cases, channels, kLinearFrequencies);
+  m.speed = speed;
+  m.bpm = bpm;
+  return m;
+}
+
+constexpr std::uint8_t D4 = 51;
+constexpr std::uint8_t K = static_cast<std::uint8_t>(kKeyOff);
+
+// Key-off without a volume envelope sets the volume to 0, which a volume or an instrument
+// number brings back; K00 beside a note; === with an instrument; an instrument number alone
+// after a key-off, with and without an envelope.
+Module KeyOffFamily() {
+  return Family({{Note(C4, kSine), Note(K, 0), Vol(0x40), Empty()},
+                 {Note(E4, kSine), Note(K, 0), Note(0, kSine), Empty()},
+                 {Note(G4, kSine), Note(K, kSine), Empty()},
+                 {Note(C4, kSine), Note(E4, kSine, 0, 0x14, 0x00), Empty(),
+                  Note(G4, 0, 0, 0x14, 0x00), Empty()},
+                 {Note(C4, kEnvelope), Empty(), Note(K, 0), Empty(), Note(0, kEnvelope), Empty(),
+                  Empty(), Empty()},
+                 {Note(E4, kEnvelope), Note(K, 0), Empty(), Note(K, kEnvelope), Empty(), Empty()}},
+                2);
+}
+
+// EDx: nothing on the row's first tick, then the note, the instrument's volume and the volume
+// column; === delayed; ED0.
+Module NoteDelayFamily() {
+  return Family(
+      {{Note(C4, kSine), Note(G4, kSine, 0, kExtended, 0xD3),
+        Note(C5, kSine, 0x20, kExtended, 0xD2), Note(E4, 0, 0xC2, kExtended, 0xD4), Empty()},
+       {Note(C4, kEnvelope), Note(K, 0, 0, kExtended, 0xD3), Empty(), Empty(),
+        Note(E4, kSine, 0, kExtended, 0xD0), Fx(kExtended, 0xD2, 0x30), Empty()}},
+      2);
+}
+
+// Sample offset at or past the end: the loop's end for a looped sample (sine: 256 frames,
+// ping-pong triangle: 17), the data's for a one-shot one (decay: 9,000).
+Module OffsetPastTheEndFamily() {
+  return Family(
+      {{Note(C4, kSine, 0, 0x9, 0x01), Empty(), Note(E4, kSine, 0, 0x9, 0x02), Empty()},
+       {Note(C4, kTriangle16, 0, 0x9, 0x01), Empty()},
+       {Note(C4, kDecay, 0, 0x9, 0x30), Empty(), Note(C4, kDecay, 0, 0x9, 0x23), Empty()}},
+      2);
+}
+
+// Tremor counts across rows, keeps its parameter, T00 with no memory, and the note muted
+// after the command until a volume is set.
+Module TremorFamily() {
+  return Family(
+      {{Note(C4, kSine, 0, 0x1D, 0x21), Fx(0x1D, 0x00), Fx(0x1D, 0x13), Empty(), Empty(), Vol(0x40),
+        Empty()},
+       {Note(E4, kSine, 0, 0x1D, 0x00), Fx(0x1D, 0x00), Empty(), Note(G4, kSine), Empty()}},
+      2);
+}
+
+// Rxy's count across rows, the volume column beside it, an instrument number resetting it;
+// E9x with and without a note.
+Module RetriggerFamily() {
+  return Family(
+      {{Note(C4, kDecay, 0, 0x1B, 0x03), Fx(0x1B, 0x00), Fx(0x1B, 0x00, 0x30),
+        Note(0, kDecay, 0, 0x1B, 0x02), Empty()},
+       {Note(C4, kDecay, 0, kExtended, 0x93), Fx(kExtended, 0x93), Fx(kExtended, 0x92), Empty()}},
+      2);
+}
+
+// A pattern loop and a break in one row; two breaks in one row (the later channel's wins);
+// two pattern delays in one row; loop counters across orders. Each row has its own note, so
+// the row order shows in the pitch.
+Module LoopAndBreakFamily() {
+  Module m;
+  m.channels = 2;
+  m.instruments = Instruments();
+  m.speed = 3;
+  const auto pattern = [](std::vector<std::pair<int, std::pair<Cell, Cell>>> rows, int count) {
+    Pattern p{.rowCount = count};
+    p.cells.resize(static_cast<std::size_t>(count * 2));
+    for (int r = 0; r < count; ++r)
+      p.cells[static_cast<std::size_t>(r * 2)] = Note(static_cast<std::uint8_t>(C3 + 2 * r), kSine);
+    for (const auto& [row, cells] : rows) {
+      const std::uint8_t note = p.cells[static_cast<std::size_t>(row * 2)].note;
+      p.cells[static_cast<std::size_t>(row * 2)] = cells.first;
+      if (cells.first.note == 0) {
+        p.cells[static_cast<std::size_t>(row * 2)].note = note;
+        p.cells[static_cast<std::size_t>(row * 2)].instrument = kSine;
+      }
+      p.cells[static_cast<std::size_t>(row * 2 + 1)] = cells.second;
+    }
+    return p;
+  };
+  m.patterns.push_back(
+      pattern({{1, {Fx(kExtended, 0x60), Empty()}}, {3, {Fx(kExtended, 0x61), Fx(0xD, 0x02)}}}, 6));
+  m.patterns.push_back(pattern({{2, {Fx(0xD, 0x01), Fx(0xD, 0x04)}}}, 6));
+  m.patterns.push_back(pattern({{1, {Fx(kExtended, 0xE1), Fx(kExtended, 0xE3)}},
+                                {2, {Fx(kExtended, 0x60), Empty()}},
+                                {4, {Fx(kExtended, 0x62), Empty()}}},
+                               6));
+  m.orders = {0, 1, 2, 2};
+  return m;
+}
+
+// A plain note beside a running tone portamento does not move its target.
+Module TonePortamentoTargetFamily() {
+  return Family({{Note(C4, kSine), Note(G4, kSine, 0, 0x3, 0x08), Fx(0x3, 0x00), Note(E4, kSine),
+                  Fx(0x3, 0x08), Fx(0x3, 0x00), Empty()},
+                 {Note(C4, kSine), Note(C5, 0, 0xF4), Note(D4, kSine), Vol(0xF4), Empty()}},
+                2);
+}
+
+// Arpeggio at speeds where its order shows (5 and 6 ticks a row), held across rows.
+Module ArpeggioFamily() {
+  return Family({{Note(C4, kSine, 0, 0x0, 0x47), Fx(0x0, 0x47), Fx(0x0, 0x37), Empty()},
+                 {Note(C4, kSine, 0, 0x0, 0x0C), Fx(0x0, 0x0C), Fx(0x0, 0xC0), Empty()}},
+                2, 5);
+}
+
+// Vibrato speeds across the nibble's range, in the effect and the volume column.
+Module VibratoRateFamily() {
+  return Family(
+      {{Note(C4, kSine, 0, 0x4, 0x48), Fx(0x4, 0xC4), Fx(0x4, 0xF8), Fx(0x4, 0x00), Empty()},
+       {Note(C4, kSine, 0xA6), Vol(0xB8), Vol(0xAC), Vol(0xB0), Empty()}},
+      2);
+}
+
+// EC0 cuts the note on the row's first tick, with and without a note beside it.
+Module NoteCutAtZeroFamily() {
+  return Family({{Note(C4, kSine, 0, kExtended, 0xC0), Empty(), Note(E4, kSine), Empty(),
+                  Fx(kExtended, 0xC0), Empty()}},
+                1);
+}
+
+// The volume column's Cx pans x times 16, alone and beside an effect; near the right edge
+// (x = 15) the two pans lie a balance of 0.12 apart, held over rows.
+Module VolumeColumnPanFamily() {
+  return Family({{Note(C4, kSine, 0xC3), Vol(0xCC), Vol(0xCF), Note(E4, kSine, 0xCF, 0xA, 0x01),
+                  Empty(), Empty(), Vol(0xC1), Empty()},
+                 {Note(G4, kSine, 0xCE, 0x4, 0x24), Fx(0x4, 0x00), Empty(), Empty()}},
+                2);
+}
+
+// Lxx moves the volume envelope alone: the panning envelope goes on from where it is.
+Module EnvelopePositionFamily() {
+  return Family({{Note(C4, kEnvelope, 0, 0x15, 0x30), Empty(), Fx(0x15, 0x10), Empty(), Empty()},
+                 {Note(E4, kEnvelope), Empty(), Empty(), Fx(0x15, 0x40), Empty(), Empty()}},
+                2);
+}
+
+// Ticks of whole frames: at tempo 253 a tick lasts 435.77 frames at 44,100 Hz, which XM
+// players round down to 435. Over 64 rows of 3 ticks the rows drift 145 frames apart unless
+// ours rounds too; a note held throughout and one on every other row.
+Module WholeFrameTicksFamily() {
+  Track held{Note(C4, kSine16)};
+  Track steps;
+  for (int i = 0; i < 32; ++i) {
+    held.push_back(Empty());
+    held.push_back(Empty());
+    steps.push_back(Note(static_cast<std::uint8_t>(C4 + i % 12), kSine));
+    steps.push_back(Empty());
+  }
+  return Family({held, steps}, 2, 3, 253);
+}
+
+// Fade-out and envelope after a key-off, in the order XM players update them.
+Module FadeAndEnvelopeFamily() {
+  return Family(
+      {{Note(C4, kEnvelope), Empty(), Note(K, 0), Empty(), Empty(), Empty(), Empty(), Empty()},
+       {Note(C3, kShortEnvelope), Note(K, 0), Empty(), Empty(), Empty(), Empty()}},
+      2);
+}
+
+// A channel's first instrument number on a row without a note, with and without a volume;
+// the notes after it carry no instrument number. Then notes with instrument numbers on the
+// same channels, which set the gains the comparison measures against.
+Module LoneInstrumentFirstFamily() {
+  return Family({{Note(0, kSine, 0x30), Empty(), Note(C4, 0), Empty(), Note(E4, 0), Empty()},
+                 {Note(0, kSine), Note(C4, 0), Empty(), Note(G4, 0), Empty()},
+                 {Note(C4, kSine), Empty(), Note(E4, 0), Empty(), Empty()},
+                 {Note(G4, kSine), Empty(), Note(C5, 0), Empty(), Empty()},
+                 {Note(E4, kSine), Empty(), Empty(), Empty()},
+                 {Note(C4, kSine), Empty(), Empty(), Empty()}},
+                2);
+}
+
+struct FamilyCase {
+  const char* name;
+  Module (*make)();
+};
+
+const std::vector<FamilyCase>& Families() {
+  static const std::vector<FamilyCase> families = {
+      {"key_off", KeyOffFamily},
+      {"note_delay", NoteDelayFamily},
+      {"offset_past_the_end", OffsetPastTheEndFamily},
+      {"tremor", TremorFamily},
+      {"retrigger", RetriggerFamily},
+      {"tone_portamento_target", TonePortamentoTargetFamily},
+      {"arpeggio_order", ArpeggioFamily},
+      {"vibrato_rate", VibratoRateFamily},
+      {"note_cut_at_zero", NoteCutAtZeroFamily},
+      {"volume_column_pan", VolumeColumnPanFamily},
+      {"envelope_position", EnvelopePositionFamily},
+      {"whole_frame_ticks", WholeFrameTicksFamily},
+      {"fade_and_envelope", FadeAndEnvelopeFamily},
+      {"lone_instrument_first", LoneInstrumentFirstFamily},
+      // Last: where the peers part on its row order, libxmp's rows stay apart from there on.
+      {"loop_and_break", LoopAndBreakFamily},
+  };
+  return families;
+}
+
+// Every family's module one after the other: their patterns and orders in turn, two channels
+// more than the widest, which set each family's speed and tempo on its first row (every
+// family's first order plays a pattern of its own).
+Module Combined(const std::vector<Module>& parts) {
+  Module all;
+  all.instruments = Instruments();
+  for (const Module& m : parts) all.channels = std::max(all.channels, m.channels + 2);
+  for (const Module& m : parts) {
+    const auto base = static_cast<std::uint8_t>(all.patterns.size());
+    for (std::size_t p = 0; p < m.patterns.size(); ++p) {
+      const Pattern& from = m.patterns[p];
+      Pattern to{.rowCount = from.rowCount};
+      to.cells.resize(static_cast<std::size_t>(from.rowCount * all.channels));
+      for (int r = 0; r < from.rowCount; ++r) {
+        for (int c = 0; c < m.channels; ++c)
+          to.cells[static_cast<std::size_t>(r * all.channels + c)] = from.at(r, c, m.channels);
+      }
+      if (p == m.orders.front()) {
+        to.cells[static_cast<std::size_t>(all.channels - 2)] =
+            Fx(0xF, static_cast<std::uint8_t>(m.speed));
+        to.cells[static_cast<std::size_t>(all.channels - 1)] =
+            Fx(0xF, static_cast<std::uint8_t>(m.bpm));
+      }
+      all.patterns.push_back(to);
+    }
+    for (std::uint8_t o : m.orders) all.orders.push_back(static_cast<std::uint8_t>(base + o));
+  }
+  all.speed = parts.front().speed;
+  all.bpm = parts.front().bpm;
+  return all;
+}
+
 }  // namespace
 
 std::vector<GeneratedModule> ComparisonModules() {
@@ -297,6 +543,21 @@ std::vector<GeneratedModule> ComparisonModules() {
   for (GeneratedModule& g : all) {
     g.module.name = g.name;
     g.module.tracker = "Brackleton tests";  // any tracker but mxm export
+  }
+  return all;
+}
+
+std::vector<GeneratedModule> FamilyModules() {
+  std::vector<GeneratedModule> all;
+  std::vector<Module> parts;
+  for (const FamilyCase& f : Families()) {
+    parts.push_back(f.make());
+    all.push_back({std::string("family_") + f.name, parts.back()});
+  }
+  all.push_back({"families_combined", Combined(parts)});
+  for (GeneratedModule& g : all) {
+    g.module.name = g.name;
+    g.module.tracker = "Brackleton tests";
   }
   return all;
 }

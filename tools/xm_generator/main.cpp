@@ -1,5 +1,6 @@
-// xm_generate DIR: writes the generated XM modules (generated_modules.h) into DIR, one
-// NAME.xm each, plus bench8.xm and bench32.xm for the benchmark.
+// xm_generate DIR: writes the generated XM modules (generated_modules.h: the comparison set and
+// the behaviour families) into DIR, one NAME.xm each, plus bench8.xm and bench32.xm for the
+// benchmark.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   bool ok = true;
   for (const auto& g : brackleton::xm::ComparisonModules())
+    ok = Save(dir + "/" + g.name + ".xm", g.module) && ok;
+  for (const auto& g : brackleton::xm::FamilyModules())
     ok = Save(dir + "/" + g.name + ".xm", g.module) && ok;
   for (int channels : {8, 32})
     ok = Save(dir + "/bench" + std::to_string(channels) + ".xm",
