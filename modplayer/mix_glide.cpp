@@ -52,8 +52,8 @@ void Aim(std::int32_t* gains, std::int32_t* steps, std::uint32_t& frames, GlideG
   frames = length;
 }
 
-// The note a restart cuts off fades out from where the last mix left it.
-void HandOver(Channel& channel) {
+// The note a restart cuts off fades out from where the last mix left it, over `length` frames.
+void HandOver(Channel& channel, std::uint32_t length) {
   FadingVoice& f = channel.fading;
   f.active = 1;
   f.sampleData = channel.mixedSampleData;
@@ -64,7 +64,7 @@ void HandOver(Channel& channel) {
   f.position = channel.position;
   f.glideGains[0] = channel.glideGains[0];
   f.glideGains[1] = channel.glideGains[1];
-  Aim(f.glideGains, f.glideSteps, f.glideFrames, GlideGains{0, 0}, kQuickGlide);
+  Aim(f.glideGains, f.glideSteps, f.glideFrames, GlideGains{0, 0}, length);
   channel.glideGains[0] = channel.glideGains[1] = 0;
 }
 
@@ -79,7 +79,14 @@ GlideGains SquareRootGains(std::uint32_t finalVolume, std::uint8_t finalPan) {
           static_cast<std::int32_t>(volume * right >> 8)};
 }
 
+GlideGains StraightGains(std::uint32_t finalVolume, std::uint8_t finalPan) {
+  const std::uint32_t volume = std::min<std::uint32_t>(finalVolume, kHighestFinalVolume);
+  return {static_cast<std::int32_t>(volume * (255u - finalPan)),
+          static_cast<std::int32_t>(volume * finalPan)};
+}
+
 void StartGlides(ModulePlayer& player, std::uint32_t tickFrames) {
+  const bool trackerMixing = (player.header.flags & kSquareRootMixing) != 0;
   const std::uint32_t tickGlide = std::clamp(tickFrames, kQuickGlide, kLongestGlide);
   const bool globalSet = player.quickGlobalGlide;
   player.quickGlobalGlide = 0;
@@ -87,8 +94,10 @@ void StartGlides(ModulePlayer& player, std::uint32_t tickFrames) {
     channel.quickGlide &= channel.active;
     if (!channel.active) continue;  // silent already: the mixer cleared its gains
     const bool restarted = channel.pendingStart != kNoPendingStart;
-    if (restarted && channel.mixedActive && !Silent(channel.glideGains)) HandOver(channel);
-    const GlideGains target = SquareRootGains(channel.finalVolume, channel.finalPan);
+    if (restarted && channel.mixedActive && !Silent(channel.glideGains))
+      HandOver(channel, trackerMixing ? kQuickGlide : kShortGlideDown);
+    const GlideGains target = trackerMixing ? SquareRootGains(channel.finalVolume, channel.finalPan)
+                                            : StraightGains(channel.finalVolume, channel.finalPan);
     const std::int32_t to[2] = {target.left << kGlideShift, target.right << kGlideShift};
     const bool quick = channel.quickGlide || restarted || Silent(channel.glideGains) ||
                        (target.left == 0 && target.right == 0);
@@ -97,11 +106,9 @@ void StartGlides(ModulePlayer& player, std::uint32_t tickFrames) {
       channel.glideFrames = 0;
       continue;
     }
+    const bool up = to[0] > channel.glideGains[0] || to[1] > channel.glideGains[1];
     std::uint32_t length = quick ? kQuickGlide : tickGlide;
-    if (globalSet && !quick) {
-      const bool up = to[0] > channel.glideGains[0] || to[1] > channel.glideGains[1];
-      length = up ? kGlobalGlideUp : kGlobalGlideDown;
-    }
+    if (!trackerMixing || (globalSet && !quick)) length = up ? kShortGlideUp : kShortGlideDown;
     Aim(channel.glideGains, channel.glideSteps, channel.glideFrames, target, length);
   }
 }

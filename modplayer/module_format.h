@@ -24,6 +24,12 @@ inline constexpr std::uint8_t kHighestRules = kRulesXm;
 // until the block exists: readers skip what they do not know.
 inline constexpr std::uint16_t kHasNames = 0x0080;
 
+// Bit 8, under the XM rules: the song was saved by a tracker whose own mixing XM players copy
+// for its songs (pans by a square-root law, quick changes gliding over 5 ms and slides over the
+// tick). Without it pans are straight and every change glides over a millisecond or less, as XM
+// players mix other trackers' songs. Unread under other rules.
+inline constexpr std::uint16_t kSquareRootMixing = 0x0100;
+
 constexpr std::uint8_t RulesOf(std::uint16_t flags) {
   return static_cast<std::uint8_t>((flags & kRulesMask) >> kRulesShift);
 }

@@ -195,7 +195,7 @@ std::vector<std::vector<SampleRate>> RateFactors(const Module& m, const SampleSu
   const bool linear = m.flags & kLinearFrequencies;
   std::vector<std::vector<SampleRate>> factors(m.instruments.size());
   // A song mxm export wrote keeps its samples' rates: the replayer played them so.
-  const bool ours = m.tracker == kExportTracker;
+  const bool ours = m.tracker == kExportTracker || m.tracker == kExportTrackerSquareRoot;
   for (std::size_t n = 0; n < m.instruments.size(); ++n) {
     for (std::size_t s = 0; s < uses[n].size(); ++s) {
       const SampleUse& use = uses[n][s];

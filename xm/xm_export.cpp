@@ -279,6 +279,12 @@ Module ExportXm(const modfile::Song& song, Warnings& warnings) {
   if (song.flags & kKeepChannelPan)
     warnings.add("notes keep the channel pan: XM applies the sample's pan");
   const bool xmRules = RulesOf(song.flags) == kRulesXm;
+  if (xmRules && (song.flags & kSquareRootMixing)) {
+    m.tracker = kExportTrackerSquareRoot;
+    warnings.add(
+        "pans by the square-root law: mxm import keeps it, other XM players pan the file "
+        "straight");
+  }
   for (std::size_t p = 0; p < song.patterns.size(); ++p)
     m.patterns.push_back(
         ToPattern(song.patterns[p], m.channels, static_cast<int>(p), xmRules, warnings));

@@ -187,8 +187,10 @@ modfile::Song ImportXm(const Module& m, Warnings& warnings) {
   if (m.bpm > kMaxTempo) warnings.add("the tempo is above 255: taken as 255");
   song.tempo = static_cast<std::uint8_t>(std::min<int>(m.bpm, kMaxTempo));
   const bool linear = m.flags & kLinearFrequencies;
-  song.flags =
-      WithRules(static_cast<std::uint16_t>((linear ? kLinearPeriods : 0) | kDeltaCoded), kRulesXm);
+  // XM players mix the songs of some trackers as those trackers do: so does the replayer.
+  song.flags = WithRules(static_cast<std::uint16_t>((linear ? kLinearPeriods : 0) | kDeltaCoded |
+                                                    (SquareRootPans(m) ? kSquareRootMixing : 0)),
+                         kRulesXm);
   song.lowestPeriod = linear ? kLinearLowestPeriod : kInverseLowestPeriod;
   song.highestPeriod = linear ? kLinearHighestPeriod : kInverseHighestPeriod;
   song.orders = m.orders;

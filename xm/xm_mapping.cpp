@@ -52,7 +52,7 @@ std::uint8_t WaveformToXm(std::uint8_t waveform) {
 }
 
 bool SquareRootPans(const Module& m) {
-  if (m.tracker == "FastTracker v2.00") return true;
+  if (m.tracker == "FastTracker v2.00" || m.tracker == kExportTrackerSquareRoot) return true;
   const std::string milky = "MilkyTracker ";
   if (m.tracker.rfind(milky, 0) == 0 && m.tracker.size() > milky.size()) return true;
   int a = 0, b = 0, c = 0, d = 0;

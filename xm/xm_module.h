@@ -11,8 +11,11 @@
 namespace brackleton::xm {
 
 inline constexpr int kKeyOff = 97;  // note value of a key-off
-// The tracker name mxm export writes: a song it wrote was made for the replayer.
+// The tracker names mxm export writes: a song it wrote was made for the replayer. The second
+// marks a song mixed by the square-root law of the trackers XM players copy (kSquareRootMixing),
+// so that its import mixes it so again.
 inline constexpr char kExportTracker[] = "Brackleton mxm";
+inline constexpr char kExportTrackerSquareRoot[] = "Brackleton mxm sqrt";
 inline constexpr int kMaxRows = 256;
 inline constexpr int kMaxEnvelopePoints = 12;
 

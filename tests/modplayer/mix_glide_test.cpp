@@ -41,13 +41,16 @@ Instrument Held(int value, std::uint8_t pan = 128) {
           .data = std::vector<int>(64, value), .flags = kForwardLoop | kSample16Bit, .pan = pan}}};
 }
 
+// Under the XM rules the song is one of the trackers whose mixing XM players copy unless
+// `trackerMixing` is false.
 Song OneChannel(std::uint8_t rules, std::vector<Row> rows,
-                std::vector<Instrument> instruments = {Held(kLevel)}) {
+                std::vector<Instrument> instruments = {Held(kLevel)}, bool trackerMixing = true) {
   Song song;
   song.channelCount = 1;
   song.speed = kSpeed;
   song.tempo = 125;
   song.flags = WithRules(song.flags, rules);
+  if (rules == kRulesXm && trackerMixing) song.flags |= kSquareRootMixing;
   song.instruments = std::move(instruments);
   rows.resize(16);
   song.patterns = {modfile::Pattern{.rowCount = 16, .rows = std::move(rows)}};
@@ -141,7 +144,7 @@ TEST_P(Glides, EachChangeGlidesForItsOwnTime) {
       {"set global volume",
        {.effect = effect::kSetGlobalVolume, .parameter = 32},
        0,
-       kGlobalGlideDown,
+       kShortGlideDown,
        0.5},
       {"global volume slide down",
        {.effect = effect::kGlobalVolumeSlide, .parameter = 0x04},
@@ -213,6 +216,31 @@ TEST_P(Glides, PansFollowTheSquareRootLawUnderTheXmRules) {
   }
   // 3 dB softer at an edge than the straight law's, for the same centre.
   EXPECT_NEAR(20 * std::log10(level(kRulesXm, 0, false) / level(kRulesMxm, 0, false)), -3.0, 0.05);
+}
+
+// Songs of other trackers: XM players pan them straight, as rules 0 do, and glide every change,
+// a new note and a slide alike, over their short glide: 16 frames up, 42 down.
+TEST_P(Glides, OtherTrackersSongsPanStraightAndGlideShort) {
+  constexpr bool kOtherTracker = false;
+  for (int pan : {0, 64, 128, 224}) {
+    const std::vector<Instrument> held = {Held(kLevel, static_cast<std::uint8_t>(pan))};
+    for (Side side : {Side::kLeft, Side::kRight}) {
+      const std::vector<std::int32_t> xm =
+          Render(OneChannel(kRulesXm, {{kNote}}, held, kOtherTracker), kRowFrames, side);
+      const std::vector<std::int32_t> mxm =
+          Render(OneChannel(kRulesMxm, {{kNote}}, held), kRowFrames, side);
+      EXPECT_EQ(xm[kRowFrames - 1], mxm[kRowFrames - 1]) << "pan " << pan;
+    }
+  }
+  const std::vector<std::int32_t> start =
+      Render(OneChannel(kRulesXm, {{kNote}}, {Held(kLevel)}, kOtherTracker), kRowFrames);
+  EXPECT_EQ(ChangesFrom(start, 0, kRowFrames).last, kShortGlideUp - 1) << "a note glides in";
+  const Entry slide{.effect = effect::kVolumeSlide, .parameter = 0x08};
+  const std::vector<std::int32_t> slid = Render(
+      OneChannel(kRulesXm, {{kNote}, {slide}}, {Held(kLevel)}, kOtherTracker), 2 * kRowFrames);
+  const std::uint32_t at = kRowFrames + kTickFrames;  // the slide's first tick
+  EXPECT_EQ(ChangesFrom(slid, at, at + kTickFrames).last, kShortGlideDown - 1)
+      << "a slide glides down short, not over the tick";
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, Glides, ::testing::ValuesIn(kMixPaths), MixPathTestName);

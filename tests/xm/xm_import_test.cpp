@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "modplayer/module_player.h"
+#include "xm/xm_export.h"
 #include "xm/xm_mapping.h"
 
 namespace brackleton::xm {
@@ -382,7 +383,7 @@ TEST(XmImport, PansStayXmsAndTheSquareRootLawIsWarnedAbout) {
   } trackers[] = {{"FastTracker v2.00", true},   {"MilkyTracker 1.02.00", true},
                   {"MilkyTracker", false},       {"OpenMPT 1.27.04.00", true},
                   {"OpenMPT 1.20.01.00", false}, {"rst's SoundTracker", false},
-                  {kExportTracker, false}};
+                  {kExportTracker, false},       {kExportTrackerSquareRoot, true}};
   for (const auto& t : trackers) {
     Module m = OneCell({});
     m.tracker = t.tracker;
@@ -402,6 +403,13 @@ TEST(XmImport, PansStayXmsAndTheSquareRootLawIsWarnedAbout) {
     Warnings w;
     const modfile::Song song = ImportXm(m, w);
     EXPECT_EQ(SquareRootPans(m), t.squareRoot) << t.tracker;
+    // The replayer mixes the song by the same law, and an export of it says so for its import.
+    EXPECT_EQ((song.flags & kSquareRootMixing) != 0, t.squareRoot) << t.tracker;
+    Warnings exportWarnings;
+    const Module exported = ExportXm(song, exportWarnings);
+    EXPECT_EQ(exported.tracker, t.squareRoot ? kExportTrackerSquareRoot : kExportTracker);
+    Warnings again;
+    EXPECT_EQ(ImportXm(exported, again).flags, song.flags) << t.tracker;
     EXPECT_EQ(song.instruments[1].samples[0].pan, 240) << t.tracker;
     const std::vector<modfile::EnvelopePoint>& points = song.instruments[1].panningEnvelope.points;
     ASSERT_EQ(points.size(), 3u);
