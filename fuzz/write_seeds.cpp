@@ -85,6 +85,11 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir / "loader_render");
   Save(dir / "loader_render" / "effects_linear.mxm", Write(EffectSong(brackleton::kLinearPeriods)));
   Save(dir / "loader_render" / "effects_inverse.mxm", Write(EffectSong(brackleton::kDeltaCoded)));
+  // The same cells under XM's rules, which reach XM's own handlers and note trigger.
+  Save(dir / "loader_render" / "effects_linear_xm.mxm",
+       Write(EffectSong(brackleton::WithRules(brackleton::kLinearPeriods, brackleton::kRulesXm))));
+  Save(dir / "loader_render" / "effects_inverse_xm.mxm",
+       Write(EffectSong(brackleton::WithRules(brackleton::kDeltaCoded, brackleton::kRulesXm))));
   // The generated XM modules, as files for the importer and imported for the loader.
   std::filesystem::create_directories(dir / "xm_import");
   for (const auto& g : brackleton::xm::ComparisonModules()) {

@@ -1,9 +1,11 @@
 #include "modplayer/command_handlers.h"
 #include "modplayer/commands.h"
+#include "modplayer/xm_command_handlers.h"
 
 namespace brackleton {
+namespace {
 
-const CommandHandler CommandTable[kCommandCount] = {
+constexpr CommandTableEntries kMxmCommands = {
     // Effect row actions, 0x00..0x33.
     ArpeggioRow,             // 0x00 arpeggio
     PortamentoUpRow,         // 0x01 portamento up
@@ -149,8 +151,25 @@ const CommandHandler CommandTable[kCommandCount] = {
     TonePortamentoTick,         // 0xF tone portamento
 };
 
+// XM's rules: the MXM table with the actions XM gives another meaning.
+constexpr CommandTableEntries XmCommands() {
+  CommandTableEntries t = kMxmCommands;
+  return t;
+}
+
+constexpr CommandTableEntries kXmCommands = XmCommands();
+
+}  // namespace
+
+const CommandTableEntries& CommandTable = kMxmCommands;
+const CommandTableEntries& XmCommandTable = kXmCommands;
+
+const CommandHandler* CommandTableFor(std::uint8_t rules) {
+  return rules == kRulesXm ? kXmCommands.data() : kMxmCommands.data();
+}
+
 void DispatchCommand(ModulePlayer& player, Channel& channel, unsigned index) {
-  if (index < kCommandCount) CommandTable[index](player, channel);
+  if (index < kCommandCount) player.commandTable[index](player, channel);
 }
 
 }  // namespace brackleton

@@ -165,6 +165,24 @@ struct ModulePlayer {
   std::size_t imageSize;
   MixPath mixPath;       // the mixer's per-frame loops: LoadModule picks the widest
   std::uint8_t playing;  // published last (release), read first (acquire)
+
+  // The rules the song plays by (kRulesMxm, kRulesXm) and the command table LoadModule chose
+  // for them, then what only XM's rules keep of a channel (channel c at xmChannels[c]),
+  // cleared by StartPlayback.
+  using Handler = void (*)(ModulePlayer& player, Channel& channel);
+  struct XmChannel {
+    std::uint8_t delayedNote;  // the cell a note delay holds back until its tick
+    std::uint8_t delayedInstrument;
+    std::uint8_t delayedVolume;       // the whole volume byte
+    std::uint8_t tremorCount;         // ticks left in this phase, bit 7 set while off
+    std::uint8_t tremorParameter;     // last non-zero Txy
+    std::uint8_t tremorMuted;         // 1 from an off tick until something sets the volume
+    std::uint8_t retriggerCount;      // Rxy ticks counted, kept across rows
+    std::uint8_t retriggerParameter;  // last non-zero Rxy, nibbles kept apart
+  };
+  std::uint8_t rules;
+  const Handler* commandTable;
+  XmChannel xmChannels[kChannelCount];
 };
 
 }  // namespace brackleton

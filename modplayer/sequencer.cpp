@@ -119,6 +119,7 @@ void StartPlayback(ModulePlayer& player, std::uint32_t order) {
   player.breakRow = 0;
   player.loopJumpPending = 0;
   std::memset(player.channels, 0, sizeof player.channels);
+  std::memset(player.xmChannels, 0, sizeof player.xmChannels);
   for (int c = 0; c < kChannelCount; ++c) player.channels[c].pan = player.header.channelPans[c];
   player.globalVolume = 64;
   player.syncValue = 0;
