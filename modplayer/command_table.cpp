@@ -1,5 +1,6 @@
 #include "modplayer/command_handlers.h"
 #include "modplayer/commands.h"
+#include "modplayer/effect_numbers.h"
 #include "modplayer/xm_command_handlers.h"
 
 namespace brackleton {
@@ -154,6 +155,9 @@ constexpr CommandTableEntries kMxmCommands = {
 // XM's rules: the MXM table with the actions XM gives another meaning.
 constexpr CommandTableEntries XmCommands() {
   CommandTableEntries t = kMxmCommands;
+  t[kEffectTickAction + effect::kKeyOffAtTick] = XmKeyOffTick;
+  t[kEffectTickAction + effect::kNoteDelay] = XmNoteDelayTick;
+  t[kVolumeRowAction + (volume_column::kSetPan >> 4)] = XmColumnPanRow;
   return t;
 }
 

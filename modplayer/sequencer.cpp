@@ -8,6 +8,7 @@
 #include "modplayer/module_format.h"
 #include "modplayer/note_trigger.h"
 #include "modplayer/voice_update.h"
+#include "modplayer/xm_note_trigger.h"
 
 namespace brackleton {
 namespace {
@@ -63,6 +64,19 @@ void EnterOrder(ModulePlayer& p) {
   for (; p.breakRow != 0; --p.breakRow) p.rowReadPosition = SkipRow(p.rowReadPosition);
 }
 
+// Under XM's rules a note delay holds the whole cell back, volume column included, until its
+// tick (RunXmDelayedCell).
+void ReadXmCell(ModulePlayer& p, Channel& channel) {
+  if (HoldXmDelayedCell(p, channel)) {
+    channel.volumeCommand = 0;
+    return;
+  }
+  TriggerXmNote(p, channel);
+  channel.volumeCommand = static_cast<std::uint8_t>(p.entryVolume >> 4);
+  p.entryVolume &= 0x0F;
+  DispatchCommand(p, channel, kVolumeRowAction + channel.volumeCommand);
+}
+
 // Consumes the entry at `at` into the player's entry fields.
 const std::uint8_t* ReadEntry(ModulePlayer& p, const std::uint8_t* at) {
   const std::uint8_t flag = *at++;
@@ -94,10 +108,14 @@ void ReadRow(ModulePlayer& p) {
     }
     at = ReadEntry(p, at);
     p.delayedTrigger = 0;
-    TriggerNote(p, channel);
-    channel.volumeCommand = static_cast<std::uint8_t>(p.entryVolume >> 4);
-    p.entryVolume &= 0x0F;
-    DispatchCommand(p, channel, kVolumeRowAction + channel.volumeCommand);
+    if (p.rules == kRulesXm) {
+      ReadXmCell(p, channel);
+    } else {
+      TriggerNote(p, channel);
+      channel.volumeCommand = static_cast<std::uint8_t>(p.entryVolume >> 4);
+      p.entryVolume &= 0x0F;
+      DispatchCommand(p, channel, kVolumeRowAction + channel.volumeCommand);
+    }
     if (p.entryEffect < kEffectCount) {
       channel.effectNumber = p.entryEffect;
       DispatchCommand(p, channel, kEffectRowAction + p.entryEffect);

@@ -52,13 +52,24 @@ void PanningEnvelope(Channel& channel) {
   channel.workingPan = static_cast<std::uint8_t>(pan + (((e - kCentreValue) * room) >> 5));
 }
 
+// XM's order: the fade lowered first, so the key-off tick already plays faded.
+void XmInstrumentTick(ModulePlayer& player, Channel& channel) {
+  FadeOut(channel);
+  ScaleVolume(player, channel);
+  VolumeEnvelope(channel);
+  PanningEnvelope(channel);
+  AutoVibratoTick(player, channel);
+}
+
 void UpdateChannel(ModulePlayer& player, Channel& channel) {
   DispatchCommand(player, channel, kVolumeTickAction + channel.volumeCommand);
   if (channel.effectNumber < kEffectCount) {
     DispatchCommand(player, channel, kEffectTickAction + channel.effectNumber);
   }
   // A channel that has never started a note with an instrument plays its volume as it is.
-  if (channel.instrument != nullptr) {
+  if (channel.instrument != nullptr && player.rules == kRulesXm) {
+    XmInstrumentTick(player, channel);
+  } else if (channel.instrument != nullptr) {
     ScaleVolume(player, channel);
     FadeOut(channel);  // this tick was scaled with the level before the fade
     VolumeEnvelope(channel);

@@ -3,4 +3,13 @@
 // rules do. Audio thread only.
 #include "modplayer/module_player.h"
 
-namespace brackleton {}  // namespace brackleton
+namespace brackleton {
+
+// Effect tick actions.
+void XmKeyOffTick(ModulePlayer& player, Channel& channel);
+void XmNoteDelayTick(ModulePlayer& player, Channel& channel);
+
+// Volume-column row actions.
+void XmColumnPanRow(ModulePlayer& player, Channel& channel);
+
+}  // namespace brackleton

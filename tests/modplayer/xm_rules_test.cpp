@@ -1,0 +1,346 @@
+// Songs whose header asks for XM's rules: each cell means what it means in XM players, and
+// the same song under the MXM rules keeps the format's own behaviour where the two differ.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "modplayer/module_format.h"
+#include "tests/modplayer/replayer_harness.h"
+
+namespace brackleton::test {
+namespace {
+
+using modfile::kAbsent;
+
+constexpr int kKeyOff = kKeyOffNote;
+constexpr int kNoteDelay = 0x31;     // EDx
+constexpr int kKeyOffAtTick = 0x14;  // Kxx
+constexpr int kSampleOffset = 0x09;
+
+// Speed 4. Instrument 1: no volume envelope, fadeout 2048, sample volume 64, pan 64.
+// Instrument 2: volume 32, pan 200, fadeout 1024. Instrument 3: instrument 1 with a volume
+// envelope falling from 64 to 32 over 40 ticks. Instrument 4: a one-shot sample of 1,000
+// values and a looped one of 1,000 (notes from 61 up) looping from 600.
+Song XmSong(std::uint8_t rules = kRulesXm) {
+  Song song;
+  song.flags = WithRules(kLinearPeriods, rules);
+  song.speed = 4;
+  song.channelCount = 2;
+  Instrument first = PlainInstrument(64, 64);
+  first.fadeout = 2048;
+  Instrument second = PlainInstrument(32, 200);
+  second.samples[0].data.assign(64, 5);  // other values: a data item of its own
+  second.fadeout = 1024;
+  Instrument third = first;
+  third.samples[0].data.assign(64, 9);
+  third.volumeEnvelope = {{{40, 64}, {0, 32}}};
+  Instrument fourth;
+  fourth.samples = {
+      Sample{.data = std::vector<int>(1000, 1)},
+      Sample{.data = std::vector<int>(1000, 2), .loopStart = 600, .flags = kForwardLoop}};
+  for (int n = 60; n < 96; ++n) fourth.noteToSample[n] = 1;
+  song.instruments = {first, second, third, fourth};
+  return song;
+}
+
+const std::uint8_t* SampleDataOf(Harness& h, int instrument) {
+  const std::uint8_t* header =
+      h.player.header.instruments[instrument - 1] + instrument::kSampleHeaders;
+  return h.player.header.sampleData[ReadU16(header + sample::kDataIndex)];
+}
+
+Entry Note(int note, int instrument = 0, int volume = kAbsent, int effect = kAbsent,
+           int parameter = 0) {
+  return Entry{.channel = 0,
+               .note = note,
+               .instrument = instrument,
+               .volume = volume,
+               .effect = effect,
+               .parameter = parameter};
+}
+Entry Cell(int volume, int effect = kAbsent, int parameter = 0) {
+  return Entry{.channel = 0, .volume = volume, .effect = effect, .parameter = parameter};
+}
+Entry Effect(int effect, int parameter) {
+  return Entry{.channel = 0, .effect = effect, .parameter = parameter};
+}
+
+// Rows of one channel, then what its record holds right after the last row's first tick.
+struct KeyCase {
+  const char* name;
+  std::vector<Entry> rows;
+  int volume;
+  int keyHeld;
+  int fadeLevel;
+  int instrumentNumber;
+  int playing;  // the instrument whose sample the voice plays
+  int pan = 64;
+};
+
+void PlayRows(Harness& h, const std::vector<Entry>& rows) {
+  for (const Entry& e : rows) h.Row({e});
+}
+
+TEST(XmRules, KeyOffSilencesByVolumeAndTheFadeRunsOn) {
+  // A row is 4 ticks; a key-off row and the next row's first tick make 5 fade steps.
+  const KeyCase cases[] = {
+      {"=== then a volume",
+       {Note(49, 1), Note(kKeyOff), Cell(0x40)},
+       48,
+       0,
+       32768 - 5 * 2048,
+       1,
+       1},
+      {"=== alone", {Note(49, 1), Note(kKeyOff)}, 0, 0, 32768 - 2048, 1, 1},
+      {"=== beside a volume", {Note(49, 1), Note(kKeyOff, 0, 0x30)}, 32, 0, 32768 - 2048, 1, 1},
+      {"=== beside set volume",
+       {Note(49, 1), Note(kKeyOff, 0, kAbsent, 0x0C, 0x20)},
+       32,
+       0,
+       32768 - 2048,
+       1,
+       1},
+      {"=== ins restores the playing sample's volume and pan",
+       {Note(49, 1, 0x20), Effect(0x08, 10), Note(kKeyOff, 2)},
+       64,
+       0,
+       32768 - 2048,
+       2,
+       1},
+      {"a lone instrument after === holds the key again",
+       {Note(49, 1), Note(kKeyOff), Note(0, 2)},
+       64,
+       1,
+       32768,
+       2,
+       1},
+      {"then a note without one plays the instrument named",
+       {Note(49, 1), Note(kKeyOff), Note(0, 2), Note(49)},
+       64,
+       1,
+       32768,
+       2,
+       2},
+      {"K00 beside a note and instrument: no note, the volume restored, the number kept",
+       {Note(49, 1), Note(61, 2, kAbsent, kKeyOffAtTick, 0)},
+       64,
+       0,
+       32768 - 2048,
+       2,
+       1},
+      {"K00 beside a note alone",
+       {Note(49, 1), Note(61, 0, kAbsent, kKeyOffAtTick, 0)},
+       0,
+       0,
+       32768 - 2048,
+       1,
+       1},
+      {"a note after K00 ins takes that instrument and holds the key",
+       {Note(49, 1), Note(61, 2, kAbsent, kKeyOffAtTick, 0), Note(49)},
+       64,
+       1,
+       32768,
+       2,
+       2},
+      {"a note without an instrument after === stays released",
+       {Note(49, 1), Note(kKeyOff), Note(49)},
+       0,
+       0,
+       32768 - 5 * 2048,
+       1,
+       1},
+      {"a volume envelope keeps the volume at key-off",
+       {Note(49, 3, 0x30), Note(kKeyOff)},
+       32,
+       0,
+       32768 - 2048,
+       3,
+       3},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h(XmSong());
+    PlayRows(h, c.rows);
+    const Channel& ch = h.channel(0);
+    EXPECT_EQ(ch.volume, c.volume);
+    EXPECT_EQ(ch.keyHeld, c.keyHeld);
+    EXPECT_EQ(ch.fadeLevel, c.fadeLevel);
+    EXPECT_EQ(ch.instrumentNumber, c.instrumentNumber);
+    EXPECT_EQ(ch.sampleData, SampleDataOf(h, c.playing));
+    EXPECT_EQ(ch.pan, c.pan);
+    EXPECT_EQ(ch.period, 0) << "no note but the first changed the pitch";
+  }
+}
+
+TEST(XmRules, KeyOffAtATickSilencesThereAndAVolumeBringsItBack) {
+  Harness h(XmSong());
+  Channel& ch = h.channel(0);
+  h.Row({Note(49, 1)});
+  h.Row({Effect(kKeyOffAtTick, 2)});
+  h.Tick();
+  EXPECT_EQ(ch.keyHeld, 1);
+  EXPECT_EQ(ch.volume, 64);
+  h.Tick();
+  EXPECT_EQ(ch.keyHeld, 0);
+  EXPECT_EQ(ch.volume, 0);
+  EXPECT_EQ(ch.fadeLevel, 32768 - 2048);
+  h.Row({Cell(0x50)});
+  EXPECT_EQ(ch.volume, 64);
+  EXPECT_EQ(ch.fadeLevel, 32768 - 3 * 2048);  // ticks 2 and 3, then the row's first
+  EXPECT_GT(ch.finalVolume, 0);
+}
+
+// The same cells under the MXM rules: the key-off drops the fade level, which no volume
+// brings back, and an instrument number after it changes only the instrument.
+TEST(XmRules, TheMxmRulesKeepTheirKeyOff) {
+  Harness h(XmSong(kRulesMxm));
+  Channel& ch = h.channel(0);
+  h.Row({Note(49, 1)});
+  h.Row({Note(kKeyOff)});
+  h.Row({Cell(0x40)});
+  EXPECT_EQ(ch.volume, 48);
+  EXPECT_EQ(ch.fadeLevel, 0);
+  EXPECT_EQ(ch.finalVolume, 0);
+  h.Row({Note(0, 2)});
+  EXPECT_EQ(ch.keyHeld, 0);
+  EXPECT_EQ(ch.fadeLevel, 0);
+}
+
+// A channel whose first instrument number stands without a note: the later notes play at
+// the sample's own volume under XM's rules; the MXM rules play the row's volume as it is.
+TEST(XmRules, ANoteAfterALoneFirstInstrumentPlaysAtFullVolume) {
+  struct Case {
+    std::uint8_t rules;
+    int volumeByte;
+    int volume;
+    int finalVolume;
+  };
+  const Case cases[] = {
+      {kRulesXm, 0x30, 64, 128},
+      {kRulesXm, kAbsent, 64, 128},
+      {kRulesMxm, 0x30, 32, 32},
+      {kRulesMxm, kAbsent, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rules " << int{c.rules} << ", volume " << c.volumeByte);
+    Harness h(XmSong(c.rules));
+    h.Row({Note(0, 1, c.volumeByte)});
+    h.Row({Note(49)});
+    h.Tick();
+    const Channel& ch = h.channel(0);
+    EXPECT_EQ(ch.volume, c.volume);
+    EXPECT_EQ(ch.finalVolume, c.finalVolume);
+    EXPECT_EQ(ch.sampleData, SampleDataOf(h, 1));
+  }
+}
+
+// Ticks 0..3 of a delayed row after "C-4 01 v20": volume, pan, sample played, key held.
+struct DelayCase {
+  const char* name;
+  Entry cell;
+  int volumeBefore, volumeAfter;
+  int panAfter;
+  int playingAfter;
+  int keyHeldAfter;
+  int envelopePointAfter = 0;
+};
+
+TEST(XmRules, ANoteDelayHoldsTheWholeCellBackUntilItsTick) {
+  const DelayCase cases[] = {
+      {"note, instrument and volume", Note(49, 2, 0x20, kNoteDelay, 3), 32, 16, 200, 2, 1},
+      {"a volume alone", Cell(0x20, kNoteDelay, 3), 32, 16, 64, 1, 1},
+      {"a fine volume slide never acts", Cell(0x82, kNoteDelay, 3), 32, 32, 64, 1, 1},
+      {"a pan, x 16", Cell(0xC4, kNoteDelay, 3), 32, 32, 64, 1, 1},
+      {"=== on an instrument without an envelope", Note(kKeyOff, 0, kAbsent, kNoteDelay, 3), 32, 0,
+       64, 1, 1},
+      {"=== beside a volume", Note(kKeyOff, 0, 0x20, kNoteDelay, 3), 32, 16, 64, 1, 1},
+  };
+  for (const DelayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h(XmSong());
+    Channel& ch = h.channel(0);
+    h.Row({Note(49, 1, 0x30)});
+    h.Row({c.cell});
+    for (int tick = 0; tick < 3; ++tick) {
+      if (tick != 0) h.Tick();
+      EXPECT_EQ(ch.volume, c.volumeBefore) << "tick " << tick;
+      EXPECT_EQ(ch.pan, 64) << "tick " << tick;
+      EXPECT_EQ(ch.keyHeld, 1) << "tick " << tick;
+      EXPECT_EQ(ch.sampleData, SampleDataOf(h, 1)) << "tick " << tick;
+    }
+    ch.fadeLevel = 1000;  // the delay's tick starts the fade again
+    h.Tick();
+    EXPECT_EQ(ch.volume, c.volumeAfter);
+    const int pan = (c.cell.volume & 0xF0) == 0xC0 ? 16 * (c.cell.volume & 15) : c.panAfter;
+    EXPECT_EQ(ch.pan, pan);
+    EXPECT_EQ(ch.sampleData, SampleDataOf(h, c.playingAfter));
+    EXPECT_EQ(ch.keyHeld, c.keyHeldAfter);
+    EXPECT_EQ(ch.fadeLevel, 32768);
+  }
+}
+
+TEST(XmRules, ADelayedKeyOffOnAnEnvelopeRestartsItAtTheSampleVolume) {
+  Harness h(XmSong());
+  Channel& ch = h.channel(0);
+  h.Row({Note(49, 3, 0x30)});
+  h.Row({Note(kKeyOff, 0, kAbsent, kNoteDelay, 2)});
+  EXPECT_NE(ch.volumeEnvelopeTick, 0);
+  h.Tick();
+  h.Tick();
+  EXPECT_EQ(ch.volume, 64);
+  EXPECT_EQ(ch.keyHeld, 1);
+  // Restarted on this tick, and this tick's envelope step already taken.
+  EXPECT_EQ(ch.volumeEnvelopePoint, 0u);
+  EXPECT_EQ(ch.volumeEnvelopeTick, 1);
+}
+
+TEST(XmRules, NoteDelayZeroOrPastTheRowIsNoDelay) {
+  {
+    Harness h(XmSong());
+    h.Row({Note(49, 1)});
+    h.Row({Note(49, 2, 0x20, kNoteDelay, 0)});
+    EXPECT_EQ(h.channel(0).sampleData, SampleDataOf(h, 2));
+    EXPECT_EQ(h.channel(0).volume, 16);
+  }
+  {
+    Harness h(XmSong());
+    h.Row({Note(49, 1)});
+    h.Row({Note(49, 2, 0x20, kNoteDelay, 9)});
+    for (int tick = 0; tick < 3; ++tick) h.Tick();
+    EXPECT_EQ(h.channel(0).sampleData, SampleDataOf(h, 1)) << "a delay past the row plays nothing";
+    EXPECT_EQ(h.channel(0).volume, 64);
+  }
+}
+
+TEST(XmRules, TheMxmRulesActOnADelayedRowsVolumeAtOnce) {
+  Harness h(XmSong(kRulesMxm));
+  h.Row({Note(49, 1, 0x30)});
+  h.Row({Note(49, 2, 0x20, kNoteDelay, 3)});
+  EXPECT_EQ(h.channel(0).volume, 16);
+}
+
+// A sample offset at or past the end (a looped sample's loop end) stops the voice under XM's
+// rules; under the MXM rules only a one-shot sample stops (in the mixer), a looped one wraps.
+TEST(XmRules, ASampleOffsetPastTheEndStopsTheVoice) {
+  struct Case {
+    std::uint8_t rules;
+    int note;       // below 61 the one-shot sample, from 61 the looped one
+    int parameter;  // x 256 values
+    int active;
+  };
+  const Case cases[] = {
+      {kRulesXm, 49, 3, 1}, {kRulesXm, 49, 4, 0},  {kRulesXm, 61, 3, 1},
+      {kRulesXm, 61, 4, 0}, {kRulesMxm, 61, 4, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "rules " << int{c.rules} << ", note " << c.note << ", offset " << c.parameter);
+    Harness h(XmSong(c.rules));
+    h.Row({Note(c.note, 4, kAbsent, kSampleOffset, c.parameter)});
+    EXPECT_EQ(h.channel(0).active, c.active);
+    EXPECT_EQ(h.channel(0).pendingStart, 256u * c.parameter);
+  }
+}
+
+}  // namespace
+}  // namespace brackleton::test
