@@ -157,6 +157,11 @@ constexpr CommandTableEntries XmCommands() {
   CommandTableEntries t = kMxmCommands;
   t[kEffectTickAction + effect::kKeyOffAtTick] = XmKeyOffTick;
   t[kEffectTickAction + effect::kNoteDelay] = XmNoteDelayTick;
+  t[kEffectRowAction + effect::kTremor] = XmTremorRow;
+  t[kEffectTickAction + effect::kTremor] = XmTremorTick;
+  t[kEffectRowAction + effect::kMultiRetrigger] = XmMultiRetriggerRow;
+  t[kEffectTickAction + effect::kMultiRetrigger] = XmMultiRetriggerTick;
+  t[kEffectTickAction + effect::kRetrigger] = XmRetriggerTick;
   t[kVolumeRowAction + (volume_column::kSetPan >> 4)] = XmColumnPanRow;
   return t;
 }

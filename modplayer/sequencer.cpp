@@ -68,10 +68,12 @@ void EnterOrder(ModulePlayer& p) {
 // tick (RunXmDelayedCell).
 void ReadXmCell(ModulePlayer& p, Channel& channel) {
   if (HoldXmDelayedCell(p, channel)) {
+    p.xmChannels[&channel - p.channels].rowVolume = 0;
     channel.volumeCommand = 0;
     return;
   }
   TriggerXmNote(p, channel);
+  p.xmChannels[&channel - p.channels].rowVolume = p.entryVolume;
   channel.volumeCommand = static_cast<std::uint8_t>(p.entryVolume >> 4);
   p.entryVolume &= 0x0F;
   DispatchCommand(p, channel, kVolumeRowAction + channel.volumeCommand);

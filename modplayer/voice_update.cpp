@@ -54,6 +54,7 @@ void PanningEnvelope(Channel& channel) {
 
 // XM's order: the fade lowered first, so the key-off tick already plays faded.
 void XmInstrumentTick(ModulePlayer& player, Channel& channel) {
+  if (player.xmChannels[&channel - player.channels].tremorMuted) channel.workingVolume = 0;
   FadeOut(channel);
   ScaleVolume(player, channel);
   VolumeEnvelope(channel);

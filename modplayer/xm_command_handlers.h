@@ -5,9 +5,16 @@
 
 namespace brackleton {
 
+// Effect row actions.
+void XmTremorRow(ModulePlayer& player, Channel& channel);
+void XmMultiRetriggerRow(ModulePlayer& player, Channel& channel);
+
 // Effect tick actions.
 void XmKeyOffTick(ModulePlayer& player, Channel& channel);
 void XmNoteDelayTick(ModulePlayer& player, Channel& channel);
+void XmTremorTick(ModulePlayer& player, Channel& channel);
+void XmMultiRetriggerTick(ModulePlayer& player, Channel& channel);
+void XmRetriggerTick(ModulePlayer& player, Channel& channel);
 
 // Volume-column row actions.
 void XmColumnPanRow(ModulePlayer& player, Channel& channel);

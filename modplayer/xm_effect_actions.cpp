@@ -1,5 +1,8 @@
 // Row and tick actions of XM's command table that differ from the MXM rules' ones.
+#include <algorithm>
+
 #include "modplayer/channel_steps.h"
+#include "modplayer/effect_numbers.h"
 #include "modplayer/xm_command_handlers.h"
 #include "modplayer/xm_note_trigger.h"
 
@@ -7,9 +10,56 @@ namespace brackleton {
 namespace {
 
 constexpr int kPanColumnUnit = 16;  // a volume-column pan x is x x 16
+constexpr std::uint8_t kTremorOn = 0x80;
 
 bool OrdinaryTick(const ModulePlayer& player) {
   return player.newRow == 0;
+}
+
+ModulePlayer::XmChannel& XmStateOf(ModulePlayer& player, const Channel& channel) {
+  return player.xmChannels[&channel - player.channels];
+}
+
+// XM's multi-retrigger volume change for `code` (0..15).
+int RetriggerVolume(unsigned code, int v) {
+  switch (code) {
+    case 1:
+      return v - 1;
+    case 2:
+      return v - 2;
+    case 3:
+      return v - 4;
+    case 4:
+      return v - 8;
+    case 5:
+      return v - 16;
+    case 6:
+      return (v >> 1) + (v >> 3) + (v >> 4);
+    case 7:
+      return v >> 1;
+    case 9:
+      return v + 1;
+    case 10:
+      return v + 2;
+    case 11:
+      return v + 4;
+    case 12:
+      return v + 8;
+    case 13:
+      return v + 16;
+    case 14:
+      return v + (v >> 1);
+    case 15:
+      return 2 * v;
+    default:
+      return v;
+  }
+}
+
+// The sample from its start again; a one-shot sample that has ended sounds again too.
+void RestartVoice(Channel& channel) {
+  channel.pendingStart = 0;
+  if (channel.sampleData != nullptr) channel.active = 1;
 }
 
 }  // namespace
@@ -25,6 +75,69 @@ void XmNoteDelayTick(ModulePlayer& player, Channel& channel) {
 
 void XmColumnPanRow(ModulePlayer& player, Channel& channel) {
   SetPan(channel, kPanColumnUnit * (player.entryVolume & 15));
+}
+
+// The parameter is kept, and the count goes on from where it was: neither a new parameter
+// nor a note starts the phases again (an instrument number does).
+void XmTremorRow(ModulePlayer& player, Channel& channel) {
+  if (player.entryParameter != 0)
+    XmStateOf(player, channel).tremorParameter = player.entryParameter;
+}
+
+// On the ticks after the row's first: on for x + 1 ticks, off for y + 1; the last phase
+// stays after the effect ends.
+void XmTremorTick(ModulePlayer& player, Channel& channel) {
+  if (!OrdinaryTick(player)) return;
+  ModulePlayer::XmChannel& xm = XmStateOf(player, channel);
+  const std::uint8_t phase = xm.tremorCount & kTremorOn;
+  std::uint8_t left = xm.tremorCount & 0x7F;
+  if (left == 0) {
+    const std::uint8_t on = phase ^ kTremorOn;
+    left = static_cast<std::uint8_t>(on ? xm.tremorParameter >> 4 : xm.tremorParameter & 15);
+    xm.tremorCount = static_cast<std::uint8_t>(on | left);
+  } else {
+    xm.tremorCount = static_cast<std::uint8_t>(phase | (left - 1));
+  }
+  xm.tremorMuted = (xm.tremorCount & kTremorOn) == 0;
+}
+
+// Nibbles are kept apart; the count is not reset.
+void XmMultiRetriggerRow(ModulePlayer& player, Channel& channel) {
+  if ((player.entryParameter & 15) != 0) channel.retriggerInterval = player.entryParameter & 15;
+  if ((player.entryParameter >> 4) != 0) channel.retriggerVolumeCode = player.entryParameter >> 4;
+}
+
+// Restarts after `interval` counted ticks; the row's first tick counts only when the row has
+// no volume command. Each restart changes the volume, then applies the row's set-volume or
+// set-pan again.
+void XmMultiRetriggerTick(ModulePlayer& player, Channel& channel) {
+  if (!OrdinaryTick(player) && channel.volumeCommand != 0) return;
+  ModulePlayer::XmChannel& xm = XmStateOf(player, channel);
+  const unsigned counted = xm.retriggerCount + 1u;
+  if (counted < channel.retriggerInterval) {
+    xm.retriggerCount = static_cast<std::uint8_t>(counted);
+    return;
+  }
+  xm.retriggerCount = 0;
+  SetVolume(channel, std::clamp(RetriggerVolume(channel.retriggerVolumeCode, channel.volume), 0,
+                                kMaxVolume));
+  const std::uint8_t volume = xm.rowVolume;
+  if (volume >= volume_column::kSetVolume && volume <= volume_column::kSetVolume + kMaxVolume) {
+    SetVolume(channel, volume - volume_column::kSetVolume);
+  } else if ((volume & 0xF0) == volume_column::kSetPan) {
+    SetPan(channel, kPanColumnUnit * (volume & 15));
+  }
+  RestartVoice(channel);
+}
+
+// E9x restarts the note and the instrument on the ticks after the row's first that x
+// divides; a note on the row starts it there itself.
+void XmRetriggerTick(ModulePlayer& player, Channel& channel) {
+  if (!OrdinaryTick(player) || channel.tickArgument == 0 ||
+      player.tickCounter % channel.tickArgument != 0)
+    return;
+  RestartVoice(channel);
+  if (channel.instrument != nullptr) RestartInstrument(player, channel);
 }
 
 }  // namespace brackleton

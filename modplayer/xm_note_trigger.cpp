@@ -28,8 +28,8 @@ void ResetVolumes(const ModulePlayer& player, Channel& channel) {
   if (!(player.header.flags & kKeepChannelPan)) SetPan(channel, channel.samplePan);
 }
 
-// The key held again, fade and envelopes from their start: what an instrument number does to
-// the instrument that plays.
+}  // namespace
+
 void RestartInstrument(ModulePlayer& player, Channel& channel) {
   channel.keyHeld = 1;
   channel.fadeLevel = kFullFade;
@@ -44,7 +44,10 @@ void RestartInstrument(ModulePlayer& player, Channel& channel) {
   ModulePlayer::XmChannel& xm = XmStateOf(player, channel);
   xm.retriggerCount = 0;
   xm.tremorCount = 0;
+  xm.tremorMuted = 0;
 }
+
+namespace {
 
 // Starts `note` on the channel's instrument. A cell without an instrument number still
 // takes the instrument it names when that is not the one playing (a lone instrument number

@@ -18,6 +18,10 @@ bool HoldXmDelayedCell(ModulePlayer& player, Channel& channel);
 // held, then the volume column's set-volume or set-pan.
 void RunXmDelayedCell(ModulePlayer& player, Channel& channel);
 
+// The key held again, fade, envelopes, vibrato, tremolo, tremor and multi-retrigger count from
+// their start: what an instrument number does to the instrument that plays.
+void RestartInstrument(ModulePlayer& player, Channel& channel);
+
 // Releases the key; an instrument without a volume envelope falls silent by its volume, which
 // a volume command brings back while the fade runs on.
 void XmKeyOff(Channel& channel);

@@ -2,6 +2,7 @@
 // the same song under the MXM rules keeps the format's own behaviour where the two differ.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "modplayer/module_format.h"
@@ -340,6 +341,154 @@ TEST(XmRules, ASampleOffsetPastTheEndStopsTheVoice) {
     EXPECT_EQ(h.channel(0).active, c.active);
     EXPECT_EQ(h.channel(0).pendingStart, 256u * c.parameter);
   }
+}
+
+constexpr int kTremor = 0x1D;
+constexpr int kMultiRetrigger = 0x1B;
+constexpr int kRetrigger = 0x2D;  // E9x
+
+// Plays `rows` at speed 6 from a first row "C-4 01" merged into rows[0], calling `seen` after
+// every tick with the tick's number.
+template <typename Seen>
+void PlayTicks(Harness& h, std::vector<Entry> rows, Seen seen) {
+  h.player.speed = 6;
+  int tick = 0;
+  for (const Entry& e : rows) {
+    h.channel(0).pendingStart = kNoPendingStart;
+    h.Row({e});
+    seen(tick++);
+    for (int t = 1; t < 6; ++t) {
+      h.channel(0).pendingStart = kNoPendingStart;
+      h.Tick();
+      seen(tick++);
+    }
+  }
+}
+
+Entry WithFirstNote(Entry e) {
+  e.note = 49;
+  e.instrument = 1;
+  return e;
+}
+
+// Which ticks sound ('x') and which the tremor mutes ('.').
+std::string Sounding(Harness& h, const std::vector<Entry>& rows) {
+  std::string ticks;
+  PlayTicks(h, rows, [&](int) { ticks += h.channel(0).finalVolume > 0 ? 'x' : '.'; });
+  return ticks;
+}
+
+TEST(XmRules, TremorCountsOnAcrossRowsAndKeepsTheMuteAfterItEnds) {
+  struct Case {
+    const char* name;
+    std::vector<Entry> rows;
+    const char* ticks;
+  };
+  const Case cases[] = {
+      {"a new parameter goes on from the count",
+       {WithFirstNote(Effect(kTremor, 0x21)), Effect(kTremor, 0), Effect(kTremor, 0x10),
+        Cell(kAbsent)},
+       "xxxx.."
+       ".xxx.."
+       ".xx.xx"
+       "xxxxxx"},
+      {"T00 with no memory, and a note beside it resets nothing",
+       {WithFirstNote(Effect(kTremor, 0)), Note(49, 0, kAbsent, kTremor, 0), Cell(kAbsent)},
+       "xx.x.x"
+       "x.x.x."
+       "......"},
+      {"a set volume leaves the mute",
+       {WithFirstNote(Effect(kTremor, 0x12)), Cell(kAbsent), Effect(0x0C, 0x20)},
+       "xxx..."
+       "......"
+       "......"},
+      {"an instrument number ends it",
+       {WithFirstNote(Effect(kTremor, 0x12)), Cell(kAbsent), Note(0, 1)},
+       "xxx..."
+       "......"
+       "xxxxxx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h(XmSong());
+    EXPECT_EQ(Sounding(h, c.rows), c.ticks);
+  }
+}
+
+TEST(XmRules, TheMxmRulesTremorMutesOnlyItsOffTicks) {
+  Harness h(XmSong(kRulesMxm));
+  EXPECT_EQ(Sounding(h, {WithFirstNote(Effect(kTremor, 0x12)), Cell(kAbsent)}),
+            "xxx..."
+            "xxxxxx");
+}
+
+// The ticks on which the voice starts again from the sample's start.
+std::vector<int> Restarts(Harness& h, const std::vector<Entry>& rows) {
+  std::vector<int> ticks;
+  PlayTicks(h, rows, [&](int tick) {
+    if (h.channel(0).pendingStart == 0) ticks.push_back(tick);
+  });
+  return ticks;
+}
+
+TEST(XmRules, RetriggersCountAsXmDoes) {
+  struct Case {
+    const char* name;
+    std::vector<Entry> rows;
+    std::vector<int> restarts;
+  };
+  const Case cases[] = {
+      {"Rxy counts on across rows, the row's first tick included",
+       {WithFirstNote(Effect(kMultiRetrigger, 0x03)), Effect(kMultiRetrigger, 0), Cell(kAbsent)},
+       {0, 2, 5, 8, 11}},
+      {"a volume command on the row keeps its first tick out of the count",
+       {WithFirstNote(Cell(0x40, kMultiRetrigger, 0x03)), Cell(0x40, kMultiRetrigger, 0)},
+       {0, 3, 7, 10}},
+      {"an instrument number starts the count again",
+       {WithFirstNote(Effect(kMultiRetrigger, 0x04)), Note(0, 1, kAbsent, kMultiRetrigger, 0)},
+       {0, 3, 9}},
+      {"a note does not",
+       {WithFirstNote(Effect(kMultiRetrigger, 0x84)), Note(49, 0, kAbsent, kMultiRetrigger, 0)},
+       {0, 3, 6, 7, 11}},
+      {"E9x skips the row's first tick",
+       {WithFirstNote(Effect(kRetrigger, 2)), Effect(kRetrigger, 3)},
+       {0, 2, 4, 9}},
+      {"E94", {WithFirstNote(Effect(kRetrigger, 4))}, {0, 4}},
+      {"E90", {WithFirstNote(Effect(kRetrigger, 0))}, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h(XmSong());
+    EXPECT_EQ(Restarts(h, c.rows), c.restarts);
+  }
+  Harness mxm(XmSong(kRulesMxm));
+  EXPECT_EQ(
+      Restarts(mxm, {WithFirstNote(Effect(kMultiRetrigger, 0x03)), Effect(kMultiRetrigger, 0)}),
+      (std::vector<int>{0, 3, 7, 11}))
+      << "the MXM rules restart every y + 1 ticks";
+}
+
+TEST(XmRules, AMultiRetriggerChangesTheVolumeThenAppliesTheRowsVolumeAgain) {
+  Harness h(XmSong());
+  std::vector<int> volumes;
+  PlayTicks(h, {WithFirstNote(Cell(0x50, kMultiRetrigger, 0x72)), Effect(kMultiRetrigger, 0)},
+            [&](int) { volumes.push_back(h.channel(0).volume); });
+  // Restarts at ticks 2 and 4 halve the volume and set it back to 64; from tick 6 nothing does.
+  EXPECT_EQ(volumes, (std::vector<int>{64, 64, 64, 64, 64, 64, 32, 32, 16, 16, 8, 8}));
+}
+
+TEST(XmRules, AnE9xRestartsAOneShotSampleThatHasEnded) {
+  Harness h(XmSong());
+  Channel& ch = h.channel(0);
+  h.Row({Note(49, 4)});
+  ch.active = 0;  // as the mixer leaves a one-shot sample at its end
+  ch.keyHeld = 0;
+  h.Row({Effect(kRetrigger, 1)});
+  EXPECT_EQ(ch.active, 0);
+  h.Tick();
+  EXPECT_EQ(ch.active, 1);
+  EXPECT_EQ(ch.pendingStart, 0u);
+  EXPECT_EQ(ch.keyHeld, 1) << "the instrument starts again too";
 }
 
 }  // namespace
