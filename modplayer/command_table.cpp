@@ -162,6 +162,7 @@ constexpr CommandTableEntries XmCommands() {
   t[kEffectRowAction + effect::kMultiRetrigger] = XmMultiRetriggerRow;
   t[kEffectTickAction + effect::kMultiRetrigger] = XmMultiRetriggerTick;
   t[kEffectTickAction + effect::kRetrigger] = XmRetriggerTick;
+  t[kEffectRowAction + effect::kPatternLoop] = XmPatternLoopRow;
   t[kVolumeRowAction + (volume_column::kSetPan >> 4)] = XmColumnPanRow;
   return t;
 }

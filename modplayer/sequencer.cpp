@@ -34,6 +34,24 @@ const std::uint8_t* SkipRow(const std::uint8_t* at) {
   return at + 1;
 }
 
+// Enters the order of the jump target (the restart position past the song) at the break row,
+// which is 0 after it.
+void EnterJumpTarget(ModulePlayer& p) {
+  const ModuleHeader& h = p.header;
+  if (static_cast<std::uint32_t>(p.jumpTarget) >= h.songLength)
+    p.jumpTarget = static_cast<std::int32_t>(h.restartPosition);
+  p.orderPosition = static_cast<std::uint32_t>(p.jumpTarget);
+  p.jumpTarget = kNoJump;
+
+  const std::uint8_t* pattern = h.patterns[h.orderList[p.orderPosition]];
+  p.rowCount = ReadU32(pattern + pattern::kRowCount);
+  p.rowReadPosition = pattern + pattern::kRows;
+  // A break row past the pattern's end would walk off its data: enter at row 0 instead.
+  if (p.breakRow >= p.rowCount) p.breakRow = 0;
+  p.row = p.breakRow;
+  for (; p.breakRow != 0; --p.breakRow) p.rowReadPosition = SkipRow(p.rowReadPosition);
+}
+
 // Enters the pending jump target (or the next order at a pattern's end) at the break row.
 void EnterOrder(ModulePlayer& p) {
   const ModuleHeader& h = p.header;
@@ -50,18 +68,25 @@ void EnterOrder(ModulePlayer& p) {
   }
   p.enteredOrder = !(sameOrder && p.loopJumpPending);
   p.loopJumpPending = 0;
-  if (static_cast<std::uint32_t>(p.jumpTarget) >= h.songLength)
-    p.jumpTarget = static_cast<std::int32_t>(h.restartPosition);
-  p.orderPosition = static_cast<std::uint32_t>(p.jumpTarget);
-  p.jumpTarget = kNoJump;
+  EnterJumpTarget(p);
+}
 
-  const std::uint8_t* pattern = h.patterns[h.orderList[p.orderPosition]];
-  p.rowCount = ReadU32(pattern + pattern::kRowCount);
-  p.rowReadPosition = pattern + pattern::kRows;
-  // A break row past the pattern's end would walk off its data: enter at row 0 instead.
-  if (p.breakRow >= p.rowCount) p.breakRow = 0;
-  p.row = p.breakRow;
-  for (; p.breakRow != 0; --p.breakRow) p.rowReadPosition = SkipRow(p.rowReadPosition);
+// Under XM's rules one break row serves a pattern loop, a break and the pattern's end, so the
+// later channel's wins, and a loop's row stays set for the pattern's end after it. A loop's
+// counters are kept across orders.
+void EnterXmRow(ModulePlayer& p) {
+  const bool loop = p.loopJumpPending;
+  p.loopJumpPending = 0;
+  if (loop && p.jumpTarget == kNoJump) {
+    const std::uint32_t row = p.breakRow;
+    p.rowReadPosition = p.header.patterns[p.header.orderList[p.orderPosition]] + pattern::kRows;
+    for (p.row = 0; p.row != row; ++p.row) p.rowReadPosition = SkipRow(p.rowReadPosition);
+    return;
+  }
+  if (p.jumpTarget == kNoJump && p.row < p.rowCount) return;
+  if (p.jumpTarget == kNoJump) p.jumpTarget = static_cast<std::int32_t>(p.orderPosition + 1);
+  p.enteredOrder = 1;
+  EnterJumpTarget(p);
 }
 
 // Under XM's rules a note delay holds the whole cell back, volume column included, until its
@@ -173,7 +198,11 @@ void ProcessTick(ModulePlayer& player) {
     } else {
       p.newRow = 1;
       ++p.row;
-      if (p.jumpTarget != kNoJump || p.row >= p.rowCount) EnterOrder(p);
+      if (p.rules == kRulesXm) {
+        EnterXmRow(p);
+      } else if (p.jumpTarget != kNoJump || p.row >= p.rowCount) {
+        EnterOrder(p);
+      }
       ReadRow(p);
       Publish(p.playPosition, PlayPosition(p.orderPosition, p.row));
     }

@@ -8,6 +8,7 @@ namespace brackleton {
 // Effect row actions.
 void XmTremorRow(ModulePlayer& player, Channel& channel);
 void XmMultiRetriggerRow(ModulePlayer& player, Channel& channel);
+void XmPatternLoopRow(ModulePlayer& player, Channel& channel);
 
 // Effect tick actions.
 void XmKeyOffTick(ModulePlayer& player, Channel& channel);

@@ -101,6 +101,23 @@ void XmTremorTick(ModulePlayer& player, Channel& channel) {
   xm.tremorMuted = (xm.tremorCount & kTremorOn) == 0;
 }
 
+// E6x: x more plays of the rows from the channel's E60; the count is kept when a break or
+// a jump leaves the loop, and nothing moves the loop's row but E60.
+void XmPatternLoopRow(ModulePlayer& player, Channel& channel) {
+  const unsigned times = player.entryParameter & 15;
+  if (times == 0) {
+    channel.patternLoopRow = static_cast<std::uint8_t>(player.row);
+    return;
+  }
+  if (channel.patternLoopCount == 0) {
+    channel.patternLoopCount = static_cast<std::uint8_t>(times);
+  } else if (--channel.patternLoopCount == 0) {
+    return;
+  }
+  player.breakRow = channel.patternLoopRow;
+  player.loopJumpPending = 1;
+}
+
 // Nibbles are kept apart; the count is not reset.
 void XmMultiRetriggerRow(ModulePlayer& player, Channel& channel) {
   if ((player.entryParameter & 15) != 0) channel.retriggerInterval = player.entryParameter & 15;
