@@ -163,6 +163,14 @@ constexpr CommandTableEntries XmCommands() {
   t[kEffectTickAction + effect::kMultiRetrigger] = XmMultiRetriggerTick;
   t[kEffectTickAction + effect::kRetrigger] = XmRetriggerTick;
   t[kEffectRowAction + effect::kPatternLoop] = XmPatternLoopRow;
+  t[kEffectRowAction + effect::kSetEnvelopePosition] = XmSetEnvelopePositionRow;
+  t[kEffectTickAction + effect::kArpeggio] = XmArpeggioTick;
+  t[kEffectTickAction + effect::kVibrato] = XmVibratoTick;
+  t[kEffectTickAction + effect::kVibratoVolumeSlide] = XmVibratoVolumeSlideTick;
+  t[kEffectTickAction + effect::kNoteCutAtTick] = XmNoteCutTick;
+  t[kEffectTickAction + effect::kPanSlide] = XmPanSlideTick;
+  t[kVolumeTickAction + (volume_column::kVibrato >> 4)] = XmVibratoTick;
+  t[kVolumeTickAction + (volume_column::kPanSlideLeft >> 4)] = XmColumnPanSlideLeftTick;
   t[kVolumeRowAction + (volume_column::kSetPan >> 4)] = XmColumnPanRow;
   return t;
 }

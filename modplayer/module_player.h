@@ -173,12 +173,13 @@ struct ModulePlayer {
   struct XmChannel {
     std::uint8_t delayedNote;  // the cell a note delay holds back until its tick
     std::uint8_t delayedInstrument;
-    std::uint8_t delayedVolume;    // the whole volume byte
-    std::uint8_t tremorCount;      // ticks left in this phase less 1, bit 7 set while on
-    std::uint8_t tremorParameter;  // last non-zero Txy
-    std::uint8_t tremorMuted;      // 1 from an off tick until an instrument number
-    std::uint8_t retriggerCount;   // Rxy ticks counted, kept across rows
-    std::uint8_t rowVolume;        // the row's volume byte, which Rxy applies again
+    std::uint8_t delayedVolume;     // the whole volume byte
+    std::uint8_t tremorCount;       // ticks left in this phase less 1, bit 7 set while on
+    std::uint8_t tremorParameter;   // last non-zero Txy
+    std::uint8_t tremorMuted;       // 1 from an off tick until an instrument number
+    std::uint8_t retriggerCount;    // Rxy ticks counted, kept across rows
+    std::uint8_t rowVolume;         // the row's volume byte, which Rxy applies again
+    std::uint8_t panningSustained;  // 1 once the panning envelope waits at its sustain point
   };
   std::uint8_t rules;
   const Handler* commandTable;

@@ -184,6 +184,8 @@ void ProcessTick(ModulePlayer& player) {
   ModulePlayer& p = player;
   p.newRow = 0;
   p.enteredOrder = 0;
+  // XM players tick in whole frames: the fraction a tick leaves is dropped.
+  if (p.rules == kRulesXm) p.tickSampleCounter = 0;
   for (std::uint32_t c = 0; c < p.header.channelCount; ++c) {
     Channel& channel = p.channels[c];
     channel.workingVolume = channel.volume;

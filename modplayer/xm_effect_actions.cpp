@@ -2,7 +2,10 @@
 #include <algorithm>
 
 #include "modplayer/channel_steps.h"
+#include "modplayer/command_handlers.h"
 #include "modplayer/effect_numbers.h"
+#include "modplayer/envelope.h"
+#include "modplayer/module_format.h"
 #include "modplayer/xm_command_handlers.h"
 #include "modplayer/xm_note_trigger.h"
 
@@ -11,6 +14,7 @@ namespace {
 
 constexpr int kPanColumnUnit = 16;  // a volume-column pan x is x x 16
 constexpr std::uint8_t kTremorOn = 0x80;
+constexpr unsigned kArpeggioSteps = 3;
 
 bool OrdinaryTick(const ModulePlayer& player) {
   return player.newRow == 0;
@@ -99,6 +103,63 @@ void XmTremorTick(ModulePlayer& player, Channel& channel) {
     xm.tremorCount = static_cast<std::uint8_t>(phase | (left - 1));
   }
   xm.tremorMuted = (xm.tremorCount & kTremorOn) == 0;
+}
+
+// The step from the tick's place in the row, counted down from the speed: at speed 5 the
+// note, + x, the note, + y, + x.
+void XmArpeggioTick(ModulePlayer& player, Channel& channel) {
+  channel.arpeggioStep = static_cast<std::uint8_t>(
+      player.tickCounter == 0 ? 0 : (player.speed - player.tickCounter) % kArpeggioSteps);
+  ArpeggioTick(player, channel);
+}
+
+// XM's vibrato moves by the whole speed a tick, twice the MXM rules' rate.
+void XmVibratoTick(ModulePlayer& player, Channel& channel) {
+  VibratoStep(player, channel);
+  if (OrdinaryTick(player)) {
+    channel.vibratoPosition =
+        static_cast<std::uint8_t>(channel.vibratoPosition + channel.vibratoSpeed / 2);
+  }
+}
+
+void XmVibratoVolumeSlideTick(ModulePlayer& player, Channel& channel) {
+  XmVibratoTick(player, channel);
+  VolumeSlideStep(player, channel);
+}
+
+// EC0 cuts on the row's first tick.
+void XmNoteCutTick(ModulePlayer& player, Channel& channel) {
+  if (player.tickCounter == channel.tickArgument &&
+      (OrdinaryTick(player) || channel.tickArgument == 0))
+    SetVolume(channel, 0);
+}
+
+// Pxy: x slides right, y left.
+void XmPanSlideTick(ModulePlayer& player, Channel& channel) {
+  const int m = channel.panSlideMemory;
+  int p = channel.pan;
+  if (OrdinaryTick(player)) p = (m >> 4) ? std::min(p + (m >> 4), kMaxPan) : std::max(p - m, 0);
+  SetPan(channel, p);
+}
+
+// A volume-column pan slide left by 0 pans hard left, as XM players do.
+void XmColumnPanSlideLeftTick(ModulePlayer& player, Channel& channel) {
+  int p = channel.pan;
+  if (OrdinaryTick(player)) {
+    p = channel.volumeColumnSlideAmount == 0 ? 0 : std::max(p - channel.volumeColumnSlideAmount, 0);
+  }
+  SetPan(channel, p);
+}
+
+// Lxx moves the panning envelope only when the volume envelope has a sustain point.
+void XmSetEnvelopePositionRow(ModulePlayer& player, Channel& channel) {
+  if (channel.instrument == nullptr) return;
+  const std::uint8_t* volume = channel.instrument + instrument::kVolumeEnvelope;
+  SetEnvelopePosition(volume, player.entryParameter, channel.volumeEnvelopePoint,
+                      channel.volumeEnvelopeTick);
+  if (volume[envelope::kSustainPoint] == envelope::kNone) return;
+  SetEnvelopePosition(channel.instrument + instrument::kPanningEnvelope, player.entryParameter,
+                      channel.panningEnvelopePoint, channel.panningEnvelopeTick);
 }
 
 // E6x: x more plays of the rows from the channel's E60; the count is kept when a break or

@@ -45,6 +45,7 @@ void RestartInstrument(ModulePlayer& player, Channel& channel) {
   xm.retriggerCount = 0;
   xm.tremorCount = 0;
   xm.tremorMuted = 0;
+  xm.panningSustained = 0;
 }
 
 namespace {

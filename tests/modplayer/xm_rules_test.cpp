@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "modplayer/mixer.h"
 #include "modplayer/module_format.h"
 #include "tests/modplayer/replayer_harness.h"
 
@@ -489,6 +490,171 @@ TEST(XmRules, AnE9xRestartsAOneShotSampleThatHasEnded) {
   EXPECT_EQ(ch.active, 1);
   EXPECT_EQ(ch.pendingStart, 0u);
   EXPECT_EQ(ch.keyHeld, 1) << "the instrument starts again too";
+}
+
+TEST(XmRules, APlainNoteLeavesTheTonePortamentoTarget) {
+  for (const std::uint8_t rules : {kRulesXm, kRulesMxm}) {
+    SCOPED_TRACE(testing::Message() << "rules " << int{rules});
+    Harness h(XmSong(rules));
+    Channel& ch = h.channel(0);
+    h.Row({Note(49, 1)});
+    h.Row({Note(61, 0, kAbsent, 0x03, 0x10)});  // target C-5
+    const std::int32_t target = ch.tonePortamentoTarget;
+    EXPECT_EQ(target, -12 * 256);
+    h.Row({Note(37)});  // a plain C-3
+    EXPECT_EQ(ch.period, 12 * 256);
+    EXPECT_EQ(ch.tonePortamentoTarget, rules == kRulesXm ? target : 12 * 256);
+  }
+}
+
+// Semitones above the note of each tick's working period, rows of speed 5 and 6.
+TEST(XmRules, ArpeggioStepsFromTheTicksPlaceInTheRow) {
+  struct Case {
+    std::uint8_t rules;
+    int speed;
+    std::vector<int> semitones;
+  };
+  const Case cases[] = {
+      {kRulesXm, 5, {0, 12, 0, 7, 12, 0, 12, 0, 7, 12}},
+      {kRulesXm, 6, {0, 7, 12, 0, 7, 12, 0, 7, 12, 0, 7, 12}},
+      {kRulesMxm, 5, {0, 12, 7, 0, 12, 7, 0, 12, 7, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rules " << int{c.rules} << ", speed " << c.speed);
+    Song song = XmSong(c.rules);
+    song.speed = static_cast<std::uint8_t>(c.speed);
+    Harness h(song);
+    std::vector<int> semitones;
+    for (int row = 0; row < 2; ++row) {
+      h.Row({row == 0 ? Note(49, 1, kAbsent, 0x00, 0xC7) : Effect(0x00, 0xC7)});
+      for (int t = 0; t < c.speed; ++t) {
+        if (t != 0) h.Tick();
+        semitones.push_back(-h.channel(0).workingPeriod / 256);
+      }
+    }
+    EXPECT_EQ(semitones, c.semitones);
+  }
+}
+
+TEST(XmRules, VibratoMovesByTheWholeSpeedATick) {
+  for (const std::uint8_t rules : {kRulesXm, kRulesMxm}) {
+    Harness h(XmSong(rules));
+    h.Row({Note(49, 1, kAbsent, 0x04, 0x31)});
+    h.Tick();
+    h.Tick();
+    EXPECT_EQ(h.channel(0).vibratoPosition, rules == kRulesXm ? 2 * 12 : 2 * 6)
+        << "rules " << int{rules};
+  }
+  Harness column(XmSong());
+  column.Row({Note(49, 1, 0xA3)});
+  column.Row({Cell(0xB1)});
+  column.Tick();
+  EXPECT_EQ(column.channel(0).vibratoPosition, 12) << "the volume column's vibrato too";
+}
+
+TEST(XmRules, NoteCutAtTickZeroCutsOnTheRowsFirstTick) {
+  for (const std::uint8_t rules : {kRulesXm, kRulesMxm}) {
+    Harness h(XmSong(rules));
+    h.Row({Note(49, 1)});
+    h.Row({Effect(0x30, 0)});
+    EXPECT_EQ(h.channel(0).volume, rules == kRulesXm ? 0 : 64) << "rules " << int{rules};
+  }
+}
+
+// Pans after one row of four ticks from the centre (128).
+TEST(XmRules, PansAsXmHasThem) {
+  struct Case {
+    const char* name;
+    Entry cell;
+    int xm, mxm;
+  };
+  const Case cases[] = {
+      {"volume column Cx is x x 16", Cell(0xCF), 240, 255},
+      {"volume column C8", Cell(0xC8), 128, 136},
+      {"a volume-column slide left by 0 pans hard left", Cell(0xD0), 0, 128},
+      {"a volume-column slide left by 2", Cell(0xD2), 122, 122},
+      {"Pxy: x slides right", Effect(0x19, 0x40), 140, 116},
+      {"Pxy: y slides left", Effect(0x19, 0x04), 116, 140},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::uint8_t rules : {kRulesXm, kRulesMxm}) {
+      Song song = XmSong(rules);
+      song.instruments[0].samples[0].pan = 128;
+      Harness h(song);
+      h.Row({Note(49, 1)});
+      h.Row({c.cell});
+      for (int t = 1; t < 4; ++t) h.Tick();
+      EXPECT_EQ(h.channel(0).pan, rules == kRulesXm ? c.xm : c.mxm) << "rules " << int{rules};
+    }
+  }
+}
+
+// A panning envelope 32 -> 0 over 4 ticks, sustained at point 1, then to 64 over 4 ticks.
+Song PanningEnvelopeSong(std::uint8_t rules, std::uint8_t volumeSustain) {
+  Song song = XmSong(rules);
+  Instrument& i = song.instruments[0];
+  i.panningEnvelope = {{{4, 32}, {4, 0}, {0, 64}}, 1};
+  i.volumeEnvelope = {{{100, 64}, {0, 64}}, volumeSustain};
+  i.samples[0].pan = 128;
+  return song;
+}
+
+TEST(XmRules, APanningEnvelopeHeldAtItsSustainStaysThereAfterKeyOff) {
+  for (const std::uint8_t rules : {kRulesXm, kRulesMxm}) {
+    Harness h(PanningEnvelopeSong(rules, modfile::kNoPoint));
+    h.Row({Note(49, 1)});
+    h.Row({Cell(kAbsent)});
+    h.Row({Note(kKeyOff)});
+    for (int t = 1; t < 8; ++t) h.Tick();
+    // The envelope's 0 takes the centre to 1, its 64 to 255.
+    EXPECT_EQ(h.channel(0).finalPan, rules == kRulesXm ? 1 : 255) << "rules " << int{rules};
+  }
+}
+
+TEST(XmRules, SetEnvelopePositionMovesThePanningEnvelopeOnlyBesideAVolumeSustain) {
+  struct Case {
+    std::uint8_t rules;
+    std::uint8_t volumeSustain;
+    std::uint32_t panningPoint;
+  };
+  const Case cases[] = {
+      {kRulesXm, modfile::kNoPoint, 0},
+      {kRulesXm, 0, 1},
+      {kRulesMxm, modfile::kNoPoint, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "rules " << int{c.rules} << ", sustain " << int{c.volumeSustain});
+    Harness h(PanningEnvelopeSong(c.rules, c.volumeSustain));
+    h.Row({Note(49, 1, kAbsent, 0x15, 6)});
+    EXPECT_EQ(h.channel(0).volumeEnvelopeTick, 7);  // moved to 6, then this tick's step
+    EXPECT_EQ(h.channel(0).panningEnvelopePoint, c.panningPoint);
+  }
+}
+
+// Frames from one tick to the next at tempo 100 (a tick of 1,102.5 frames).
+TEST(XmRules, TicksLastWholeFrames) {
+  for (const std::uint8_t rules : {kRulesXm, kRulesMxm}) {
+    Song song = XmSong(rules);
+    song.tempo = 100;
+    Harness h(song);
+    std::vector<int> lengths;
+    std::int32_t frame[2];
+    int since = 0;
+    while (lengths.size() < 4) {
+      const std::uint32_t before = h.player.tickSampleCounter;
+      RenderFrames(h.player, 1, frame);
+      if (h.player.tickSampleCounter > before && since != 0) {
+        lengths.push_back(since);
+        since = 0;
+      }
+      ++since;
+    }
+    const std::vector<int> expected = rules == kRulesXm ? std::vector<int>{1102, 1102, 1102, 1102}
+                                                        : std::vector<int>{1102, 1103, 1102, 1103};
+    EXPECT_EQ(lengths, expected) << "rules " << int{rules};
+  }
 }
 
 }  // namespace
