@@ -72,8 +72,10 @@ void XmKeyOffTick(ModulePlayer& player, Channel& channel) {
   if (OrdinaryTick(player) && player.tickCounter == channel.tickArgument) XmKeyOff(channel);
 }
 
+// ED0 is nothing, on a pattern delay's repeated rows too.
 void XmNoteDelayTick(ModulePlayer& player, Channel& channel) {
-  if (OrdinaryTick(player) && player.tickCounter == channel.tickArgument)
+  if (OrdinaryTick(player) && channel.tickArgument != 0 &&
+      player.tickCounter == channel.tickArgument)
     RunXmDelayedCell(player, channel);
 }
 

@@ -312,6 +312,20 @@ TEST(XmRules, NoteDelayZeroOrPastTheRowIsNoDelay) {
     EXPECT_EQ(h.channel(0).sampleData, SampleDataOf(h, 1)) << "a delay past the row plays nothing";
     EXPECT_EQ(h.channel(0).volume, 64);
   }
+  {
+    // A pattern delay repeats the row's first tick without a row; ED0 still plays nothing
+    // there, not even the cell an earlier delay held.
+    Harness h(XmSong());
+    h.Row({Note(49, 2, kAbsent, kNoteDelay, 1)});
+    h.Tick();
+    ASSERT_EQ(h.channel(0).sampleData, SampleDataOf(h, 2));
+    h.Row(
+        {Note(49, 1, kAbsent, kNoteDelay, 0), Entry{.channel = 1, .effect = 0x32, .parameter = 1}});
+    for (int tick = 0; tick < 4; ++tick) h.Tick();
+    EXPECT_EQ(h.player.newRow, 0);
+    EXPECT_EQ(h.player.tickCounter, 0);
+    EXPECT_EQ(h.channel(0).sampleData, SampleDataOf(h, 1));
+  }
 }
 
 TEST(XmRules, TheMxmRulesActOnADelayedRowsVolumeAtOnce) {
