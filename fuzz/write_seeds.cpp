@@ -96,8 +96,11 @@ int main(int argc, char** argv) {
     const brackleton::xm::Module small = Small(g.module);
     Save(dir / "xm_import" / (g.name + ".xm"), brackleton::xm::WriteXm(small));
     brackleton::xm::Warnings warnings;
-    Save(dir / "loader_render" / (g.name + ".mxm"),
-         Write(brackleton::xm::ImportXm(small, warnings)));
+    Song imported = brackleton::xm::ImportXm(small, warnings);
+    Save(dir / "loader_render" / (g.name + ".mxm"), Write(imported));
+    // Its cells under XM's rules as well, for the replayer's XM handlers.
+    imported.flags = brackleton::WithRules(imported.flags, brackleton::kRulesXm);
+    Save(dir / "loader_render" / (g.name + "_xm.mxm"), Write(imported));
   }
   return 0;
 }

@@ -134,7 +134,7 @@ void TriggerXmNote(ModulePlayer& player, Channel& channel) {
 }
 
 bool HoldXmDelayedCell(ModulePlayer& player, Channel& channel) {
-  if (player.entryEffect != effect::kNoteDelay || (player.entryParameter & 15) == 0) return false;
+  if (player.entryEffect != effect::kNoteDelay || player.entryParameter == 0) return false;
   ModulePlayer::XmChannel& xm = XmStateOf(player, channel);
   xm.delayedNote = player.entryNote;
   xm.delayedInstrument = player.entryInstrument;
