@@ -39,8 +39,6 @@ void RestartInstrument(ModulePlayer& player, Channel& channel) {
   channel.volumeEnvelopeTick = 0;
   channel.panningEnvelopePoint = 0;
   channel.panningEnvelopeTick = 0;
-  channel.vibratoPosition = 0;
-  channel.tremoloPosition = 0;
   ModulePlayer::XmChannel& xm = XmStateOf(player, channel);
   xm.retriggerCount = 0;
   xm.tremorCount = 0;
@@ -78,6 +76,8 @@ bool StartXmNote(ModulePlayer& player, Channel& channel, unsigned note, bool wit
     if (start >= channel.end) channel.active = 0;
   }
   channel.pendingStart = start;
+  channel.vibratoPosition = 0;
+  channel.tremoloPosition = 0;
   if (withInstrument || firstInstrument) ResetVolumes(player, channel);
   if (newInstrument) RestartInstrument(player, channel);
   return true;

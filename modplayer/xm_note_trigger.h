@@ -18,7 +18,7 @@ bool HoldXmDelayedCell(ModulePlayer& player, Channel& channel);
 // held, then the volume column's set-volume or set-pan.
 void RunXmDelayedCell(ModulePlayer& player, Channel& channel);
 
-// The key held again, fade, envelopes, vibrato, tremolo, tremor and multi-retrigger count from
+// The key held again, fade, envelopes, auto-vibrato, tremor and multi-retrigger count from
 // their start: what an instrument number does to the instrument that plays.
 void RestartInstrument(ModulePlayer& player, Channel& channel);
 

@@ -559,6 +559,14 @@ TEST(XmRules, VibratoMovesByTheWholeSpeedATick) {
     EXPECT_EQ(h.channel(0).vibratoPosition, rules == kRulesXm ? 2 * 12 : 2 * 6)
         << "rules " << int{rules};
   }
+  // A note starts the vibrato again, a lone instrument number does not.
+  for (const Entry& cell : {Note(49, 0, kAbsent, 0x04, 0), Note(0, 1, kAbsent, 0x04, 0)}) {
+    Harness h(XmSong());
+    h.Row({Note(49, 1, kAbsent, 0x04, 0x31)});
+    h.Tick();
+    h.Row({cell});
+    EXPECT_EQ(h.channel(0).vibratoPosition, cell.note == 49 ? 0 : 12 * 3) << cell.note;
+  }
   Harness column(XmSong());
   column.Row({Note(49, 1, 0xA3)});
   column.Row({Cell(0xB1)});
