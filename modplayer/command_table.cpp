@@ -164,6 +164,8 @@ constexpr CommandTableEntries XmCommands() {
   t[kEffectTickAction + effect::kRetrigger] = XmRetriggerTick;
   t[kEffectRowAction + effect::kPatternLoop] = XmPatternLoopRow;
   t[kEffectRowAction + effect::kSetEnvelopePosition] = XmSetEnvelopePositionRow;
+  t[kEffectRowAction + effect::kVibratoWaveform] = XmVibratoWaveformRow;
+  t[kEffectRowAction + effect::kTremoloWaveform] = XmTremoloWaveformRow;
   t[kEffectTickAction + effect::kArpeggio] = XmArpeggioTick;
   t[kEffectTickAction + effect::kVibrato] = XmVibratoTick;
   t[kEffectTickAction + effect::kVibratoVolumeSlide] = XmVibratoVolumeSlideTick;

@@ -10,6 +10,8 @@ void XmTremorRow(ModulePlayer& player, Channel& channel);
 void XmMultiRetriggerRow(ModulePlayer& player, Channel& channel);
 void XmPatternLoopRow(ModulePlayer& player, Channel& channel);
 void XmSetEnvelopePositionRow(ModulePlayer& player, Channel& channel);
+void XmVibratoWaveformRow(ModulePlayer& player, Channel& channel);
+void XmTremoloWaveformRow(ModulePlayer& player, Channel& channel);
 
 // Effect tick actions.
 void XmKeyOffTick(ModulePlayer& player, Channel& channel);

@@ -164,6 +164,15 @@ void XmSetEnvelopePositionRow(ModulePlayer& player, Channel& channel) {
                       channel.panningEnvelopePoint, channel.panningEnvelopeTick);
 }
 
+// E4x and E7x keep bit 2 as well: a note then leaves the wave's position alone.
+void XmVibratoWaveformRow(ModulePlayer& player, Channel& channel) {
+  channel.vibratoWaveform = player.entryParameter & 7;
+}
+
+void XmTremoloWaveformRow(ModulePlayer& player, Channel& channel) {
+  channel.tremoloWaveform = player.entryParameter & 7;
+}
+
 // E6x: x more plays of the rows from the channel's E60; the count is kept when a break or
 // a jump leaves the loop, and nothing moves the loop's row but E60.
 void XmPatternLoopRow(ModulePlayer& player, Channel& channel) {

@@ -12,6 +12,7 @@ namespace brackleton {
 namespace {
 
 constexpr std::uint8_t kFullVolume = 64;
+constexpr std::uint8_t kContinuousWave = 4;
 constexpr unsigned kPanColumnUnit = 16;  // XM's volume-column pan: x x 16
 
 ModulePlayer::XmChannel& XmStateOf(ModulePlayer& player, const Channel& channel) {
@@ -76,8 +77,9 @@ bool StartXmNote(ModulePlayer& player, Channel& channel, unsigned note, bool wit
     if (start >= channel.end) channel.active = 0;
   }
   channel.pendingStart = start;
-  channel.vibratoPosition = 0;
-  channel.tremoloPosition = 0;
+  // E4x and E7x with x & 4 keep the wave running across notes.
+  if (!(channel.vibratoWaveform & kContinuousWave)) channel.vibratoPosition = 0;
+  if (!(channel.tremoloWaveform & kContinuousWave)) channel.tremoloPosition = 0;
   if (withInstrument || firstInstrument) ResetVolumes(player, channel);
   if (newInstrument) RestartInstrument(player, channel);
   return true;

@@ -559,13 +559,27 @@ TEST(XmRules, VibratoMovesByTheWholeSpeedATick) {
     EXPECT_EQ(h.channel(0).vibratoPosition, rules == kRulesXm ? 2 * 12 : 2 * 6)
         << "rules " << int{rules};
   }
-  // A note starts the vibrato again, a lone instrument number does not.
-  for (const Entry& cell : {Note(49, 0, kAbsent, 0x04, 0), Note(0, 1, kAbsent, 0x04, 0)}) {
+  // A note starts the vibrato again, unless E4x asked for a continuous wave; a lone
+  // instrument number does not.
+  struct Case {
+    int waveform;  // E4x
+    Entry cell;
+    int position;
+  };
+  const Case cases[] = {
+      {0, Note(49, 0, kAbsent, 0x04, 0), 0},
+      {0, Note(49, 1, kAbsent, 0x04, 0), 0},
+      {4, Note(49, 0, kAbsent, 0x04, 0), 12 * 3},
+      {0, Note(0, 1, kAbsent, 0x04, 0), 12 * 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "E4" << c.waveform << ", note " << c.cell.note);
     Harness h(XmSong());
+    h.Row({Note(0, 0, kAbsent, 0x28, c.waveform)});
     h.Row({Note(49, 1, kAbsent, 0x04, 0x31)});
     h.Tick();
-    h.Row({cell});
-    EXPECT_EQ(h.channel(0).vibratoPosition, cell.note == 49 ? 0 : 12 * 3) << cell.note;
+    h.Row({c.cell});
+    EXPECT_EQ(h.channel(0).vibratoPosition, c.position);
   }
   Harness column(XmSong());
   column.Row({Note(49, 1, 0xA3)});
