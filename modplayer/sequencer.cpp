@@ -77,10 +77,21 @@ void EnterOrder(ModulePlayer& p) {
 void EnterXmRow(ModulePlayer& p) {
   const bool loop = p.loopJumpPending;
   p.loopJumpPending = 0;
-  if (loop && p.jumpTarget == kNoJump) {
+  if (loop && p.jumpTarget == kNoJump && p.breakRow < p.rowCount) {
     const std::uint32_t row = p.breakRow;
     p.rowReadPosition = p.header.patterns[p.header.orderList[p.orderPosition]] + pattern::kRows;
     for (p.row = 0; p.row != row; ++p.row) p.rowReadPosition = SkipRow(p.rowReadPosition);
+    return;
+  }
+  if (loop && p.jumpTarget == kNoJump) {
+    // A loop row from a longer pattern: the next order from its first row, the loop's row
+    // kept for the pattern's end after it.
+    const std::uint32_t kept = p.breakRow;
+    p.breakRow = 0;
+    p.jumpTarget = static_cast<std::int32_t>(p.orderPosition + 1);
+    p.enteredOrder = 1;
+    EnterJumpTarget(p);
+    p.breakRow = kept;
     return;
   }
   if (p.jumpTarget == kNoJump && p.row < p.rowCount) return;

@@ -354,6 +354,28 @@ TEST_F(Sequencer, StartClearsAPatternDelayLeftFromTheLastSong) {
   EXPECT_EQ(rows[0].first, 0);
 }
 
+// Loop rows are kept across orders under XM's rules, so a loop can ask for a row its pattern
+// does not have.
+TEST_F(Sequencer, XmRulesTakeALoopRowPastThePatternsEndToTheNextOrder) {
+  Song song;
+  song.flags = WithRules(kLinearPeriods, kRulesXm);
+  song.speed = 1;
+  song.orders = {0, 1, 0};
+  song.patterns = {{.rowCount = 8}, {.rowCount = 4}};
+  song.patterns[0].rows.resize(7);
+  song.patterns[0].rows[6] = {Entry{.channel = 0, .effect = effect::kPatternLoop, .parameter = 0}};
+  song.patterns[1].rows = {{},
+                           {Entry{.channel = 0, .effect = effect::kPatternLoop, .parameter = 1}}};
+  load(song);
+  std::vector<Position> played;
+  for (std::uint32_t r = 0; r < 8; ++r) played.push_back({0, r});
+  played.insert(played.end(), {{1, 0}, {1, 1}});
+  for (std::uint32_t r = 0; r < 8; ++r) played.push_back({2, r});
+  // The song's end enters the restart at the loop's row 6; the second E61 ends the loop.
+  played.insert(played.end(), {{0, 6}, {0, 7}, {1, 0}, {1, 1}, {1, 2}, {1, 3}});
+  EXPECT_EQ(positions(static_cast<int>(played.size())), played);
+}
+
 // Loops, breaks and jumps in one row under XM's rules and under the MXM rules: two channels,
 // speed 1, patterns of 8 rows, each order playing its own pattern.
 TEST_F(Sequencer, XmRulesShareOneBreakRowAndKeepLoopCountsAcrossOrders) {
