@@ -95,11 +95,13 @@ fuzz_run() {
   cmake -S fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
   cmake --build build/fuzz -j "$(nproc)"
   build/fuzz/write_seeds build/fuzz/seeds
-  # The song compiler starts from the game's song and the format's example.
+  # The song compiler starts from the game's song and the format's example, also under XM's rules.
   mkdir -p build/fuzz/seeds/song_compile build/fuzz/crashes
   cp assets/music/*.song build/fuzz/seeds/song_compile/
   sed -n '/^## A short example/,/^## /p' docs/song_format.md | sed '1,/^```/d;/^```/,$d' \
     >build/fuzz/seeds/song_compile/format_example.song
+  sed '/^song$/a\  rules xm' build/fuzz/seeds/song_compile/format_example.song \
+    >build/fuzz/seeds/song_compile/format_example_xm.song
   for target in loader_render xm_import song_compile; do
     mkdir -p "build/fuzz/corpus/$target"
     echo "Fuzzing $target for $seconds s (log: build/fuzz/$target.log)"

@@ -85,14 +85,22 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir / "loader_render");
   Save(dir / "loader_render" / "effects_linear.mxm", Write(EffectSong(brackleton::kLinearPeriods)));
   Save(dir / "loader_render" / "effects_inverse.mxm", Write(EffectSong(brackleton::kDeltaCoded)));
+  // The same cells under XM's rules, which reach XM's own handlers and note trigger.
+  Save(dir / "loader_render" / "effects_linear_xm.mxm",
+       Write(EffectSong(brackleton::WithRules(brackleton::kLinearPeriods, brackleton::kRulesXm))));
+  Save(dir / "loader_render" / "effects_inverse_xm.mxm",
+       Write(EffectSong(brackleton::WithRules(brackleton::kDeltaCoded, brackleton::kRulesXm))));
   // The generated XM modules, as files for the importer and imported for the loader.
   std::filesystem::create_directories(dir / "xm_import");
   for (const auto& g : brackleton::xm::ComparisonModules()) {
     const brackleton::xm::Module small = Small(g.module);
     Save(dir / "xm_import" / (g.name + ".xm"), brackleton::xm::WriteXm(small));
     brackleton::xm::Warnings warnings;
-    Save(dir / "loader_render" / (g.name + ".mxm"),
-         Write(brackleton::xm::ImportXm(small, warnings)));
+    Song imported = brackleton::xm::ImportXm(small, warnings);
+    Save(dir / "loader_render" / (g.name + ".mxm"), Write(imported));
+    // Its cells under XM's rules as well, for the replayer's XM handlers.
+    imported.flags = brackleton::WithRules(imported.flags, brackleton::kRulesXm);
+    Save(dir / "loader_render" / (g.name + "_xm.mxm"), Write(imported));
   }
   return 0;
 }

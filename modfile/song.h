@@ -81,8 +81,8 @@ struct Song {
   std::uint32_t channelCount = 8;  // 1..32
   std::uint8_t speed = 5;          // ticks per row at the start
   std::uint8_t tempo = 125;        // beats per minute at the start
-  std::uint16_t flags =
-      kLinearPeriods | kDeltaCoded;  // kLinearPeriods, kKeepChannelPan, kDeltaCoded
+  // kLinearPeriods, kKeepChannelPan, kDeltaCoded, and the rules (WithRules, RulesOf)
+  std::uint16_t flags = kLinearPeriods | kDeltaCoded;
   std::uint32_t restartPosition = 0;
   std::int32_t lowestPeriod = -18432;
   std::int32_t highestPeriod = 24576;

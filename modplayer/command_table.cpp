@@ -1,9 +1,12 @@
 #include "modplayer/command_handlers.h"
 #include "modplayer/commands.h"
+#include "modplayer/effect_numbers.h"
+#include "modplayer/xm_command_handlers.h"
 
 namespace brackleton {
+namespace {
 
-const CommandHandler CommandTable[kCommandCount] = {
+constexpr CommandTableEntries kMxmCommands = {
     // Effect row actions, 0x00..0x33.
     ArpeggioRow,             // 0x00 arpeggio
     PortamentoUpRow,         // 0x01 portamento up
@@ -149,8 +152,44 @@ const CommandHandler CommandTable[kCommandCount] = {
     TonePortamentoTick,         // 0xF tone portamento
 };
 
+// XM's rules: the MXM table with the actions XM gives another meaning.
+constexpr CommandTableEntries XmCommands() {
+  CommandTableEntries t = kMxmCommands;
+  t[kEffectTickAction + effect::kKeyOffAtTick] = XmKeyOffTick;
+  t[kEffectTickAction + effect::kNoteDelay] = XmNoteDelayTick;
+  t[kEffectRowAction + effect::kTremor] = XmTremorRow;
+  t[kEffectTickAction + effect::kTremor] = XmTremorTick;
+  t[kEffectRowAction + effect::kMultiRetrigger] = XmMultiRetriggerRow;
+  t[kEffectTickAction + effect::kMultiRetrigger] = XmMultiRetriggerTick;
+  t[kEffectTickAction + effect::kRetrigger] = XmRetriggerTick;
+  t[kEffectRowAction + effect::kPatternLoop] = XmPatternLoopRow;
+  t[kEffectRowAction + effect::kSetEnvelopePosition] = XmSetEnvelopePositionRow;
+  t[kEffectRowAction + effect::kVibratoWaveform] = XmVibratoWaveformRow;
+  t[kEffectRowAction + effect::kTremoloWaveform] = XmTremoloWaveformRow;
+  t[kEffectTickAction + effect::kArpeggio] = XmArpeggioTick;
+  t[kEffectTickAction + effect::kVibrato] = XmVibratoTick;
+  t[kEffectTickAction + effect::kVibratoVolumeSlide] = XmVibratoVolumeSlideTick;
+  t[kEffectTickAction + effect::kNoteCutAtTick] = XmNoteCutTick;
+  t[kEffectTickAction + effect::kPanSlide] = XmPanSlideTick;
+  t[kVolumeTickAction + (volume_column::kVibrato >> 4)] = XmVibratoTick;
+  t[kVolumeTickAction + (volume_column::kPanSlideLeft >> 4)] = XmColumnPanSlideLeftTick;
+  t[kVolumeRowAction + (volume_column::kSetPan >> 4)] = XmColumnPanRow;
+  return t;
+}
+
+constexpr CommandTableEntries kXmCommands = XmCommands();
+
+}  // namespace
+
+const CommandTableEntries& CommandTable = kMxmCommands;
+const CommandTableEntries& XmCommandTable = kXmCommands;
+
+const CommandHandler* CommandTableFor(std::uint8_t rules) {
+  return rules == kRulesXm ? kXmCommands.data() : kMxmCommands.data();
+}
+
 void DispatchCommand(ModulePlayer& player, Channel& channel, unsigned index) {
-  if (index < kCommandCount) CommandTable[index](player, channel);
+  if (index < kCommandCount) player.commandTable[index](player, channel);
 }
 
 }  // namespace brackleton

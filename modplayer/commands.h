@@ -1,4 +1,7 @@
 #pragma once
+#include <array>
+#include <cstdint>
+
 #include "modplayer/module_player.h"
 
 namespace brackleton {
@@ -11,14 +14,21 @@ inline constexpr unsigned kVolumeRowAction = 0x68;
 inline constexpr unsigned kVolumeTickAction = 0x78;
 inline constexpr unsigned kCommandCount = 0x88;
 
-using CommandHandler = void (*)(ModulePlayer& player, Channel& channel);
+using CommandHandler = ModulePlayer::Handler;
+using CommandTableEntries = std::array<CommandHandler, kCommandCount>;
 
-// Every row and tick action, indexed as above; idle entries share one empty handler.
-extern const CommandHandler CommandTable[kCommandCount];
+// Every row and tick action, indexed as above; idle entries share one empty handler. The MXM
+// rules' table, and XM's, which differs where XM gives a command another action.
+extern const CommandTableEntries& CommandTable;
+extern const CommandTableEntries& XmCommandTable;
 
-// Runs handler `index` (0..135) for `channel`. Row actions read the entry fields of the
-// player; tick actions read only channel fields, the tick counter, the new-row flag and the
-// global volume. Audio thread.
+// The table a module of `rules` plays by, which LoadModule keeps in the player: XM's for
+// kRulesXm, the MXM rules' for any other value.
+const CommandHandler* CommandTableFor(std::uint8_t rules);
+
+// Runs handler `index` (0..135) of the player's table for `channel`. Row actions read the
+// entry fields of the player; tick actions read only channel fields, the tick counter, the
+// new-row flag and the global volume. Audio thread.
 void DispatchCommand(ModulePlayer& player, Channel& channel, unsigned index);
 
 }  // namespace brackleton

@@ -2,10 +2,33 @@
 
 #include <cstring>
 
+#include "modplayer/commands.h"
 #include "modplayer/module_format.h"
 
 namespace brackleton {
 namespace {
+
+// Why a rules value is refused, by value: the reasons are static strings.
+constexpr const char* kUnknownRules[16] = {
+    nullptr,
+    nullptr,
+    "rules 2 are unknown (0 = MXM, 1 = XM)",
+    "rules 3 are unknown (0 = MXM, 1 = XM)",
+    "rules 4 are unknown (0 = MXM, 1 = XM)",
+    "rules 5 are unknown (0 = MXM, 1 = XM)",
+    "rules 6 are unknown (0 = MXM, 1 = XM)",
+    "rules 7 are unknown (0 = MXM, 1 = XM)",
+    "rules 8 are unknown (0 = MXM, 1 = XM)",
+    "rules 9 are unknown (0 = MXM, 1 = XM)",
+    "rules 10 are unknown (0 = MXM, 1 = XM)",
+    "rules 11 are unknown (0 = MXM, 1 = XM)",
+    "rules 12 are unknown (0 = MXM, 1 = XM)",
+    "rules 13 are unknown (0 = MXM, 1 = XM)",
+    "rules 14 are unknown (0 = MXM, 1 = XM)",
+    "rules 15 are unknown (0 = MXM, 1 = XM)",
+};
+static_assert(kHighestRules == 1 && (kRulesMask >> kRulesShift) == 15,
+              "the reasons above name every rules value the field holds");
 
 // Stands in for an instrument whose offset is 0 although its number is valid: no samples, so
 // a note on it starts nothing, exactly as a note mapped to a missing sample.
@@ -56,6 +79,8 @@ class Checker {
     if (instrumentCount_ > kMaxInstruments) return "instrument count is above 128";
     if (image_[header::kInitialSpeed] == 0) return "initial speed is 0";
     if (image_[header::kInitialTempo] == 0) return "initial tempo is 0";
+    if (const std::uint8_t rules = RulesOf(ReadU16(image_ + header::kFlags)); rules > kHighestRules)
+      return kUnknownRules[rules];
     const std::uint64_t data = u32(header::kSampleDataOffset);
     const std::uint64_t bytes = std::uint64_t{u32(header::kSampleData8Size)} +
                                 2 * std::uint64_t{u32(header::kSampleData16Count)};
@@ -231,9 +256,12 @@ LoadResult LoadModule(ModulePlayer& player, std::uint8_t* image, std::size_t siz
   std::memset(&player, 0, sizeof player);
   player.masterVolume = 64;
   player.mixPath = WidestMixPath();
+  player.commandTable = CommandTableFor(kRulesMxm);
   if (const char* fault = CheckModule(image, size)) return {false, fault};
 
   CopyModuleHeader(player.header, image, size);
+  player.rules = RulesOf(player.header.flags);
+  player.commandTable = CommandTableFor(player.rules);
   DecodeSampleData(image);
   BuildWaveTables(player);
   player.image = image;

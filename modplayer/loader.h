@@ -19,7 +19,7 @@ struct LoadResult {
 // image is touched (LoadModule leaves a refused image exactly as it was):
 // - the image holds the whole header; channel count 1..32, song length 1..256, restart
 //   position 0..255 (past the song length too: the song then continues at that entry),
-//   instrument count 0..128, initial speed and tempo not 0;
+//   instrument count 0..128, initial speed and tempo not 0, rules (flags bits 3..6) 0 or 1;
 // - every pattern named by order entries 0 .. song length - 1 and by the restart position's
 //   entry is present, has at least one row, and all its row-count packed rows lie inside the
 //   image (fields included);
@@ -43,7 +43,8 @@ const char* CheckModule(const std::uint8_t* image, std::size_t size);
 
 // Prepares `player` for the module in `image` (size bytes): clears the whole record, sets the
 // master volume to 64 and the widest mix path the processor offers (WidestMixPath), checks the
-// image (CheckModule), copies the header with addresses, delta-decodes the sample data in place
+// image (CheckModule), copies the header with addresses, takes the module's rules and the
+// command table they play by (CommandTableFor), delta-decodes the sample data in place
 // once (DecodeSampleData) and builds the waveform tables. The image must stay in place and
 // writable while the player uses it. Main thread, before the audio thread renders. A refused
 // module leaves the record cleared (master volume 64) and not playing; StartPlayback then does

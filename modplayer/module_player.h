@@ -196,6 +196,25 @@ struct ModulePlayer {
   // Glides under the XM rules (mix_glide.h), kept by the mixer; rules 0 never read it.
   std::uint8_t quickGlobalGlide;  // a set global volume since the last tick
   std::uint8_t playing;           // published last (release), read first (acquire)
+
+  // The rules the song plays by (kRulesMxm, kRulesXm) and the command table LoadModule chose
+  // for them, then what only XM's rules keep of a channel (channel c at xmChannels[c]),
+  // cleared by StartPlayback.
+  using Handler = void (*)(ModulePlayer& player, Channel& channel);
+  struct XmChannel {
+    std::uint8_t delayedNote;  // the cell a note delay holds back until its tick
+    std::uint8_t delayedInstrument;
+    std::uint8_t delayedVolume;     // the whole volume byte
+    std::uint8_t tremorCount;       // ticks left in this phase less 1, bit 7 set while on
+    std::uint8_t tremorParameter;   // last non-zero Txy
+    std::uint8_t tremorMuted;       // 1 from an off tick until an instrument number
+    std::uint8_t retriggerCount;    // Rxy ticks counted, kept across rows
+    std::uint8_t rowVolume;         // the row's volume byte, which Rxy applies again
+    std::uint8_t panningSustained;  // 1 once the panning envelope waits at its sustain point
+  };
+  std::uint8_t rules;
+  const Handler* commandTable;
+  XmChannel xmChannels[kChannelCount];
 };
 
 }  // namespace brackleton

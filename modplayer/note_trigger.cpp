@@ -10,38 +10,43 @@
 namespace brackleton {
 namespace {
 
-constexpr unsigned kHighestNote = 96;
-constexpr unsigned kInstrumentSlots = 128;        // entries of the instrument address table
-constexpr std::uint32_t kSampleOffsetUnit = 256;  // sample values per offset parameter unit
+constexpr unsigned kInstrumentSlots = 128;  // entries of the instrument address table
 constexpr std::uint8_t kFullVolume = 64;
 
-bool HasVolumeEnvelope(const std::uint8_t* instrumentRecord) {
-  return instrumentRecord[instrument::kVolumeEnvelope + envelope::kLastPoint] != 0;
+}  // namespace
+
+const std::uint8_t* NoteSampleHeader(const std::uint8_t* record, unsigned note) {
+  if (record == nullptr) return nullptr;  // a slot inside the count that holds no instrument
+  const unsigned index = record[instrument::kNoteToSample + note - 1];
+  if (index >= ReadU32(record + instrument::kSampleCount)) return nullptr;
+  return record + instrument::kSampleHeaders + index * instrument::kSampleHeaderSize;
 }
 
-// Loads the sample the instrument maps `note` to into the voice. False when the note has no
-// sample, which leaves the channel as it was.
-bool StartSample(ModulePlayer& player, Channel& channel, unsigned note) {
-  const std::uint8_t* record = player.header.instruments[channel.instrumentNumber - 1];
-  if (record == nullptr) return false;  // a slot inside the count that holds no instrument
-  const unsigned index = record[instrument::kNoteToSample + note - 1];
-  if (index >= ReadU32(record + instrument::kSampleCount)) return false;
-
-  const std::uint8_t* header =
-      record + instrument::kSampleHeaders + index * instrument::kSampleHeaderSize;
+void LoadVoice(const ModulePlayer& player, Channel& channel, const std::uint8_t* header) {
   channel.active = 1;
   channel.sampleData = player.header.sampleData[ReadU16(header + sample::kDataIndex)];
   channel.loopStart = ReadU32(header + sample::kLoopStart);
   channel.end = ReadU32(header + sample::kEnd);
   // A new note always plays forwards, whatever a header says.
   channel.flags = static_cast<std::uint8_t>(header[sample::kFlags] & ~kBackwards);
+  channel.relativePitch = ReadS16(header + sample::kRelativePitch);
+}
+
+namespace {
+
+// Loads the sample the instrument maps `note` to into the voice. False when the note has no
+// sample, which leaves the channel as it was.
+bool StartSample(ModulePlayer& player, Channel& channel, unsigned note) {
+  const std::uint8_t* record = player.header.instruments[channel.instrumentNumber - 1];
+  const std::uint8_t* header = NoteSampleHeader(record, note);
+  if (header == nullptr) return false;
+  LoadVoice(player, channel, header);
 
   if (player.entryInstrument != 0) {
     channel.instrument = record;
     channel.sampleVolume = std::min(header[sample::kDefaultVolume], kFullVolume);
     channel.samplePan = header[sample::kDefaultPan];
   }
-  channel.relativePitch = ReadS16(header + sample::kRelativePitch);
   const std::int32_t period = NotePeriod(player, note, channel.relativePitch);
   channel.period = channel.workingPeriod = channel.tonePortamentoTarget = period;
 

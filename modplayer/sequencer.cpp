@@ -8,6 +8,7 @@
 #include "modplayer/module_format.h"
 #include "modplayer/note_trigger.h"
 #include "modplayer/voice_update.h"
+#include "modplayer/xm_note_trigger.h"
 
 namespace brackleton {
 namespace {
@@ -33,6 +34,24 @@ const std::uint8_t* SkipRow(const std::uint8_t* at) {
   return at + 1;
 }
 
+// Enters the order of the jump target (the restart position past the song) at the break row,
+// which is 0 after it.
+void EnterJumpTarget(ModulePlayer& p) {
+  const ModuleHeader& h = p.header;
+  if (static_cast<std::uint32_t>(p.jumpTarget) >= h.songLength)
+    p.jumpTarget = static_cast<std::int32_t>(h.restartPosition);
+  p.orderPosition = static_cast<std::uint32_t>(p.jumpTarget);
+  p.jumpTarget = kNoJump;
+
+  const std::uint8_t* pattern = h.patterns[h.orderList[p.orderPosition]];
+  p.rowCount = ReadU32(pattern + pattern::kRowCount);
+  p.rowReadPosition = pattern + pattern::kRows;
+  // A break row past the pattern's end would walk off its data: enter at row 0 instead.
+  if (p.breakRow >= p.rowCount) p.breakRow = 0;
+  p.row = p.breakRow;
+  for (; p.breakRow != 0; --p.breakRow) p.rowReadPosition = SkipRow(p.rowReadPosition);
+}
+
 // Enters the pending jump target (or the next order at a pattern's end) at the break row.
 void EnterOrder(ModulePlayer& p) {
   const ModuleHeader& h = p.header;
@@ -49,18 +68,51 @@ void EnterOrder(ModulePlayer& p) {
   }
   p.enteredOrder = !(sameOrder && p.loopJumpPending);
   p.loopJumpPending = 0;
-  if (static_cast<std::uint32_t>(p.jumpTarget) >= h.songLength)
-    p.jumpTarget = static_cast<std::int32_t>(h.restartPosition);
-  p.orderPosition = static_cast<std::uint32_t>(p.jumpTarget);
-  p.jumpTarget = kNoJump;
+  EnterJumpTarget(p);
+}
 
-  const std::uint8_t* pattern = h.patterns[h.orderList[p.orderPosition]];
-  p.rowCount = ReadU32(pattern + pattern::kRowCount);
-  p.rowReadPosition = pattern + pattern::kRows;
-  // A break row past the pattern's end would walk off its data: enter at row 0 instead.
-  if (p.breakRow >= p.rowCount) p.breakRow = 0;
-  p.row = p.breakRow;
-  for (; p.breakRow != 0; --p.breakRow) p.rowReadPosition = SkipRow(p.rowReadPosition);
+// Under XM's rules one break row serves a pattern loop, a break and the pattern's end, so the
+// later channel's wins, and a loop's row stays set for the pattern's end after it. A loop's
+// counters are kept across orders.
+void EnterXmRow(ModulePlayer& p) {
+  const bool loop = p.loopJumpPending;
+  p.loopJumpPending = 0;
+  if (loop && p.jumpTarget == kNoJump && p.breakRow < p.rowCount) {
+    const std::uint32_t row = p.breakRow;
+    p.rowReadPosition = p.header.patterns[p.header.orderList[p.orderPosition]] + pattern::kRows;
+    for (p.row = 0; p.row != row; ++p.row) p.rowReadPosition = SkipRow(p.rowReadPosition);
+    return;
+  }
+  if (loop && p.jumpTarget == kNoJump) {
+    // A loop row from a longer pattern: the next order from its first row, the loop's row
+    // kept for the pattern's end after it.
+    const std::uint32_t kept = p.breakRow;
+    p.breakRow = 0;
+    p.jumpTarget = static_cast<std::int32_t>(p.orderPosition + 1);
+    p.enteredOrder = 1;
+    EnterJumpTarget(p);
+    p.breakRow = kept;
+    return;
+  }
+  if (p.jumpTarget == kNoJump && p.row < p.rowCount) return;
+  if (p.jumpTarget == kNoJump) p.jumpTarget = static_cast<std::int32_t>(p.orderPosition + 1);
+  p.enteredOrder = 1;
+  EnterJumpTarget(p);
+}
+
+// Under XM's rules a note delay holds the whole cell back, volume column included, until its
+// tick (RunXmDelayedCell).
+void ReadXmCell(ModulePlayer& p, Channel& channel) {
+  if (HoldXmDelayedCell(p, channel)) {
+    p.xmChannels[&channel - p.channels].rowVolume = 0;
+    channel.volumeCommand = 0;
+    return;
+  }
+  TriggerXmNote(p, channel);
+  p.xmChannels[&channel - p.channels].rowVolume = p.entryVolume;
+  channel.volumeCommand = static_cast<std::uint8_t>(p.entryVolume >> 4);
+  p.entryVolume &= 0x0F;
+  DispatchCommand(p, channel, kVolumeRowAction + channel.volumeCommand);
 }
 
 // Consumes the entry at `at` into the player's entry fields.
@@ -94,10 +146,14 @@ void ReadRow(ModulePlayer& p) {
     }
     at = ReadEntry(p, at);
     p.delayedTrigger = 0;
-    TriggerNote(p, channel);
-    channel.volumeCommand = static_cast<std::uint8_t>(p.entryVolume >> 4);
-    p.entryVolume &= 0x0F;
-    DispatchCommand(p, channel, kVolumeRowAction + channel.volumeCommand);
+    if (p.rules == kRulesXm) {
+      ReadXmCell(p, channel);
+    } else {
+      TriggerNote(p, channel);
+      channel.volumeCommand = static_cast<std::uint8_t>(p.entryVolume >> 4);
+      p.entryVolume &= 0x0F;
+      DispatchCommand(p, channel, kVolumeRowAction + channel.volumeCommand);
+    }
     if (p.entryEffect < kEffectCount) {
       channel.effectNumber = p.entryEffect;
       DispatchCommand(p, channel, kEffectRowAction + p.entryEffect);
@@ -119,6 +175,7 @@ void StartPlayback(ModulePlayer& player, std::uint32_t order) {
   player.breakRow = 0;
   player.loopJumpPending = 0;
   std::memset(player.channels, 0, sizeof player.channels);
+  std::memset(player.xmChannels, 0, sizeof player.xmChannels);
   for (int c = 0; c < kChannelCount; ++c) player.channels[c].pan = player.header.channelPans[c];
   player.globalVolume = 64;
   player.syncValue = 0;
@@ -138,6 +195,8 @@ void ProcessTick(ModulePlayer& player) {
   ModulePlayer& p = player;
   p.newRow = 0;
   p.enteredOrder = 0;
+  // XM players tick in whole frames: the fraction a tick leaves is dropped.
+  if (p.rules == kRulesXm) p.tickSampleCounter = 0;
   for (std::uint32_t c = 0; c < p.header.channelCount; ++c) {
     Channel& channel = p.channels[c];
     channel.workingVolume = channel.volume;
@@ -152,7 +211,11 @@ void ProcessTick(ModulePlayer& player) {
     } else {
       p.newRow = 1;
       ++p.row;
-      if (p.jumpTarget != kNoJump || p.row >= p.rowCount) EnterOrder(p);
+      if (p.rules == kRulesXm) {
+        EnterXmRow(p);
+      } else if (p.jumpTarget != kNoJump || p.row >= p.rowCount) {
+        EnterOrder(p);
+      }
       ReadRow(p);
       Publish(p.playPosition, PlayPosition(p.orderPosition, p.row));
     }

@@ -42,14 +42,30 @@ void VolumeEnvelope(Channel& channel) {
   channel.workingVolume = static_cast<std::uint8_t>((e * channel.workingVolume) >> kVolumeShift);
 }
 
-void PanningEnvelope(Channel& channel) {
-  const std::int64_t e =
-      EnvelopeTick(channel.instrument + instrument::kPanningEnvelope, channel.keyHeld != 0,
-                   channel.panningEnvelopePoint, channel.panningEnvelopeTick);
+void PanningEnvelope(Channel& channel, bool held) {
+  const std::int64_t e = EnvelopeTick(channel.instrument + instrument::kPanningEnvelope, held,
+                                      channel.panningEnvelopePoint, channel.panningEnvelopeTick);
   const int pan = channel.workingPan;
   const int room = pan < kCentrePan ? pan : kMaxPan - pan;  // distance to the nearer edge
   // Floor division by 32.
   channel.workingPan = static_cast<std::uint8_t>(pan + (((e - kCentreValue) * room) >> 5));
+}
+
+// XM's order: the fade lowered first, so the key-off tick already plays faded. A panning
+// envelope that has reached its sustain point with the key held stays there after key-off.
+void XmInstrumentTick(ModulePlayer& player, Channel& channel) {
+  ModulePlayer::XmChannel& xm = player.xmChannels[&channel - player.channels];
+  if (xm.tremorMuted) channel.workingVolume = 0;
+  FadeOut(channel);
+  ScaleVolume(player, channel);
+  VolumeEnvelope(channel);
+  PanningEnvelope(channel, channel.keyHeld != 0 || xm.panningSustained);
+  const std::uint8_t sustain =
+      channel.instrument[instrument::kPanningEnvelope + envelope::kSustainPoint];
+  if (channel.keyHeld && channel.panningEnvelopeTick == 0 &&
+      channel.panningEnvelopePoint == sustain)
+    xm.panningSustained = 1;
+  AutoVibratoTick(player, channel);
 }
 
 void UpdateChannel(ModulePlayer& player, Channel& channel) {
@@ -58,11 +74,13 @@ void UpdateChannel(ModulePlayer& player, Channel& channel) {
     DispatchCommand(player, channel, kEffectTickAction + channel.effectNumber);
   }
   // A channel that has never started a note with an instrument plays its volume as it is.
-  if (channel.instrument != nullptr) {
+  if (channel.instrument != nullptr && player.rules == kRulesXm) {
+    XmInstrumentTick(player, channel);
+  } else if (channel.instrument != nullptr) {
     ScaleVolume(player, channel);
     FadeOut(channel);  // this tick was scaled with the level before the fade
     VolumeEnvelope(channel);
-    PanningEnvelope(channel);
+    PanningEnvelope(channel, channel.keyHeld != 0);
     AutoVibratoTick(player, channel);
   }
   channel.finalVolume = channel.workingVolume;

@@ -117,6 +117,7 @@ void Info(const std::string& path) {
               h.songLength, h.restartPosition, h.channelCount, h.patternCount, h.instrumentCount);
   std::printf("Speed %u, tempo %u, flags 0x%04X (%s)\n", h.initialSpeed, h.initialTempo, h.flags,
               Flags(h.flags).c_str());
+  std::printf("rules: %s\n", RulesOf(h.flags) == kRulesXm ? "XM" : "MXM");
   std::printf("Periods %d .. %d\n", h.lowestPeriod, h.highestPeriod);
   std::printf("Sample data at %u: %u bytes of 8-bit data, %u 16-bit values\n", h.sampleDataOffset,
               h.sampleData8Size, h.sampleData16Count);

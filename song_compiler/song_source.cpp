@@ -270,6 +270,9 @@ class Compiler {
       if (t.size() != 2 || (t[1] != "linear" && t[1] != "inverse"))
         fail("expected: periods linear|inverse");
       setFlag(kLinearPeriods, t[1] == "linear");
+    } else if (key == "rules") {
+      if (t.size() != 2 || (t[1] != "mxm" && t[1] != "xm")) fail("expected: rules mxm|xm");
+      song_.flags = WithRules(song_.flags, t[1] == "xm" ? kRulesXm : kRulesMxm);
     } else if (key == "restart") {
       expectCount(t, 2, "restart ORDER");
       song_.restartPosition = static_cast<std::uint32_t>(whole(t[1], 0, 255));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "modfile/module_reader.h"
 #include "modplayer/loader.h"
 #include "modplayer/module_format.h"
 
@@ -91,6 +92,7 @@ TEST(ModuleWriter, RefusesWhatTheFormatCannotHoldWithWhereAndWhy) {
   const Case cases[] = {
       {[](Song& s) { s.channelCount = 33; }, "song: channel count"},
       {[](Song& s) { s.speed = 0; }, "speed is 0"},
+      {[](Song& s) { s.flags = WithRules(s.flags, 2); }, "song: rules 2 are unknown"},
       {[](Song& s) { s.orders.assign(257, 0); }, "order list"},
       {[](Song& s) { s.restartPosition = 4; }, "restart position"},
       {[](Song& s) { s.orders[3] = 3; }, "order 3: names pattern 3"},
@@ -132,6 +134,20 @@ TEST(ModuleWriter, RefusesWhatTheFormatCannotHoldWithWhereAndWhy) {
     } catch (const WriteError& e) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
+  }
+}
+
+// The rules sit in the header flags beside the others: written, loaded and read back as given.
+TEST(ModuleWriter, TheRulesTravelThroughTheImageAndBack) {
+  for (const std::uint8_t rules : {kRulesMxm, kRulesXm}) {
+    Song song = Example();
+    song.flags = WithRules(kLinearPeriods | kKeepChannelPan, rules);
+    std::vector<std::uint8_t> image = Write(song);
+    EXPECT_EQ(RulesOf(ReadU16(image.data() + header::kFlags)), rules);
+    Warnings warnings;
+    const Song back = ReadModule(image.data(), image.size(), warnings);
+    EXPECT_EQ(back.flags, song.flags) << "rules " << int{rules};
+    EXPECT_EQ(Write(back), image) << "rules " << int{rules};
   }
 }
 

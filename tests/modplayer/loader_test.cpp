@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "modfile/module_writer.h"
+#include "modplayer/commands.h"
 #include "modplayer/mixer.h"
 #include "modplayer/module_format.h"
 #include "modplayer/sequencer.h"
@@ -224,6 +225,30 @@ TEST(LoadModule, AcceptsARestartPositionPastTheSongUpTo255) {
 }
 
 // Each malformed image is refused with a reason, and nothing in it is changed.
+// The rules choose the table every command runs from; a value no rules have is refused, so
+// a module made for rules to come never plays by the wrong ones.
+TEST(LoadModule, TheRulesChooseTheCommandTable) {
+  static ModulePlayer player;
+  for (unsigned rules = 0; rules <= kRulesMask >> kRulesShift; ++rules) {
+    std::vector<std::uint8_t> image = modfile::Write(TwoInstrumentSong(kLinearPeriods));
+    const std::uint16_t flags =
+        WithRules(ReadU16(image.data() + header::kFlags), static_cast<std::uint8_t>(rules));
+    image[header::kFlags] = static_cast<std::uint8_t>(flags);
+    image[header::kFlags + 1] = static_cast<std::uint8_t>(flags >> 8);
+    const LoadResult result = LoadModule(player, image.data(), image.size());
+    if (rules > kHighestRules) {
+      EXPECT_FALSE(result.accepted) << rules;
+      EXPECT_EQ(std::string(result.reason ? result.reason : ""),
+                "rules " + std::to_string(rules) + " are unknown (0 = MXM, 1 = XM)");
+      continue;
+    }
+    ASSERT_TRUE(result.accepted) << result.reason;
+    EXPECT_EQ(player.rules, rules);
+    EXPECT_EQ(player.commandTable, rules == kRulesXm ? XmCommandTable.data() : CommandTable.data());
+    EXPECT_EQ(player.header.flags & ~kRulesMask, kLinearPeriods);
+  }
+}
+
 TEST(LoadModule, RefusesHostileModulesWithAReason) {
   struct Case {
     const char* name;
@@ -256,6 +281,8 @@ TEST(LoadModule, RefusesHostileModulesWithAReason) {
       {"instrument count 129", [](auto& im) { Put32(im, header::kInstrumentCount, 129); }},
       {"speed 0", [](auto& im) { im[header::kInitialSpeed] = 0; }},
       {"tempo 0", [](auto& im) { im[header::kInitialTempo] = 0; }},
+      {"rules 15", [](auto& im) { im[header::kFlags] |= kRulesMask; },
+       "rules 15 are unknown (0 = MXM, 1 = XM)"},
       {"order names a missing pattern", [](auto& im) { im[header::kOrderList + 2] = 7; }},
       {"pattern offset past the image",
        [](auto& im) { Put32(im, header::kPatternOffsets, 0xFFFFFFF0u); }},

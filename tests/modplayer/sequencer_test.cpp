@@ -354,5 +354,106 @@ TEST_F(Sequencer, StartClearsAPatternDelayLeftFromTheLastSong) {
   EXPECT_EQ(rows[0].first, 0);
 }
 
+// Loop rows are kept across orders under XM's rules, so a loop can ask for a row its pattern
+// does not have.
+TEST_F(Sequencer, XmRulesTakeALoopRowPastThePatternsEndToTheNextOrder) {
+  Song song;
+  song.flags = WithRules(kLinearPeriods, kRulesXm);
+  song.speed = 1;
+  song.orders = {0, 1, 0};
+  song.patterns = {{.rowCount = 8}, {.rowCount = 4}};
+  song.patterns[0].rows.resize(7);
+  song.patterns[0].rows[6] = {Entry{.channel = 0, .effect = effect::kPatternLoop, .parameter = 0}};
+  song.patterns[1].rows = {{},
+                           {Entry{.channel = 0, .effect = effect::kPatternLoop, .parameter = 1}}};
+  load(song);
+  std::vector<Position> played;
+  for (std::uint32_t r = 0; r < 8; ++r) played.push_back({0, r});
+  played.insert(played.end(), {{1, 0}, {1, 1}});
+  for (std::uint32_t r = 0; r < 8; ++r) played.push_back({2, r});
+  // The song's end enters the restart at the loop's row 6; the second E61 ends the loop.
+  played.insert(played.end(), {{0, 6}, {0, 7}, {1, 0}, {1, 1}, {1, 2}, {1, 3}});
+  EXPECT_EQ(positions(static_cast<int>(played.size())), played);
+}
+
+// Loops, breaks and jumps in one row under XM's rules and under the MXM rules: two channels,
+// speed 1, patterns of 8 rows, each order playing its own pattern.
+TEST_F(Sequencer, XmRulesShareOneBreakRowAndKeepLoopCountsAcrossOrders) {
+  constexpr int kLoop = effect::kPatternLoop;
+  struct Cell {
+    int row, channel, effect, parameter;
+  };
+  struct Case {
+    const char* name;
+    std::uint8_t rules;
+    std::vector<std::uint8_t> orders;
+    std::vector<Cell> cells;  // in pattern 0
+    std::vector<Position> played;
+  };
+  const auto rows = [](std::uint32_t order, std::uint32_t first, std::uint32_t last) {
+    std::vector<Position> p;
+    for (std::uint32_t r = first; r <= last; ++r) p.push_back({order, r});
+    return p;
+  };
+  const auto join = [](std::initializer_list<std::vector<Position>> parts) {
+    std::vector<Position> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  const Case cases[] = {
+      {"the next pattern after a loop starts at the loop's row",
+       kRulesXm,
+       {0, 1},
+       {{2, 0, kLoop, 0}, {4, 0, kLoop, 1}},
+       join({rows(0, 0, 4), rows(0, 2, 7), rows(1, 2, 7)})},
+      {"the MXM rules enter it at row 0",
+       kRulesMxm,
+       {0, 1},
+       {{2, 0, kLoop, 0}, {4, 0, kLoop, 1}},
+       join({rows(0, 0, 4), rows(0, 2, 7), rows(1, 0, 7)})},
+      {"a later break wins over a loop",
+       kRulesXm,
+       {0, 1},
+       {{2, 0, kLoop, 0}, {4, 0, kLoop, 1}, {4, 1, kPatternBreak, 0x05}},
+       join({rows(0, 0, 4), rows(1, 5, 7), rows(0, 0, 4), rows(1, 5, 7)})},
+      {"a later loop gives the next order its own row",
+       kRulesXm,
+       {0, 1},
+       {{2, 0, kLoop, 0}, {4, 0, kPatternBreak, 0x05}, {4, 1, kLoop, 1}},
+       join({rows(0, 0, 4), rows(1, 0, 7)})},
+      {"a jump beside a loop",
+       kRulesXm,
+       {0, 1},
+       {{2, 0, kLoop, 0}, {4, 0, kLoop, 1}, {4, 1, kPositionJump, 1}},
+       join({rows(0, 0, 4), rows(1, 0, 7)})},
+      {"a loop count goes on in the next order",
+       kRulesXm,
+       {0, 0, 1},
+       {{0, 0, kLoop, 0}, {1, 0, kLoop, 2}, {1, 1, kPatternBreak, 0}},
+       join({rows(0, 0, 1), rows(1, 0, 1), rows(2, 0, 7)})},
+      {"a loop without E60 goes back to row 0",
+       kRulesXm,
+       {0, 1},
+       {{3, 0, kLoop, 1}},
+       join({rows(0, 0, 3), rows(0, 0, 7), rows(1, 0, 7)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Song song;
+    song.flags = WithRules(kLinearPeriods, c.rules);
+    song.speed = 1;
+    song.channelCount = 2;
+    song.orders = c.orders;
+    song.patterns = {{.rowCount = 8}, {.rowCount = 8}};
+    song.patterns[0].rows.resize(8);
+    for (const Cell& cell : c.cells) {
+      song.patterns[0].rows[static_cast<std::size_t>(cell.row)].push_back(
+          Entry{.channel = cell.channel, .effect = cell.effect, .parameter = cell.parameter});
+    }
+    load(song);
+    EXPECT_EQ(positions(static_cast<int>(c.played.size())), c.played);
+  }
+}
+
 }  // namespace
 }  // namespace brackleton

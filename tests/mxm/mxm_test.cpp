@@ -299,12 +299,22 @@ TEST_F(Mxm, InfoPrintsTheModule) {
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* text :
        {"Song length 2, restart position 0, 2 channels, 1 patterns, 2 instruments",
-        "Speed 2, tempo 125, flags 0x0005 (linear periods, delta-coded sample data)",
+        "Speed 2, tempo 125, flags 0x0005 (linear periods, delta-coded sample data)\nrules: MXM\n",
         "Order list: 0 0", "0: 4 rows at", "1: 1 sample", "volume envelope: constant 64",
         "sample 0: 8-bit, forward loop 0..12", "sample 0: 16-bit, ping-pong loop 1..4", "pan 30",
         "notes: 1-96 -> 0"}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
   }
+}
+
+TEST_F(Mxm, InfoNamesTheRulesTheSongPlaysBy) {
+  std::vector<std::uint8_t> image = Song();
+  image[header::kFlags] = static_cast<std::uint8_t>(WithRules(image[header::kFlags], kRulesXm));
+  const Outcome r = run("info '" + write("xm.mxm", image) + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("flags 0x000D (linear periods, delta-coded sample data)\nrules: XM\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(Mxm, VersionNeedsNoCommand) {

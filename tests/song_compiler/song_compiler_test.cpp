@@ -105,6 +105,19 @@ class SongCompiler : public ::testing::Test {
   std::string dir_;
 };
 
+TEST_F(SongCompiler, TheRulesLineChoosesTheRulesAndTouchesNoOtherFlag) {
+  const std::string source = kSmallSong;
+  const std::size_t settings = source.find("song\n") + 5;
+  for (const auto& [line, rules] : {std::pair{"", kRulesMxm}, std::pair{"  rules mxm\n", kRulesMxm},
+                                    std::pair{"  rules xm\n", kRulesXm}}) {
+    std::string text = source;
+    text.insert(settings, line);
+    const modfile::Song song = compile(text);
+    EXPECT_EQ(RulesOf(song.flags), rules) << line;
+    EXPECT_EQ(song.flags & ~kRulesMask, kKeepChannelPan) << line;
+  }
+}
+
 TEST_F(SongCompiler, ASmallSourceRoundTripsThroughTheWriterAndTheLoader) {
   const modfile::Song song = compile(kSmallSong);
   std::vector<std::uint8_t> image = modfile::Write(song);
@@ -322,6 +335,8 @@ TEST_F(SongCompiler, ErrorsNameTheLineAndTheReason) {
        "missing.wav: No such file"},
       {"sample t\n  file x.wav\n  cycle 8\n", 10, "comes from a file"},
       {"song\n  speed 0\n", 9, "'0' is not 1..255"},
+      {"song\n  rules it\n", 9, "expected: rules mxm|xm"},
+      {"song\n  rules\n", 9, "expected: rules mxm|xm"},
       {"song\n  restart 3\npattern p\n", 9, "restart position 3 lies past the order list"},
       {"song\n  restart 1\npattern p\n", 9, "restart position 1 lies past the order list"},
       {"sample s\n", 8, "sample 's' is defined twice"},
