@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <exception>
 
+#include "mxm/cleanup_signals.h"
 #include "mxm/commands.h"
 #include "song_compiler/song_source.h"
 
 int main(int argc, char** argv) {
+  brackleton::mxm::NoteInheritedSignals();
   CLI::App app{"mxm: inspect, render, play, compile, import and export MXM modules"};
   brackleton::mxm::SetUpCommandLine(app);
   try {

@@ -79,7 +79,7 @@ void WriteConverted(const std::string& input, const std::string& out, const Conv
   }
   for (const std::string& line : warnings.lines())
     std::fprintf(stderr, "mxm: warning: %s\n", line.c_str());
-  OutputFile file(out);
+  OutputFile file(out, input);
   file.write(bytes.data(), bytes.size());
   file.commit();
 }

@@ -48,7 +48,7 @@ void Render(const std::string& path, const std::string& out, const double* secon
   }
   if (frames > 0xFFFFFFFFu / 4 - 11)
     throw CommandError{"too long for a WAV file (at most about 6.7 hours)"};
-  WavWriter wav(out, static_cast<std::uint32_t>(frames));
+  WavWriter wav(out, static_cast<std::uint32_t>(frames), path);
   StartPlayback(gPlayer, 0);
   const bool showProgress = isatty(STDERR_FILENO) != 0;
   for (std::uint64_t done = 0; done < frames;) {
