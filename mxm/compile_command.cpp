@@ -10,6 +10,7 @@
 #include "modfile/module_writer.h"
 #include "mxm/commands.h"
 #include "mxm/module_file.h"
+#include "mxm/output_file.h"
 #include "song_compiler/song_source.h"
 
 namespace brackleton::mxm {
@@ -32,6 +33,7 @@ std::string ReadSource(const std::string& path) {
 }
 
 void Compile(const std::string& source, const std::string& out) {
+  RefuseTheInputAsOutput(out, source);
   const modfile::Song song = song_compiler::CompileSongSource(ReadSource(source), source);
   WriteConverted(source, out, [&song](modfile::Warnings&) { return modfile::Write(song); });
 }

@@ -81,9 +81,7 @@ Target Classify(const std::string& path, const std::string& input) {
   struct stat info;
   if (stat(path.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) Fail(path, EISDIR);
-    struct stat source;
-    if (!input.empty() && stat(input.c_str(), &source) == 0 && SameFile(info, source))
-      throw CommandError{input + ": the output is the input; nothing written"};
+    RefuseTheInputAsOutput(path, input);
     if (!S_ISREG(info.st_mode)) return {};
     return {Resolved(path), static_cast<unsigned>(info.st_mode & 07777)};
   }
@@ -92,6 +90,14 @@ Target Classify(const std::string& path, const std::string& input) {
 }
 
 }  // namespace
+
+void RefuseTheInputAsOutput(const std::string& out, const std::string& input) {
+  struct stat target;
+  struct stat source;
+  if (!input.empty() && stat(out.c_str(), &target) == 0 && stat(input.c_str(), &source) == 0 &&
+      SameFile(target, source))
+    throw CommandError{input + ": the output is the input; nothing written"};
+}
 
 OutputFile::OutputFile(const std::string& path, const std::string& input) : path_(path) {
   const Target target = Classify(path, input);

@@ -6,6 +6,11 @@
 
 namespace brackleton::mxm {
 
+// Throws CommandError "INPUT: the output is the input; nothing written" when out names the
+// same file as input (through a link or not). The commands call it before they read anything,
+// so nothing is said about a conversion that cannot be written; OutputFile checks again.
+void RefuseTheInputAsOutput(const std::string& out, const std::string& input);
+
 // A regular file or a new path is written through the platform's file replacement (a
 // temporary beside it, synced, renamed into place with the replaced file's mode, or the mode a
 // plain create gives); a failed or interrupted write (Ctrl+C, a hang-up, a file-size limit)

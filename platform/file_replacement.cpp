@@ -27,6 +27,8 @@ constexpr const char kPrefix[] = ".mxm-";
 constexpr int kRandomLetters = 6;
 constexpr int kAttempts = 100;
 
+bool gNamedOnly = false;
+
 // Read by signal handlers: the temporary that has a name now, or an empty string.
 const char* volatile gPending = "";
 
@@ -146,7 +148,7 @@ int openNamed(FileReplacement& r) {
 // An unnamed file in the target's folder; -1 where the file system (or the kernel) has none,
 // or where /proc, through which it is linked at commit, is missing.
 int openUnnamed(const FileReplacement& r) {
-  if (access("/proc/self/fd", X_OK) != 0) return -1;
+  if (gNamedOnly || access("/proc/self/fd", X_OK) != 0) return -1;
   char folder[sizeof r.target];
   folderOf(r, folder, sizeof folder);
   return ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -277,6 +279,10 @@ void abandonReplacement(FileReplacement& r) {
   r.buffered = 0;
   if (r.temporary[0] != '\0') removeName(r.temporary);
   forgetName(r);
+}
+
+void useNamedTemporaries(bool named) {
+  gNamedOnly = named;
 }
 
 const char* pendingTemporaryName() {

@@ -43,6 +43,10 @@ int commitReplacement(FileReplacement& replacement);
 // Closes and removes the temporary, if any; the target stays as it was.
 void abandonReplacement(FileReplacement& replacement);
 
+// For tests: from now on every temporary is a named one, as on a file system that has no
+// unnamed files.
+void useNamedTemporaries(bool named);
+
 // The name of the temporary being written, or "" while it has none: what a signal handler
 // removes before the process dies. Async-signal-safe to read.
 const char* pendingTemporaryName();
