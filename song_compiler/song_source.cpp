@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -45,6 +47,20 @@ std::string Bound(double value) {
   std::ostringstream text;
   text << value;
   return text.str();
+}
+
+// The path with every link followed; "" (and errno) when it cannot be resolved.
+std::string Resolved(const std::string& path) {
+#ifdef _WIN32
+  char resolved[_MAX_PATH];
+  return _fullpath(resolved, path.c_str(), sizeof resolved) != nullptr ? resolved : "";
+#else
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return "";
+  std::string text = resolved;
+  std::free(resolved);
+  return text;
+#endif
 }
 
 Tokens Split(const std::string& text) {
@@ -103,9 +119,16 @@ struct OrderRef {
 
 class Compiler {
  public:
-  explicit Compiler(const std::string& path) : path_(path) {
+  Compiler(const std::string& path, const std::string& samplesUnder)
+      : path_(path), samplesUnder_(samplesUnder) {
     const std::size_t slash = path.rfind('/');
     folder_ = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    if (!samplesUnder.empty()) {
+      samplesRoot_ = Resolved(samplesUnder);
+      if (samplesRoot_.empty())
+        throw SourceError(samplesUnder + ": " + std::strerror(errno) + " (the samples' folder)");
+      if (samplesRoot_.back() != '/') samplesRoot_ += '/';
+    }
   }
 
   modfile::Song compile(const std::string& text) {
@@ -561,6 +584,12 @@ class Compiler {
     } else {
       std::string why;
       const std::string path = def.file[0] == '/' ? def.file : folder_ + def.file;
+      if (!samplesRoot_.empty()) {
+        const std::string resolved = Resolved(path);
+        if (!resolved.empty() && resolved.rfind(samplesRoot_, 0) != 0)
+          failAt(def.line, Quote(def.file) + " lies outside " + samplesUnder_ +
+                               ", the folder samples must come from");
+      }
       if (!ReadWavValues(path, def.recipe.wide, values, why)) failAt(def.line, why);
       if (def.haveLength && values.size() > def.recipe.length) values.resize(def.recipe.length);
       if (values.empty()) failAt(def.line, def.file + " holds no sound");
@@ -687,6 +716,8 @@ class Compiler {
   }
 
   std::string path_;
+  std::string samplesUnder_;  // as given
+  std::string samplesRoot_;   // resolved, ending in '/'; empty for anywhere
   std::string folder_;
   int line_ = 0;
   Block block_ = Block::kNone;
@@ -707,8 +738,9 @@ class Compiler {
 
 }  // namespace
 
-modfile::Song CompileSongSource(const std::string& text, const std::string& path) {
-  return Compiler(path).compile(text);
+modfile::Song CompileSongSource(const std::string& text, const std::string& path,
+                                const std::string& samplesUnder) {
+  return Compiler(path, samplesUnder).compile(text);
 }
 
 }  // namespace brackleton::song_compiler

@@ -1,9 +1,11 @@
 // The song source format: a small source through the compiler, the writer and the loader;
 // the named commands; and errors that name their line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -349,6 +351,64 @@ TEST_F(SongCompiler, ErrorsNameTheLineAndTheReason) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
   }
+}
+
+// Sample files: anywhere the user can read by default, only under a given folder when asked
+// (links followed), and never anything but a regular file.
+TEST_F(SongCompiler, SampleFilesComeFromWhereTheyMay) {
+  namespace fs = std::filesystem;
+  const fs::path root = dir_ + "/tree";
+  fs::create_directories(root / "samples");
+  fs::create_directories(root / "src");
+  WriteWav((root / "samples" / "a.wav").string(), {100, -100});
+  WriteWav((root / "outside.wav").string(), {100, -100});
+  fs::create_symlink(root / "outside.wav", root / "samples" / "link.wav");
+  ASSERT_EQ(mkfifo((root / "samples" / "fifo.wav").c_str(), 0600), 0);
+  const std::string source = (root / "src" / "song.txt").string();
+  const auto compileWith = [&](const std::string& file, const std::string& under) {
+    return CompileSongSource("song\n  channels 1\nsample s\n  file " + file +
+                                 "\ninstrument i\n  plays s\npattern p\n  00 | C-4 i\norder p\n",
+                             source, under);
+  };
+  const std::string samples = (root / "samples").string();
+  const struct {
+    std::string file;
+    std::string under;
+    std::string says;  // "" when it compiles
+  } cases[] = {
+      {"../samples/a.wav", "", ""},
+      {"../outside.wav", "", ""},
+      {(root / "outside.wav").string(), "", ""},
+      {"../samples/a.wav", samples, ""},
+      {"../samples/a.wav", samples + "/", ""},
+      {"../samples/../samples/a.wav", samples, ""},
+      {"../outside.wav", samples, "'../outside.wav' lies outside " + samples},
+      {"../samples/../outside.wav", samples, "lies outside"},
+      {(root / "outside.wav").string(), samples, "lies outside"},
+      {"../samples/link.wav", samples, "'../samples/link.wav' lies outside"},
+      // A folder beside it whose name begins the same is not under it.
+      {"../samples2/a.wav", samples, "lies outside"},
+      {"../samples/fifo.wav", "", "fifo.wav: not a regular file"},
+      {"../samples/fifo.wav", samples, "fifo.wav: not a regular file"},
+      {"../samples", "", "samples: not a regular file"},
+  };
+  fs::create_directories(root / "samples2");
+  WriteWav((root / "samples2" / "a.wav").string(), {100, -100});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + " under " + c.under);
+    if (c.says.empty()) {
+      EXPECT_NO_THROW(compileWith(c.file, c.under));
+      continue;
+    }
+    try {
+      compileWith(c.file, c.under);
+      ADD_FAILURE() << "compiled";
+    } catch (const SourceError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(source + ":3: ", 0), 0u) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+  fs::remove_all(root);
 }
 
 // A word as long as a file, or a binary file's bytes, still gives a readable one-line error.
