@@ -27,8 +27,8 @@ struct WriteError : std::runtime_error {
 // 97), more than 12 envelope points or a sustain or loop point beyond them, an auto-vibrato
 // waveform above 3, sample flags other than 16-bit and one loop kind, a loop that does not
 // start before the end, sample values outside their width, more than 2,048 samples in all.
-// Ranges the format leaves to the music (volumes, pans, envelope values, the note map) are
-// written as given.
+// Ranges the format leaves to the music (volumes, pans, envelope values, the note map, an
+// envelope loop that starts after its end, as the loader takes it) are written as given.
 std::vector<std::uint8_t> Write(const Song& song);
 
 // The packed bytes of one row: its entries in the order given, then the terminating zero.
