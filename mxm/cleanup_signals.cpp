@@ -1,6 +1,7 @@
 #include "mxm/cleanup_signals.h"
 
 #include <csignal>
+#include <cstdio>
 #ifndef _WIN32
 #include <unistd.h>
 #endif
