@@ -109,13 +109,9 @@ void dropNewestFocusChange() {
 
 }  // namespace
 
-void closeRequested() {
-  q.close = true;
-}
-
 void queueWindowMessage(const Message& message) {
   if (message.kind == MessageKind::Close) {
-    closeRequested();
+    q.close = true;
     return;
   }
   if (q.count == kStorage) return;  // cannot happen: see kStorage
@@ -133,11 +129,8 @@ void queueWindowMessage(const Message& message) {
   append(message);
 }
 
+// A scripted close keeps its place among the script's messages, as a script reads.
 bool postMessage(const Message& message) {
-  if (message.kind == MessageKind::Close) {
-    closeRequested();
-    return true;
-  }
   if (q.count == kStorage) return false;
   if (message.kind == MessageKind::Activate && q.focus == kFocusRoom) return false;
   if (!keptFor(message) && q.ordinary == kMessageQueueCapacity) return false;

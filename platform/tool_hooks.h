@@ -10,8 +10,8 @@ namespace brackleton {
 
 // Appends a message to the queue, as the window would but never dropping one silently: false
 // when the queue cannot take it (its ordinary room is full, or two focus changes wait). A key-up
-// of a key whose key-down was queued or taken always fits; a close always does, taken at the
-// next message ahead of everything queued.
+// of a key whose key-down was queued or taken always fits. A scripted close waits its turn
+// like the script's other messages (the window's goes ahead of them all).
 bool postMessage(const Message& message);
 
 // A window or gamepad event's message into the queue, as events.cpp and gamepad.cpp send them

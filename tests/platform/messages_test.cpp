@@ -51,27 +51,38 @@ std::vector<Message> takeAll() {
   return taken;
 }
 
-// Scripted messages are never dropped silently: a full queue refuses the new one and keeps the
-// old. A close is not queued: it always fits and comes first; so does the key-up of a key
-// whose key-down is queued.
+// Scripted messages are never dropped silently: a full queue refuses the new one (a close
+// included: a script's close keeps its place among its messages) and keeps the old. The key-up
+// of a key whose key-down is queued, and a focus change, always fit.
 TEST_F(MessageQueue, FullQueueRefusesNewScriptedMessagesAndKeepsOldOnes) {
   for (int i = 0; i < kMessageQueueCapacity; ++i)
     ASSERT_TRUE(postMessage(down(i % 2 ? Key::Up : Key::Down, i > 1)));
   EXPECT_FALSE(postMessage(down(Key::Left)));
   EXPECT_FALSE(postMessage(down(Key::Down, true)));
   EXPECT_FALSE(postMessage(up(Key::Right))) << "never went down: ordinary, and there is no room";
-  EXPECT_TRUE(postMessage({MessageKind::Close, Key::Other, false}));
+  EXPECT_FALSE(postMessage({MessageKind::Close, Key::Other, false}));
   EXPECT_TRUE(postMessage(up(Key::Up)));
   EXPECT_TRUE(postMessage(focus(false)));
   const std::vector<Message> taken = takeAll();
-  ASSERT_EQ(taken.size(), kMessageQueueCapacity + 3u);
-  EXPECT_EQ(taken[0].kind, MessageKind::Close);
+  ASSERT_EQ(taken.size(), kMessageQueueCapacity + 2u);
   for (int i = 0; i < kMessageQueueCapacity; ++i) {
-    EXPECT_EQ(taken[1 + i].key, i % 2 ? Key::Up : Key::Down) << i;
-    EXPECT_EQ(taken[1 + i].repeat, i > 1) << i;
+    EXPECT_EQ(taken[i].key, i % 2 ? Key::Up : Key::Down) << i;
+    EXPECT_EQ(taken[i].repeat, i > 1) << i;
   }
-  EXPECT_EQ(taken[kMessageQueueCapacity + 1].kind, MessageKind::KeyUp);
-  EXPECT_EQ(taken[kMessageQueueCapacity + 2].kind, MessageKind::Activate);
+  EXPECT_EQ(taken[kMessageQueueCapacity].kind, MessageKind::KeyUp);
+  EXPECT_EQ(taken[kMessageQueueCapacity + 1].kind, MessageKind::Activate);
+}
+
+// The window's close goes ahead of everything queued, however full the queue.
+TEST_F(MessageQueue, TheWindowsCloseIsTakenFirst) {
+  for (int i = 0; i < kMessageQueueCapacity; ++i) queueWindowMessage(down(Key::Space, i > 0));
+  queueWindowMessage(up(Key::Space));
+  queueWindowMessage({MessageKind::Close, Key::Other, false});
+  queueWindowMessage(down(Key::Left));
+  Message m{};
+  ASSERT_TRUE(takeMessage(&m, 0));
+  EXPECT_EQ(m.kind, MessageKind::Close);
+  EXPECT_EQ(takeAll().size(), kMessageQueueCapacity + 1u) << "the rest as they were";
 }
 
 // The window's flood: when the queue is full, auto-repeats give way first (the oldest first),
