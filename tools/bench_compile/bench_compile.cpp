@@ -23,7 +23,7 @@ const char* kHead =
     "instrument i\n  plays s\n";
 
 std::string FullRow(int row) {
-  char number[8];
+  char number[16];
   std::snprintf(number, sizeof number, "  %02d |", row);
   std::string line = number;
   // Tight cells, so that the most patterns fit in the largest source allowed.
