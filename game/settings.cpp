@@ -36,16 +36,27 @@ void store(Settings& settings, int field, std::int32_t value) {
   }
 }
 
-// One line, "name value"; false with why otherwise.
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// One line, "name value" with any spaces around and between; false with why otherwise.
 bool parseLine(std::string_view line, Settings& settings, bool (&seen)[kFieldCount],
                const char** why) {
-  const std::size_t space = line.find(' ');
-  if (space == std::string_view::npos) {
+  std::size_t space = 0;
+  while (space < line.size() && !isSpace(line[space])) ++space;
+  const std::string_view name = line.substr(0, space);
+  const std::string_view value = trimmed(line.substr(space));
+  if (value.empty()) {
     *why = "not a name and a value";
     return false;
   }
-  const std::string_view name = line.substr(0, space);
-  const std::string_view value = line.substr(space + 1);
   int field = 0;
   while (field < kFieldCount && name != kFields[field].name) ++field;
   if (field == kFieldCount) {
@@ -68,6 +79,11 @@ bool parseLine(std::string_view line, Settings& settings, bool (&seen)[kFieldCou
   return true;
 }
 
+void reportDamage(void*, int line, const char* why) {
+  std::fprintf(stderr, "brackleton: settings file %s, line %d: %s; that line ignored.\n",
+               settingsFilePath(), line, why);
+}
+
 }  // namespace
 
 std::size_t formatSettings(const Settings& settings, char (&text)[kSettingsTextCapacity]) {
@@ -78,29 +94,23 @@ std::size_t formatSettings(const Settings& settings, char (&text)[kSettingsTextC
   return length < 0 ? 0 : static_cast<std::size_t>(length);
 }
 
-bool parseSettings(const char* text, std::size_t length, Settings* settings, char (&why)[128]) {
-  Settings read;
+int parseSettings(const char* text, std::size_t length, Settings* settings,
+                  SettingsLineDamaged damaged, void* user) {
   bool seen[kFieldCount] = {};
+  int damagedLines = 0;
   std::string_view rest(text, length);
   for (int number = 1; !rest.empty(); ++number) {
     const std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
+    const std::string_view line = trimmed(rest.substr(0, end));
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
     const char* reason = nullptr;
-    if (!parseLine(line, read, seen, &reason)) {
-      std::snprintf(why, sizeof why, "line %d: %s", number, reason);
-      return false;
+    if (!parseLine(line, *settings, seen, &reason)) {
+      ++damagedLines;
+      if (damaged != nullptr) damaged(user, number, reason);
     }
   }
-  for (int field = 0; field < kFieldCount; ++field) {
-    if (!seen[field]) {
-      std::snprintf(why, sizeof why, "no %s line", kFields[field].name);
-      return false;
-    }
-  }
-  *settings = read;
-  return true;
+  return damagedLines;
 }
 
 Settings settingsOf(const Game& game) {
@@ -113,7 +123,8 @@ void useSettings(Game& game, const Settings& settings) {
 }
 
 Settings loadSettings() {
-  char text[kSettingsTextCapacity];
+  // Room for a hand-edited file's blank lines and spaces, not just the file the game writes.
+  char text[4096];
   std::size_t length = 0;
   switch (readSettingsFile(text, sizeof text, &length)) {
     case SettingsFileRead::Missing:
@@ -125,14 +136,9 @@ Settings loadSettings() {
     case SettingsFileRead::Read:
       break;
   }
+  // Every good line counts: one bad line must not cost the best score.
   Settings settings;
-  char why[128];
-  if (!parseSettings(text, length, &settings, why)) {
-    std::fprintf(stderr,
-                 "brackleton: settings file %s is damaged (%s); starting from the defaults.\n",
-                 settingsFilePath(), why);
-    return Settings{};
-  }
+  parseSettings(text, length, &settings, reportDamage, nullptr);
   return settings;
 }
 

@@ -19,17 +19,22 @@ inline constexpr std::size_t kSettingsTextCapacity = 256;
 // The file's text: one "name value" line for each of music, effects, muted and best.
 std::size_t formatSettings(const Settings& settings, char (&text)[kSettingsTextCapacity]);
 
-// Reads that text back: each of the four lines once, in any order, with a value in its range
-// (levels 0..kTopSoundLevel, muted 0 or 1, best 0 and up), Windows line ends allowed. False
-// with why (a line number and a reason) for anything else, an empty text included.
-bool parseSettings(const char* text, std::size_t length, Settings* settings, char (&why)[128]);
+// Reads that text back into settings, line by line: each of the four lines once, in any order,
+// with a value in its range (levels 0..kTopSoundLevel, muted 0 or 1, best 0 and up). Blank
+// lines, spaces around and between, and Windows line ends are fine. Any other line is damaged:
+// it changes nothing, damaged (when given) hears its number and why, and every good line
+// still counts. What no good line names keeps the value it had. Returns the damaged lines.
+using SettingsLineDamaged = void (*)(void* user, int line, const char* why);
+int parseSettings(const char* text, std::size_t length, Settings* settings,
+                  SettingsLineDamaged damaged, void* user);
 
 // The settings game holds, and game holding settings.
 Settings settingsOf(const Game& game);
 void useSettings(Game& game, const Settings& settings);
 
 // Reads the settings file: its settings; the defaults when there is none, silently, or when it
-// is unreadable or damaged, saying so in one line on stderr. The game's start only: tools and
+// is unreadable, saying so in one line on stderr; a damaged line is left out with one line on
+// stderr, the good lines kept. The game's start only: tools and
 // tests keep the defaults, the same on every machine. Main thread.
 Settings loadSettings();
 

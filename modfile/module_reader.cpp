@@ -141,6 +141,13 @@ Song ReadModule(const std::uint8_t* bytes, std::size_t size, Warnings& warnings)
   song.tempo = h.initialTempo;
   song.flags = h.flags;
   song.restartPosition = h.restartPosition;
+  // The loader lets the song go on at an entry past the order list; the records have no such
+  // entries.
+  if (song.restartPosition >= h.songLength) {
+    warnings.add("the restart position " + std::to_string(song.restartPosition) +
+                 " lies past the order list: taken as 0, so the song starts again at the end");
+    song.restartPosition = 0;
+  }
   song.lowestPeriod = h.lowestPeriod;
   song.highestPeriod = h.highestPeriod;
   std::copy_n(h.channelPans, 32, song.pans.begin());

@@ -77,9 +77,11 @@ void CheckEnvelope(const Envelope& envelope, const std::string& where) {
   const std::size_t points = count == 0 ? 1 : count;
   if (envelope.sustainPoint != kNoPoint && envelope.sustainPoint >= points)
     Fail(where, "sustain point is not one of its points");
+  // A loop that starts after its end is the loader's too: reaching the end, the envelope
+  // jumps on to the start and plays out from there.
   if (envelope.loopEnd != kNoPoint) {
     if (envelope.loopEnd >= points) Fail(where, "loop end is not one of its points");
-    if (envelope.loopStart > envelope.loopEnd) Fail(where, "loop starts after its end");
+    if (envelope.loopStart >= points) Fail(where, "loop start is not one of its points");
   }
 }
 

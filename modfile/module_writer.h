@@ -23,12 +23,13 @@ struct WriteError : std::runtime_error {
 // Throws WriteError for what the format cannot hold or the loader would refuse: counts beyond
 // the format's limits, an order naming a missing pattern, a restart position outside the
 // order list, speed or tempo 0, rules in the flags other than 0 and 1, rows longer than their
-// pattern, entries out of channel order or for a channel not below the channel count, entry fields
-// beyond a byte (a note beyond 97), more than 12 envelope points or a sustain or loop point beyond
-// them, an auto-vibrato waveform above 3, sample flags other than 16-bit and one loop kind, a loop
-// that does not start before the end, sample values outside their width, more than 2,048 samples in
-// all. Ranges the format leaves to the music (volumes, pans, envelope values, the note map) are
-// written as given.
+// pattern, entries out of channel order or for a channel not below the channel count, entry
+// fields beyond a byte (a note beyond 97), more than 12 envelope points or a sustain or loop
+// point beyond them, an auto-vibrato waveform above 3, sample flags other than 16-bit and one
+// loop kind, a loop that does not start before the end, sample values outside their width,
+// more than 2,048 samples in all. Ranges the format leaves to the music (volumes, pans,
+// envelope values, the note map, an envelope loop that starts after its end, as the loader
+// takes it) are written as given.
 std::vector<std::uint8_t> Write(const Song& song);
 
 // The packed bytes of one row: its entries in the order given, then the terminating zero.

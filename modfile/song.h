@@ -46,7 +46,7 @@ struct EnvelopePoint {
 struct Envelope {
   std::vector<EnvelopePoint> points{};
   std::uint8_t sustainPoint = kNoPoint;
-  std::uint8_t loopStart = 0;
+  std::uint8_t loopStart = 0;  // may lie after loopEnd: reaching the end jumps on to it
   std::uint8_t loopEnd = kNoPoint;
 };
 

@@ -10,6 +10,11 @@ namespace brackleton::mxm {
 // read /name as an option on Windows).
 void SetUpCommandLine(CLI::App& app);
 
+// Before parsing: a first word that names no command, or a word beginning with - that is no
+// option of its command (a file named -x.mxm, say), throws UsageError with a clear line; the
+// parser would otherwise say only that a command or a file is required.
+void CheckArguments(const CLI::App& app, int argc, const char* const* argv);
+
 void AddInfoCommand(CLI::App& app);
 void AddRenderCommand(CLI::App& app);
 void AddPlayCommand(CLI::App& app);
@@ -19,6 +24,11 @@ void AddExportCommand(CLI::App& app);
 
 // Thrown by a command for a clear one-line error; main prints it and exits with 1.
 struct CommandError {
+  std::string message;
+};
+
+// A command line that asks for nothing mxm does; main prints it and exits with 2.
+struct UsageError {
   std::string message;
 };
 

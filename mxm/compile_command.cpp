@@ -10,6 +10,7 @@
 #include "modfile/module_writer.h"
 #include "mxm/commands.h"
 #include "mxm/module_file.h"
+#include "mxm/output_file.h"
 #include "song_compiler/song_source.h"
 
 namespace brackleton::mxm {
@@ -31,8 +32,15 @@ std::string ReadSource(const std::string& path) {
   return text;
 }
 
-void Compile(const std::string& source, const std::string& out) {
-  const modfile::Song song = song_compiler::CompileSongSource(ReadSource(source), source);
+void Compile(const std::string& source, const std::string& out, const std::string& samplesUnder) {
+  RefuseTheInputAsOutput(out, source);
+  struct stat folder {};
+  if (!samplesUnder.empty() && stat(samplesUnder.c_str(), &folder) != 0)
+    throw CommandError{samplesUnder + ": " + std::strerror(errno)};
+  if (!samplesUnder.empty() && !S_ISDIR(folder.st_mode))
+    throw CommandError{samplesUnder + ": not a folder (--samples-under)"};
+  const modfile::Song song =
+      song_compiler::CompileSongSource(ReadSource(source), source, samplesUnder);
   WriteConverted(source, out, [&song](modfile::Warnings&) { return modfile::Write(song); });
 }
 
@@ -44,7 +52,10 @@ void AddCompileCommand(CLI::App& app) {
   static std::string out;
   compile->add_option("SONG", source, "The song source (docs/song_format.md)")->required();
   compile->add_option("-o,--output", out, "The module to write")->required();
-  compile->callback([] { Compile(source, out); });
+  static std::string samplesUnder;
+  compile->add_option("--samples-under", samplesUnder,
+                      "Refuse sample files (links followed) outside this folder");
+  compile->callback([] { Compile(source, out, samplesUnder); });
 }
 
 }  // namespace brackleton::mxm

@@ -39,26 +39,38 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     fail(std::strerror(error));
   }
   if (S_ISDIR(info.st_mode)) fail(kDirectory);
-  // A regular file says its size; a pipe or a device is read to its end.
+  // A regular file says its size; a pipe or a device is read to its end, in pieces, so that
+  // what it can make us hold stays near the cap (doubling one buffer would hold the last two
+  // sizes at once).
   const bool regular = S_ISREG(info.st_mode);
   if (regular && static_cast<std::uint64_t>(info.st_size) > kLargestModule) fail(kTooLarge);
-  std::vector<std::uint8_t> image(regular ? static_cast<std::size_t>(info.st_size) : 0);
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::vector<std::vector<std::uint8_t>> pieces;
   std::size_t size = 0;
   for (;;) {
-    if (size == image.size()) {
-      // Full: grow only if there is more.
-      const int next = std::fgetc(file.get());
-      if (next == EOF) break;
-      if (size >= kLargestModule) fail(kTooLarge);
-      image.resize(std::min(std::max<std::size_t>(2 * size, 1 << 16), kLargestModule + 1));
-      image[size++] = static_cast<std::uint8_t>(next);
+    std::vector<std::uint8_t> piece(
+        regular && pieces.empty() ? static_cast<std::size_t>(info.st_size) + 1 : kPiece);
+    std::size_t got = 0;
+    while (got < piece.size()) {
+      const std::size_t n = std::fread(piece.data() + got, 1, piece.size() - got, file.get());
+      if (n == 0) break;
+      got += n;
     }
-    const std::size_t got = std::fread(image.data() + size, 1, image.size() - size, file.get());
-    if (got == 0) break;
     size += got;
+    if (size > kLargestModule) fail(kTooLarge);
+    piece.resize(got);
+    const bool ended = got == 0 || std::feof(file.get()) || std::ferror(file.get());
+    if (got > 0) pieces.push_back(std::move(piece));
+    if (ended) break;
   }
   if (std::ferror(file.get())) fail(std::string("read error: ") + std::strerror(errno));
-  image.resize(size);
+  if (pieces.size() == 1) return std::move(pieces.front());
+  std::vector<std::uint8_t> image;
+  image.reserve(size);
+  for (std::vector<std::uint8_t>& piece : pieces) {
+    image.insert(image.end(), piece.begin(), piece.end());
+    piece = {};
+  }
   return image;
 }
 
@@ -70,6 +82,7 @@ ModuleFile LoadModuleFile(const std::string& path, ModulePlayer& player) {
 }
 
 void WriteConverted(const std::string& input, const std::string& out, const Conversion& convert) {
+  RefuseTheInputAsOutput(out, input);
   modfile::Warnings warnings;
   std::vector<std::uint8_t> bytes;
   try {
@@ -79,7 +92,7 @@ void WriteConverted(const std::string& input, const std::string& out, const Conv
   }
   for (const std::string& line : warnings.lines())
     std::fprintf(stderr, "mxm: warning: %s\n", line.c_str());
-  OutputFile file(out);
+  OutputFile file(out, input);
   file.write(bytes.data(), bytes.size());
   file.commit();
 }

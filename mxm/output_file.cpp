@@ -6,7 +6,6 @@
 #define NOMINMAX
 #endif
 #define WIN32_LEAN_AND_MEAN
-#include <io.h>
 #include <windows.h>
 #else
 #include <unistd.h>
@@ -15,40 +14,28 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
+#include "mxm/cleanup_signals.h"
 #include "mxm/commands.h"
+#include "platform/file_replacement.h"
 
 namespace brackleton::mxm {
 namespace {
 
-// The temporary file being written, for the signal handler; empty when there is none.
-char gTemporary[PATH_MAX + 1];
-
-// An interrupted write leaves nothing behind: remove the temporary, then die of the signal.
-extern "C" void RemoveTemporaryAndDie(int signal) {
-#ifdef _WIN32
-  if (gTemporary[0] != 0) std::remove(gTemporary);
-#else
-  if (gTemporary[0] != 0) unlink(gTemporary);  // async-signal-safe
-#endif
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
+FileReplacement gReplacement;  // one output at a time
 
 [[noreturn]] void Fail(const std::string& path, int error) {
   throw CommandError{path + ": " + std::strerror(error != 0 ? error : EIO)};
 }
 
 // The file systems' differences, each in one place. Windows has no symbolic links to follow
-// here, no modes to copy, and a rename that does not replace.
+// here and no modes to copy.
 #ifdef _WIN32
-constexpr const char* kSeparators = "/\\";
 // NUL, CON, COM1 and the like name devices in every folder, whatever their extension.
 bool IsDevice(const std::string& path) {
-  std::string name = path.substr(path.find_last_of(kSeparators) + 1);
+  std::string name = path.substr(path.find_last_of("/\\") + 1);
   name = name.substr(0, name.find('.'));
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (name == "NUL" || name == "CON" || name == "PRN" || name == "AUX") return true;
@@ -61,19 +48,10 @@ std::string Resolved(const std::string& path) {
 bool IsLink(const std::string&) {
   return false;
 }
-unsigned CreateMode() {
-  return 0;
-}
-bool SetMode(int, unsigned) {
-  return true;
-}
-bool Replace(const std::string& from, const std::string& to) {
-  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-  errno = EACCES;
-  return false;
+bool SameFile(const struct stat&, const struct stat&) {
+  return false;  // no inode numbers to compare
 }
 #else
-constexpr const char* kSeparators = "/";
 bool IsDevice(const std::string&) {
   return false;
 }  // stat tells
@@ -86,16 +64,8 @@ bool IsLink(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
 }
-unsigned CreateMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-bool SetMode(int fd, unsigned mode) {
-  return fchmod(fd, static_cast<mode_t>(mode)) == 0;
-}
-bool Replace(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0;
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 #endif
 
@@ -106,64 +76,47 @@ struct Target {
   unsigned mode;     // for the temporary: the replaced file's, or what a plain create gives
 };
 
-Target Classify(const std::string& path) {
+Target Classify(const std::string& path, const std::string& input) {
   if (IsDevice(path)) return {};
   struct stat info;
   if (stat(path.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) Fail(path, EISDIR);
+    RefuseTheInputAsOutput(path, input);
     if (!S_ISREG(info.st_mode)) return {};
     return {Resolved(path), static_cast<unsigned>(info.st_mode & 07777)};
   }
   if (errno != ENOENT || IsLink(path)) return {};  // fopen reports any other fault
-  return {path, CreateMode()};
+  return {path, defaultFileMode()};
 }
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
-  const Target target = Classify(path);
-  if (target.file.empty()) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) Fail(path, errno);
-  } else {
-    createTemporary(target.file, target.mode);
-  }
+void RefuseTheInputAsOutput(const std::string& out, const std::string& input) {
+  struct stat target;
+  struct stat source;
+  if (!input.empty() && stat(out.c_str(), &target) == 0 && stat(input.c_str(), &source) == 0 &&
+      SameFile(target, source))
+    throw CommandError{input + ": the output is the input; nothing written"};
 }
 
-// Creates the temporary beside `file`, on its file system, so the rename is atomic.
-void OutputFile::createTemporary(const std::string& file, unsigned mode) {
-  const std::size_t slash = file.find_last_of(kSeparators) + 1;  // npos + 1 is 0: no folder
-  const std::string temporary = file.substr(0, slash) + "." + file.substr(slash) + ".XXXXXX";
-  if (temporary.size() > PATH_MAX) Fail(path_, ENAMETOOLONG);
-  for (const int signal : {SIGINT, SIGTERM}) std::signal(signal, RemoveTemporaryAndDie);
-#ifndef _WIN32
-  std::signal(SIGHUP, RemoveTemporaryAndDie);
-  // Beyond a file-size limit a write then fails instead of killing the process.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
-  std::strcpy(gTemporary, temporary.c_str());
-  const int fd = mkstemp(gTemporary);
-  if (fd < 0) {
-    gTemporary[0] = 0;
-    Fail(path_, errno);
+OutputFile::OutputFile(const std::string& path, const std::string& input) : path_(path) {
+  const Target target = Classify(path, input);
+  if (target.file.empty()) {
+    direct_ = std::fopen(path.c_str(), "wb");
+    if (direct_ == nullptr) Fail(path, errno);
+    return;
   }
-  target_ = file;
-  temporary_ = gTemporary;
-  file_ = fdopen(fd, "wb");
-  if (file_ == nullptr) ::close(fd);
-  if (file_ == nullptr || !SetMode(fd, mode)) {
-    const int error = errno;
-    discard();
+  RemoveTemporaryAtSignals();
+  if (const int error = beginReplacement(gReplacement, target.file.c_str(), target.mode))
     Fail(path_, error);
-  }
+  replacing_ = true;
 }
 
 void OutputFile::discard() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
-  if (!temporary_.empty()) std::remove(temporary_.c_str());
-  temporary_.clear();
-  gTemporary[0] = 0;
+  if (direct_ != nullptr) std::fclose(direct_);
+  direct_ = nullptr;
+  if (replacing_) abandonReplacement(gReplacement);
+  replacing_ = false;
 }
 
 OutputFile::~OutputFile() {
@@ -171,17 +124,22 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::write(const void* bytes, std::size_t size) {
-  if (std::fwrite(bytes, 1, size, file_) != size) Fail(path_, errno);
+  if (replacing_) {
+    if (const int error = writeReplacement(gReplacement, bytes, size)) Fail(path_, error);
+  } else if (std::fwrite(bytes, 1, size, direct_) != size) {
+    Fail(path_, errno);
+  }
 }
 
 void OutputFile::commit() {
-  std::FILE* f = file_;
-  file_ = nullptr;
+  if (replacing_) {
+    replacing_ = false;
+    if (const int error = commitReplacement(gReplacement)) Fail(path_, error);
+    return;
+  }
+  std::FILE* f = direct_;
+  direct_ = nullptr;
   if (std::fclose(f) != 0) Fail(path_, errno);
-  if (temporary_.empty()) return;
-  if (!Replace(temporary_, target_)) Fail(path_, errno);
-  temporary_.clear();
-  gTemporary[0] = 0;
 }
 
 }  // namespace brackleton::mxm

@@ -13,6 +13,7 @@
 
 #include "modplayer/module_player.h"
 #include "music/player_interface.h"
+#include "mxm/cleanup_signals.h"
 #include "mxm/commands.h"
 #include "mxm/module_file.h"
 #include "mxm/one_pass.h"
@@ -59,14 +60,18 @@ void Play(const std::string& path, bool loop) {
   const ModuleFile module = LoadModuleFile(path, gPlayer);  // the image the music plays
   bool capped = false;
   const std::uint64_t pass = OnePassFrames(gPlayer, capped);
-  const bool explicitDriver = std::getenv("SDL_AUDIODRIVER") != nullptr;
-  if (!openAudio()) throw CommandError{std::string("no audio output: ") + audioError()};
-  if (!explicitDriver && std::string(audioDriverName()) == "dummy") {
+  // The silent driver only when asked for by name: anything else that ends there plays to
+  // nobody.
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  const bool silentAsked = driver != nullptr && std::string(driver) == "dummy";
+  audioWithoutFallback();
+  if (!openAudio())
+    throw CommandError{std::string("no audio device to play on (") + audioError() + ")"};
+  if (!silentAsked && std::string(audioDriverName()) == "dummy") {
     closeAudio();
-    throw CommandError{"no audio device to play on"};
+    throw CommandError{"no audio device to play on (only SDL's silent driver opened)"};
   }
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
+  CatchInterrupts(OnInterrupt);
   if (StartLoadedMusic(gPlayer) != kMusicStarted) {
     closeAudio();
     throw CommandError{"the music did not start"};
@@ -90,8 +95,7 @@ void Play(const std::string& path, bool loop) {
   if (!gInterrupted.load()) std::this_thread::sleep_for(kDrain);
   StopMusic();
   closeAudio();
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
+  RestoreSignals();
   status = GetMusicStatus();
   // On the clock, a refill also counts the time the audio thread waited for a processor.
   std::printf(

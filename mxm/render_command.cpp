@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "modplayer/mixer.h"
@@ -12,6 +13,7 @@
 #include "mxm/commands.h"
 #include "mxm/module_file.h"
 #include "mxm/one_pass.h"
+#include "mxm/output_file.h"
 #include "mxm/wav_writer.h"
 
 namespace brackleton::mxm {
@@ -33,12 +35,27 @@ void Progress(std::uint64_t done, std::uint64_t total) {
                total == 0 ? 100 : static_cast<int>(done * 100 / total));
 }
 
-void Render(const std::string& path, const std::string& out, const double* seconds) {
+constexpr double kLongest = 6.0 * 3600;
+
+// --seconds as a person writes it: a number of seconds, 0 to six hours.
+double Seconds(const std::string& text) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !std::isfinite(value))
+    throw CommandError{"--seconds: " + text + " is not a number"};
+  if (value < 0 || value > kLongest)
+    throw CommandError{"--seconds: " + text + " is not 0..21600 (six hours)"};
+  return value;
+}
+
+void Render(const std::string& path, const std::string& out, const std::string* seconds) {
+  // The command line first: a mistyped length is said before the file is read.
+  const double length = seconds != nullptr ? Seconds(*seconds) : 0;
+  RefuseTheInputAsOutput(out, path);
   const ModuleFile module = LoadModuleFile(path, gPlayer);  // the image the player reads
   std::uint64_t frames = 0;
   if (seconds != nullptr) {
-    if (!std::isfinite(*seconds)) throw CommandError{"--seconds must be a number"};
-    frames = static_cast<std::uint64_t>(std::llround(*seconds * kRate));
+    frames = static_cast<std::uint64_t>(std::llround(length * kRate));
   } else {
     bool capped = false;
     frames = OnePassFrames(gPlayer, capped);
@@ -48,7 +65,7 @@ void Render(const std::string& path, const std::string& out, const double* secon
   }
   if (frames > 0xFFFFFFFFu / 4 - 11)
     throw CommandError{"too long for a WAV file (at most about 6.7 hours)"};
-  WavWriter wav(out, static_cast<std::uint32_t>(frames));
+  WavWriter wav(out, static_cast<std::uint32_t>(frames), path);
   StartPlayback(gPlayer, 0);
   const bool showProgress = isatty(STDERR_FILENO) != 0;
   for (std::uint64_t done = 0; done < frames;) {
@@ -70,14 +87,12 @@ void AddRenderCommand(CLI::App& app) {
       app.add_subcommand("render", "Render a module to a 16-bit stereo 44,100 Hz WAV file");
   static std::string path;
   static std::string out;
-  static double seconds = 0;
+  static std::string seconds;
   render->add_option("FILE", path, "The module")->required();
   render->add_option("-o,--output", out, "The WAV file to write")->required();
-  CLI::Option* length =
-      render
-          ->add_option("--seconds", seconds,
-                       "Length in seconds (default: one pass through the order list)")
-          ->check(CLI::Range(0.0, 6.0 * 3600));
+  CLI::Option* length = render->add_option(
+      "--seconds", seconds,
+      "Length in seconds, 0 to 21600 (default: one pass through the order list)");
   render->callback([length] { Render(path, out, length->count() > 0 ? &seconds : nullptr); });
 }
 

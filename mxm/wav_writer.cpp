@@ -40,8 +40,8 @@ const std::string& CheckLength(const std::string& path, std::uint32_t frames) {
 
 }  // namespace
 
-WavWriter::WavWriter(const std::string& path, std::uint32_t frames)
-    : file_(CheckLength(path, frames)) {
+WavWriter::WavWriter(const std::string& path, std::uint32_t frames, const std::string& input)
+    : file_(CheckLength(path, frames), input) {
   const auto dataBytes = static_cast<std::uint32_t>(DataBytes(frames));
   std::uint8_t header[kHeaderBytes];
   std::uint8_t* at = header;

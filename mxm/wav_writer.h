@@ -10,9 +10,9 @@ namespace brackleton::mxm {
 
 class WavWriter {
  public:
-  // Writes the header for `frames` frames into an OutputFile (whole or nothing). Throws
-  // CommandError.
-  WavWriter(const std::string& path, std::uint32_t frames);
+  // Writes the header for `frames` frames into an OutputFile (whole or nothing), made from
+  // input. Throws CommandError.
+  WavWriter(const std::string& path, std::uint32_t frames, const std::string& input);
 
   // Appends interleaved left/right samples. Throws CommandError on a write error.
   void write(const std::int16_t* samples, std::size_t count);

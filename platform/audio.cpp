@@ -28,6 +28,7 @@ struct AudioDevice {
   bool open;
   bool preferSilent;  // nobody listens: no need to try a real device
   bool forcedDummy;   // we told SDL to use its silent "dummy" driver
+  bool noFallback;    // the caller wants the device it asked for, or nothing, and says why
   // Read by the audio thread; changed only while refill is unhooked.
   AudioOutputObserver observer;
   void* observerUser;
@@ -142,6 +143,7 @@ bool openAudio() {
     device.forcedDummy = true;
   }
   device.open = openDevice();
+  if (!device.open && device.noFallback) return false;
   if (!device.open) {
     char first[sizeof device.error];
     std::memcpy(first, device.error, sizeof first);
@@ -160,7 +162,7 @@ bool openAudio() {
     device.effectsVolume.store(kEffectsFullVolume, std::memory_order_relaxed);
     if (device.voicesLock == nullptr) {
       setError("audio did not start", SDL_GetError());
-      std::fprintf(stderr, "brackleton: %s; no sound.\n", device.error);
+      if (!device.noFallback) std::fprintf(stderr, "brackleton: %s; no sound.\n", device.error);
       Mix_CloseAudio();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       device.open = false;
@@ -172,6 +174,10 @@ bool openAudio() {
 
 void preferSilentAudio() {
   device.preferSilent = true;
+}
+
+void audioWithoutFallback() {
+  device.noFallback = true;
 }
 
 const char* audioDriverName() {
@@ -303,6 +309,7 @@ void closeAudio() {
   if (device.forcedDummy) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
   // Field by field: the atomic cannot be assigned a fresh record.
   device.tried = device.open = device.preferSilent = device.forcedDummy = false;
+  device.noFallback = false;
   device.observer = nullptr;
   device.observerUser = nullptr;
   device.music = nullptr;

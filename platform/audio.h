@@ -32,6 +32,11 @@ bool openAudio();
 // before openAudio.
 void preferSilentAudio();
 
+// For a program that plays only to be heard (mxm play): the next openAudio neither falls back
+// to the silent driver nor writes on stderr; when it fails, audioError says why. Main thread,
+// before openAudio.
+void audioWithoutFallback();
+
 // The SDL driver playing the output ("alsa", "pulseaudio", "dummy", "disk", ...); "" when closed.
 const char* audioDriverName();
 

@@ -58,22 +58,22 @@ void pumpWindowEvents(bool keep, std::uint32_t now) {
     if (gamepadEvent(event, now)) continue;
     switch (event.type) {
       case SDL_KEYDOWN:
-        postMessage(
+        queueWindowMessage(
             Message{MessageKind::KeyDown, keyOf(event.key.keysym), false, event.key.repeat != 0});
         break;
       case SDL_KEYUP:
-        postMessage(Message{MessageKind::KeyUp, keyOf(event.key.keysym), false});
+        queueWindowMessage(Message{MessageKind::KeyUp, keyOf(event.key.keysym), false});
         break;
       case SDL_WINDOWEVENT:
         windowShownOrHidden(event.window.event);
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-          postMessage(Message{MessageKind::Activate, Key::Other, true});
+          queueWindowMessage(Message{MessageKind::Activate, Key::Other, true});
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-          postMessage(Message{MessageKind::Activate, Key::Other, false});
+          queueWindowMessage(Message{MessageKind::Activate, Key::Other, false});
         }
         break;
       case SDL_QUIT:  // the close box, Alt+F4, or a termination signal
-        postMessage(Message{MessageKind::Close, Key::Other, false});
+        queueWindowMessage(Message{MessageKind::Close, Key::Other, false});
         break;
       default:
         break;

@@ -57,14 +57,14 @@ void sendChanges(Pad& pad, std::uint32_t now) {
   for (int key = 0; key < kPadKeyCount; ++key) {
     if (pad.held[key] && !wanted(pad, key)) {
       pad.held[key] = false;
-      postMessage(Message{MessageKind::KeyUp, kKeyOf[key], false});
+      queueWindowMessage(Message{MessageKind::KeyUp, kKeyOf[key], false});
     }
   }
   for (int key = 0; key < kPadKeyCount; ++key) {
     if (!pad.held[key] && wanted(pad, key)) {
       pad.held[key] = true;
       pad.nextRepeat[key] = now + kRepeatDelay;
-      postMessage(Message{MessageKind::KeyDown, kKeyOf[key], false});
+      queueWindowMessage(Message{MessageKind::KeyDown, kKeyOf[key], false});
     }
   }
 }
@@ -179,7 +179,7 @@ void repeatGamepadKeys(std::uint32_t now) {
           pad.nextRepeat[key] = now + kRepeatInterval;
           break;
         }
-        postMessage(Message{MessageKind::KeyDown, kKeyOf[key], false, true});
+        queueWindowMessage(Message{MessageKind::KeyDown, kKeyOf[key], false, true});
         pad.nextRepeat[key] += kRepeatInterval;
       }
     }

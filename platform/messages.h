@@ -4,7 +4,7 @@
 namespace brackleton {
 
 // What the window tells the game. Every message waits in one fixed queue; the frame loop takes
-// at most one per frame. Main thread only.
+// at most one per frame, a close ahead of all the others. Main thread only.
 enum class MessageKind : std::uint8_t { KeyDown, KeyUp, Activate, Close };
 
 // The keys the game knows; every other key arrives as Other. The sound keys go by their place
@@ -38,11 +38,13 @@ struct Message {
   bool repeat = false;  // KeyDown: an auto-repeat of a key held down
 };
 
+// Key-downs, auto-repeats and scripted messages the queue holds; room is kept beyond them for
+// the key-ups of keys held and for focus changes, and a close is never queued at all.
 inline constexpr int kMessageQueueCapacity = 256;
 
 // Moves pending window and gamepad events into the queue (unless the events are scripted),
 // with the repeats of held gamepad buttons due by now (the frame's clock reading, ms), then
-// takes the oldest message. False when there is none.
+// takes a close if one was asked for, else the oldest message. False when there is none.
 bool takeMessage(Message* message, std::uint32_t now);
 
 }  // namespace brackleton

@@ -1,12 +1,9 @@
 #include "platform/settings_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <io.h>
-#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -15,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file_replacement.h"
 #include "platform/saved_files.h"
 #include "platform/sdl_internal.h"
 #include "platform/tool_hooks.h"
@@ -27,11 +25,11 @@ constexpr const char* kFileName = "settings.txt";
 struct SettingsFile {
   bool located;  // SDL was asked for the folder
   char path[1024];
-  char temporary[1040];
   char error[256];
 };
 
 SettingsFile file;
+FileReplacement replacement;
 
 void setError(const char* what, const char* why) {
   std::snprintf(file.error, sizeof file.error, "%s: %s", what, why);
@@ -44,7 +42,6 @@ bool locate() {
     char* folder = SDL_GetPrefPath("", "brackleton");
     if (folder != nullptr) {
       std::snprintf(file.path, sizeof file.path, "%s%s", folder, kFileName);
-      std::snprintf(file.temporary, sizeof file.temporary, "%s.new", file.path);
       SDL_free(folder);
     } else {
       setError("no folder for the settings", SDL_GetError());
@@ -53,25 +50,32 @@ bool locate() {
   return file.path[0] != '\0';
 }
 
-// The bytes on the disk before the rename, so that a crash after it finds them there.
-bool flushToDisk(std::FILE* out) {
-  if (std::fflush(out) != 0) return false;
 #ifdef _WIN32
-  return _commit(_fileno(out)) == 0;
-#else
-  return fsync(fileno(out)) == 0;
-#endif
+int openForReading(const char* path) {
+  return _open(path, _O_RDONLY | _O_BINARY);
 }
-
-bool replace(const char* from, const char* to) {
-#ifdef _WIN32
-  // Windows' rename does not replace a file.
-  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-  errno = EACCES;
-  return false;
+long readSome(int fd, char* text, std::size_t size) {
+  return _read(fd, text, static_cast<unsigned>(size));
+}
+void closeFile(int fd) {
+  _close(fd);
+}
 #else
-  return std::rename(from, to) == 0;
+// Never blocking: a FIFO or a device planted under the name must not hold the game up.
+int openForReading(const char* path) {
+  return ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+long readSome(int fd, char* text, std::size_t size) {
+  return static_cast<long>(::read(fd, text, size));
+}
+void closeFile(int fd) {
+  ::close(fd);
+}
 #endif
+
+bool isRegular(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -79,18 +83,38 @@ bool replace(const char* from, const char* to) {
 SettingsFileRead readSettingsFile(char* text, std::size_t capacity, std::size_t* length) {
   *length = 0;
   if (!locate()) return SettingsFileRead::Missing;
-  std::FILE* in = std::fopen(file.path, "rb");
-  if (in == nullptr) {
+  const int fd = openForReading(file.path);
+  if (fd < 0) {
     if (errno == ENOENT) return SettingsFileRead::Missing;
     setError("cannot open it", std::strerror(errno));
     return SettingsFileRead::Unreadable;
   }
-  *length = std::fread(text, 1, capacity, in);
-  const bool failed = std::ferror(in) != 0;
-  const bool tooLong = *length == capacity && std::fgetc(in) != EOF;
-  std::fclose(in);
-  if (failed || tooLong) {
-    setError("cannot read it", failed ? std::strerror(errno) : "longer than a settings file");
+  if (!isRegular(fd)) {
+    closeFile(fd);
+    setError("cannot read it", "not a regular file");
+    return SettingsFileRead::Unreadable;
+  }
+  bool failed = false;
+  for (;;) {
+    char spare;
+    char* into = *length < capacity ? text + *length : &spare;
+    const long got = readSome(fd, into, *length < capacity ? capacity - *length : 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      failed = got < 0;
+      break;
+    }
+    if (*length == capacity) {
+      closeFile(fd);
+      setError("cannot read it", "longer than a settings file");
+      return SettingsFileRead::Unreadable;
+    }
+    *length += static_cast<std::size_t>(got);
+  }
+  const int readError = errno;
+  closeFile(fd);
+  if (failed) {
+    setError("cannot read it", std::strerror(readError));
     return SettingsFileRead::Unreadable;
   }
   return SettingsFileRead::Read;
@@ -98,17 +122,12 @@ SettingsFileRead readSettingsFile(char* text, std::size_t capacity, std::size_t*
 
 bool writeSettingsFile(const char* text, std::size_t length) {
   if (!locate()) return false;
-  std::FILE* out = std::fopen(file.temporary, "wb");
-  if (out == nullptr) {
-    setError("cannot write it", std::strerror(errno));
-    return false;
-  }
-  const bool written = std::fwrite(text, 1, length, out) == length && flushToDisk(out);
-  const int writeError = errno;
-  const bool closed = std::fclose(out) == 0;
-  if (!written || !closed || !replace(file.temporary, file.path)) {
-    setError("cannot write it", std::strerror(written && closed ? errno : writeError));
-    std::remove(file.temporary);
+  int error = beginReplacement(replacement, file.path, defaultFileMode());
+  if (error == 0) error = writeReplacement(replacement, text, length);
+  if (error == 0) error = commitReplacement(replacement);
+  if (error != 0) {
+    abandonReplacement(replacement);
+    setError("cannot write it", std::strerror(error));
     return false;
   }
   savedFileWritten();

@@ -12,13 +12,16 @@ enum class SettingsFileRead {
   Unreadable,  // it exists but cannot be read whole (or is longer than the capacity)
 };
 
-// Reads the whole file into text (capacity bytes at most) and its length into length.
+// Reads the whole file into text (capacity bytes at most) and its length into length. Only a
+// regular file is read, and opening it never blocks (a FIFO under the name is Unreadable).
 SettingsFileRead readSettingsFile(char* text, std::size_t capacity, std::size_t* length);
 
-// Replaces the file with length bytes of text: written to a temporary file beside it, flushed
-// to the disk, then renamed over it, so that a crash leaves the old file or the new one, never
-// half of one. False when any step fails (no folder, a folder that cannot be written, a full
-// disk); the old file then stays as it was and settingsFileError says why.
+// Replaces the file with length bytes of text through the file replacement
+// (file_replacement.h): a fresh, exclusively created temporary beside it, flushed to the disk,
+// then renamed over it, so that a crash leaves the old file or the new one, never half of one,
+// and no link planted in the folder is followed. False when any step fails (no folder, a folder
+// that cannot be written, a full disk); the old file then stays as it was and settingsFileError
+// says why.
 bool writeSettingsFile(const char* text, std::size_t length);
 
 // The file's path, for messages; "" when SDL gives no folder.

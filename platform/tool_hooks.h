@@ -8,10 +8,21 @@
 
 namespace brackleton {
 
-// Appends a message to the queue; false when the queue is full and the message is dropped.
+// Appends a message to the queue, as the window would but never dropping one silently: false
+// when the queue cannot take it (its ordinary room is full, or two focus changes wait). A key-up
+// of a key whose key-down was queued or taken always fits. A scripted close waits its turn
+// like the script's other messages (the window's goes ahead of them all).
 bool postMessage(const Message& message);
 
-// How many messages wait in the queue, window events not yet moved in excluded.
+// A window or gamepad event's message into the queue, as events.cpp and gamepad.cpp send them
+// (and tests of the rules). The close is a flag taken ahead of anything queued; room is kept
+// for focus changes and for the key-up of every key whose key-down was queued or taken; a full
+// queue drops auto-repeats first (the oldest), then new key-downs, and later the key-up of a
+// key-down it dropped.
+void queueWindowMessage(const Message& message);
+
+// How many messages wait in the queue (a close asked for counting as one), window events not
+// yet moved in excluded.
 int queuedMessageCount();
 
 // Empties the queue.

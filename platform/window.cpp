@@ -2,6 +2,15 @@
 
 #include <SDL_image.h>
 
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#include <signal.h>
+#include <unistd.h>
+#endif
+#ifdef __linux__
+#include <pthread.h>
+#include <sys/prctl.h>
+#endif
+
 #include <cstdio>
 
 #include "platform/sdl_internal.h"
@@ -21,6 +30,56 @@ bool displayNamed() {
   return SDL_getenv("DISPLAY") != nullptr || SDL_getenv("WAYLAND_DISPLAY") != nullptr;
 #endif
 }
+
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+// SDL_ShowMessageBox runs a loop of its own, which never looks at the quit SDL's handlers note
+// for SIGINT and SIGTERM: while the question is up they end the program here instead. Nothing
+// has been saved or started yet (no sound, no changed settings), so leaving at once loses
+// nothing.
+extern "C" void endAtTheQuestion(int) {
+  _exit(0);
+}
+
+struct EndSignals {
+  struct sigaction interrupt, terminate;
+};
+
+#ifdef __linux__
+// SDL shows the box from a child process of its own (X11 errors then cannot hurt the game's
+// connection), which would live on, box and all, after the game ended at a signal: it dies
+// with the game.
+pid_t askingProcess = 0;  // the game, while it asks
+
+extern "C" void boxDiesWithTheGame() {
+  if (askingProcess == 0) return;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != askingProcess) _exit(0);  // the game ended before the line above
+}
+#endif
+
+void endAtSignalsWhileAsking(EndSignals& saved) {
+#ifdef __linux__
+  static const bool watched = pthread_atfork(nullptr, nullptr, boxDiesWithTheGame) == 0;
+  askingProcess = watched ? getpid() : 0;
+#endif
+  struct sigaction end {};
+  end.sa_handler = endAtTheQuestion;
+  sigemptyset(&end.sa_mask);
+  sigaction(SIGINT, nullptr, &saved.interrupt);
+  sigaction(SIGTERM, nullptr, &saved.terminate);
+  // One ignored when the game started stays ignored.
+  if (saved.interrupt.sa_handler != SIG_IGN) sigaction(SIGINT, &end, nullptr);
+  if (saved.terminate.sa_handler != SIG_IGN) sigaction(SIGTERM, &end, nullptr);
+}
+
+void restoreSignals(const EndSignals& saved) {
+#ifdef __linux__
+  askingProcess = 0;
+#endif
+  sigaction(SIGINT, &saved.interrupt, nullptr);
+  sigaction(SIGTERM, &saved.terminate, nullptr);
+}
+#endif
 
 }  // namespace
 
@@ -105,8 +164,15 @@ bool askYesNo(const char* title, const char* text) {
                                buttons,
                                nullptr};
   int answer = 0;
-  if (SDL_ShowMessageBox(&box, &answer) != 0) return false;
-  return answer == 1;
+#if !defined(_WIN32)
+  EndSignals saved;
+  endAtSignalsWhileAsking(saved);
+#endif
+  const bool shown = SDL_ShowMessageBox(&box, &answer) == 0;
+#if !defined(_WIN32)
+  restoreSignals(saved);
+#endif
+  return shown && answer == 1;
 #endif
 }
 

@@ -16,7 +16,8 @@ bool openWindow(const char* title, const Blob& iconPng, bool headless);
 
 // A modal Yes/No box over the window: Return means Yes, Escape means No. A box that cannot be
 // shown counts as No. A page shows none and answers No: the game plays in its canvas, and the
-// page's own button goes full screen.
+// page's own button goes full screen. SIGINT or SIGTERM while the box is up ends the program
+// at once with exit status 0 (the box's own loop would hold them until it is answered).
 bool askYesNo(const char* title, const char* text);
 
 // Full screen and a resized window alike keep the 640 x 480 picture's shape, with black bars

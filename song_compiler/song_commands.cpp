@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "modplayer/effect_numbers.h"
+#include "song_compiler/quoted_word.h"
 
 namespace brackleton::song_compiler {
 namespace {
@@ -94,7 +95,7 @@ bool ParseNumber(const std::string& text, long& out) {
 
 bool InRange(const std::string& text, long low, long high, long& out, std::string& why) {
   if (!ParseNumber(text, out)) {
-    why = "'" + text + "' is not a number";
+    why = Quoted(text) + " is not a number";
     return false;
   }
   if (out < low || out > high) {
@@ -112,7 +113,7 @@ bool ParseSigned(const std::string& text, bool& up, long& amount, std::string& w
     return true;
   }
   if (text.empty() || (text[0] != '+' && text[0] != '-')) {
-    why = "'" + text + "' needs a sign: +N or -N";
+    why = Quoted(text) + " needs a sign: +N or -N";
     return false;
   }
   up = text[0] == '+';
@@ -122,7 +123,7 @@ bool ParseSigned(const std::string& text, bool& up, long& amount, std::string& w
 bool SplitPair(const std::string& text, std::string& first, std::string& second, std::string& why) {
   const std::size_t comma = text.find(',');
   if (comma == std::string::npos) {
-    why = "'" + text + "' needs two values: A,B";
+    why = Quoted(text) + " needs two values: A,B";
     return false;
   }
   first = text.substr(0, comma);
@@ -178,7 +179,7 @@ bool EncodeArguments(const EffectRow& row, const std::string& text, std::uint8_t
       break;
     case Args::kOnOff:
       if (text != "on" && text != "off") {
-        why = "'" + text + "' is not on or off";
+        why = Quoted(text) + " is not on or off";
         return false;
       }
       a = text == "on";
@@ -189,7 +190,7 @@ bool EncodeArguments(const EffectRow& row, const std::string& text, std::uint8_t
         if (text == kWaveforms[w]) a = w;
       }
       if (a < 0) {
-        why = "'" + text + "' is not sine, ramp-up, square or ramp-down";
+        why = Quoted(text) + " is not sine, ramp-up, square or ramp-down";
         return false;
       }
       break;
@@ -207,7 +208,7 @@ bool EncodeEffect(const std::string& token, EncodedEffect& out, std::string& why
   for (const EffectRow& row : kEffects) {
     if (name != row.name) continue;
     if (colon == std::string::npos) {
-      why = "'" + name + "' needs its arguments: " + name + ":" + row.arguments;
+      why = Quoted(name) + " needs its arguments: " + name + ":" + row.arguments;
       return false;
     }
     std::uint8_t parameter = 0;
@@ -225,7 +226,7 @@ bool EncodeEffect(const std::string& token, EncodedEffect& out, std::string& why
     out = {number, parameter};
     return true;
   }
-  why = "unknown effect '" + name + "'";
+  why = "unknown effect " + Quoted(name);
   return false;
 }
 
@@ -256,7 +257,7 @@ bool EncodeVolumeColumn(const std::string& token, std::uint8_t& out, std::string
   for (const Row& row : kRows) {
     if (name != row.name) continue;
     if (colon == std::string::npos) {
-      why = "'" + name + "' needs its argument: " + name + (row.up ? ":+N|-N" : ":0..15");
+      why = Quoted(name) + " needs its argument: " + name + (row.up ? ":+N|-N" : ":0..15");
       return false;
     }
     bool up = false;
@@ -267,7 +268,7 @@ bool EncodeVolumeColumn(const std::string& token, std::uint8_t& out, std::string
     out = static_cast<std::uint8_t>((up ? row.up : row.down) | n);
     return true;
   }
-  why = "unknown volume-column command '" + token + "'";
+  why = "unknown volume-column command " + Quoted(token);
   return false;
 }
 

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <vector>
 
 #include "modplayer/module_format.h"
+#include "song_compiler/quoted_word.h"
 #include "song_compiler/sample_recipe.h"
 #include "song_compiler/song_commands.h"
 #include "song_compiler/wav_reader.h"
@@ -25,7 +28,7 @@ constexpr std::size_t kMostHarmonics = 16;
 using Tokens = std::vector<std::string>;
 
 std::string Quote(const std::string& text) {
-  return "'" + text + "'";
+  return Quoted(text);
 }
 
 // A comment runs from a '#' that starts a word to the end of the line (C#4 is a note).
@@ -44,6 +47,20 @@ std::string Bound(double value) {
   std::ostringstream text;
   text << value;
   return text.str();
+}
+
+// The path with every link followed; "" (and errno) when it cannot be resolved.
+std::string Resolved(const std::string& path) {
+#ifdef _WIN32
+  char resolved[_MAX_PATH];
+  return _fullpath(resolved, path.c_str(), sizeof resolved) != nullptr ? resolved : "";
+#else
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return "";
+  std::string text = resolved;
+  std::free(resolved);
+  return text;
+#endif
 }
 
 Tokens Split(const std::string& text) {
@@ -78,19 +95,20 @@ struct InstrumentDef {
   modfile::Instrument instrument{};
 };
 
-// An entry's instrument written by name, resolved once every instrument is known.
+// An entry's instrument written by name, resolved once every instrument is known. Kept with
+// its row, so that a cell replacing it and a `like` copying it cost only that row or that
+// pattern, never every reference so far.
 struct InstrumentRef {
   int line;
-  std::size_t pattern;
-  std::size_t row;
-  int channel;
-  std::string name;
+  std::uint32_t channel : 8;
+  std::uint32_t name : 24;  // into the compiler's names
 };
 
 struct PatternDef {
   int line = 0;
   std::string name;
   modfile::Pattern pattern{};
+  std::vector<std::vector<InstrumentRef>> refs{};  // per row, as pattern.rows
   int lastRow = -1;
 };
 
@@ -101,9 +119,16 @@ struct OrderRef {
 
 class Compiler {
  public:
-  explicit Compiler(const std::string& path) : path_(path) {
+  Compiler(const std::string& path, const std::string& samplesUnder)
+      : path_(path), samplesUnder_(samplesUnder) {
     const std::size_t slash = path.rfind('/');
     folder_ = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    if (!samplesUnder.empty()) {
+      samplesRoot_ = Resolved(samplesUnder);
+      if (samplesRoot_.empty())
+        throw SourceError(samplesUnder + ": " + std::strerror(errno) + " (the samples' folder)");
+      if (samplesRoot_.back() != '/') samplesRoot_ += '/';
+    }
   }
 
   modfile::Song compile(const std::string& text) {
@@ -111,6 +136,9 @@ class Compiler {
     std::string raw;
     while (std::getline(in, raw)) {
       ++line_;
+      // Text ends at a NUL for much of the world: what follows would be read by some and not
+      // by others.
+      if (raw.find('\0') != std::string::npos) fail("a NUL byte; a song source is text");
       const std::string content = raw.substr(0, CommentStart(raw));
       const Tokens tokens = Split(content);
       if (tokens.empty()) continue;
@@ -239,10 +267,7 @@ class Compiler {
         if (base == patterns_.end())
           fail("no pattern named " + Quote(t[i + 1]) + " before this one");
         def.pattern = base->pattern;
-        for (const InstrumentRef& ref : std::vector<InstrumentRef>(instrumentRefs_)) {
-          if (ref.pattern == static_cast<std::size_t>(base - patterns_.begin()))
-            instrumentRefs_.push_back({ref.line, patterns_.size(), ref.row, ref.channel, ref.name});
-        }
+        def.refs = base->refs;
       } else {
         fail(form);
       }
@@ -251,6 +276,7 @@ class Compiler {
       def.pattern.rowCount = static_cast<std::uint32_t>(rows);
       if (def.pattern.rows.size() > def.pattern.rowCount)
         def.pattern.rows.resize(def.pattern.rowCount);
+      if (def.refs.size() > def.pattern.rowCount) def.refs.resize(def.pattern.rowCount);
     }
     patterns_.push_back(def);
   }
@@ -259,7 +285,12 @@ class Compiler {
     const std::string& key = t[0];
     if (key == "channels") {
       expectCount(t, 2, "channels 1..32");
-      song_.channelCount = static_cast<std::uint32_t>(whole(t[1], 1, 32));
+      const int channels = whole(t[1], 1, 32);
+      if (channels <= highestChannel_)
+        fail("channels " + std::to_string(channels) + ", but line " +
+             std::to_string(highestChannelLine_) + " has a cell for channel " +
+             std::to_string(highestChannel_));
+      song_.channelCount = static_cast<std::uint32_t>(channels);
     } else if (key == "speed") {
       expectCount(t, 2, "speed 1..255");
       song_.speed = static_cast<std::uint8_t>(whole(t[1], 1, 255));
@@ -480,8 +511,10 @@ class Compiler {
     def.lastRow = row;
     if (def.pattern.rows.size() <= static_cast<std::size_t>(row))
       def.pattern.rows.resize(static_cast<std::size_t>(row) + 1);
+    if (def.refs.size() <= static_cast<std::size_t>(row))
+      def.refs.resize(static_cast<std::size_t>(row) + 1);
     modfile::Row& entries = def.pattern.rows[static_cast<std::size_t>(row)];
-    const std::size_t patternIndex = patterns_.size() - 1;
+    std::vector<InstrumentRef>& refs = def.refs[static_cast<std::size_t>(row)];
     int channel = 0;
     for (std::size_t at = bar + 1; at <= content.size(); ++channel) {
       std::size_t next = content.find('|', at);
@@ -492,17 +525,20 @@ class Compiler {
       if (channel >= static_cast<int>(song_.channelCount))
         fail("cell for channel " + std::to_string(channel) + ", but the song has " +
              std::to_string(song_.channelCount) + " channels (set channels before the patterns)");
+      if (channel > highestChannel_) {
+        highestChannel_ = channel;
+        highestChannelLine_ = line_;
+      }
       // A cell replaces what the row had for its channel; `~` just clears it.
       std::erase_if(entries, [channel](const modfile::Entry& e) { return e.channel == channel; });
-      std::erase_if(instrumentRefs_, [&](const InstrumentRef& r) {
-        return r.pattern == patternIndex && r.row == static_cast<std::size_t>(row) &&
-               r.channel == channel;
+      std::erase_if(refs, [channel](const InstrumentRef& r) {
+        return static_cast<int>(r.channel) == channel;
       });
       if (cell.size() == 1 && cell[0] == "~") continue;
       const modfile::Entry entry = cellEntry(cell, channel);
       if (cell.size() > 1 && !absent(cell[1]) && !isNumber(cell[1]))
-        instrumentRefs_.push_back(
-            {line_, patternIndex, static_cast<std::size_t>(row), channel, cell[1]});
+        refs.push_back({line_, static_cast<std::uint32_t>(channel),
+                        static_cast<std::uint32_t>(nameNumber(cell[1]))});
       if (entry.note != modfile::kAbsent || entry.instrument != modfile::kAbsent ||
           entry.volume != modfile::kAbsent || entry.effect != modfile::kAbsent) {
         const auto place =
@@ -551,6 +587,12 @@ class Compiler {
     } else {
       std::string why;
       const std::string path = def.file[0] == '/' ? def.file : folder_ + def.file;
+      if (!samplesRoot_.empty()) {
+        const std::string resolved = Resolved(path);
+        if (!resolved.empty() && resolved.rfind(samplesRoot_, 0) != 0)
+          failAt(def.line, Quote(def.file) + " lies outside " + samplesUnder_ +
+                               ", the folder samples must come from");
+      }
       if (!ReadWavValues(path, def.recipe.wide, values, why)) failAt(def.line, why);
       if (def.haveLength && values.size() > def.recipe.length) values.resize(def.recipe.length);
       if (values.empty()) failAt(def.line, def.file + " holds no sound");
@@ -580,6 +622,42 @@ class Compiler {
     return s;
   }
 
+  std::size_t nameNumber(const std::string& name) {
+    const auto [at, added] = nameNumbers_.try_emplace(name, names_.size());
+    if (added) names_.push_back(&at->first);
+    return at->second;
+  }
+
+  // Each name's instrument number, then every entry's; the first missing name (by line) is
+  // the fault.
+  void resolveInstrumentNames() {
+    std::vector<int> instrument(names_.size(), 0);
+    std::map<std::string, int> byName;
+    for (std::size_t n = 0; n < instruments_.size(); ++n)
+      byName.emplace(instruments_[n].name, static_cast<int>(n + 1));
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      const auto found = byName.find(*names_[i]);
+      if (found != byName.end()) instrument[i] = found->second;
+    }
+    InstrumentRef missing{0, 0, 0};  // line 0: none
+    for (PatternDef& def : patterns_) {
+      for (std::size_t r = 0; r < def.refs.size(); ++r) {
+        for (const InstrumentRef& ref : def.refs[r]) {
+          if (instrument[ref.name] == 0) {
+            if (missing.line == 0 || ref.line < missing.line) missing = ref;
+            continue;
+          }
+          for (modfile::Entry& e : def.pattern.rows[r]) {
+            if (e.channel == static_cast<int>(ref.channel)) e.instrument = instrument[ref.name];
+          }
+        }
+      }
+      def.refs = {};  // done with; the patterns are the memory that matters now
+    }
+    if (missing.line != 0)
+      failAt(missing.line, "no instrument named " + Quote(*names_[missing.name]));
+  }
+
   modfile::Song finish() {
     std::size_t sampleCount = 0;
     for (InstrumentDef& def : instruments_) {
@@ -600,16 +678,7 @@ class Compiler {
       }
       song_.instruments.push_back(def.instrument);
     }
-    for (const InstrumentRef& ref : instrumentRefs_) {
-      std::size_t n = 0;
-      while (n < instruments_.size() && instruments_[n].name != ref.name) ++n;
-      if (n == instruments_.size()) failAt(ref.line, "no instrument named " + Quote(ref.name));
-      std::vector<modfile::Row>& rows = patterns_[ref.pattern].pattern.rows;
-      if (ref.row >= rows.size()) continue;  // cut off by a shorter copy
-      for (modfile::Entry& e : rows[ref.row]) {
-        if (e.channel == ref.channel) e.instrument = static_cast<int>(n + 1);
-      }
-    }
+    resolveInstrumentNames();
     if (orders_.empty()) failAt(line_, "the song has no order list");
     if (orders_.size() > kMaxOrders) failAt(orders_[kMaxOrders].line, "more than 256 orders");
     // Only the patterns the order list names are written, in the order they were defined;
@@ -621,18 +690,7 @@ class Compiler {
       if (p == patterns_.size()) failAt(ref.line, "no pattern named " + Quote(ref.name));
       number[p] = 0;
     }
-    for (std::size_t p = 0; p < patterns_.size(); ++p) {
-      if (number[p] < 0) continue;
-      number[p] = static_cast<int>(song_.patterns.size());
-      song_.patterns.push_back(patterns_[p].pattern);
-    }
-    song_.orders.clear();
-    for (const OrderRef& ref : orders_) {
-      std::size_t p = 0;
-      while (patterns_[p].name != ref.name) ++p;
-      song_.orders.push_back(static_cast<std::uint8_t>(number[p]));
-    }
-    if (song_.restartPosition >= song_.orders.size())
+    if (song_.restartPosition >= orders_.size())
       failAt(restartLine_, "restart position " + std::to_string(song_.restartPosition) +
                                " lies past the order list");
     for (const PatternDef& def : patterns_) {
@@ -645,10 +703,24 @@ class Compiler {
         }
       }
     }
-    return song_;
+    // Moved, not copied: the largest sources hold hundreds of megabytes of cells.
+    for (std::size_t p = 0; p < patterns_.size(); ++p) {
+      if (number[p] < 0) continue;
+      number[p] = static_cast<int>(song_.patterns.size());
+      song_.patterns.push_back(std::move(patterns_[p].pattern));
+    }
+    song_.orders.clear();
+    for (const OrderRef& ref : orders_) {
+      std::size_t p = 0;
+      while (patterns_[p].name != ref.name) ++p;
+      song_.orders.push_back(static_cast<std::uint8_t>(number[p]));
+    }
+    return std::move(song_);
   }
 
   std::string path_;
+  std::string samplesUnder_;  // as given
+  std::string samplesRoot_;   // resolved, ending in '/'; empty for anywhere
   std::string folder_;
   int line_ = 0;
   Block block_ = Block::kNone;
@@ -659,15 +731,19 @@ class Compiler {
   std::size_t values_ = 0;  // in all the instruments' samples
   std::vector<InstrumentDef> instruments_;
   std::vector<PatternDef> patterns_;
-  std::vector<InstrumentRef> instrumentRefs_;
+  std::map<std::string, std::size_t> nameNumbers_;  // the instrument names cells use
+  std::vector<const std::string*> names_;           // by number, into nameNumbers_
+  int highestChannel_ = -1;                         // of any cell written so far
+  int highestChannelLine_ = 0;
   std::vector<OrderRef> orders_;
   int restartLine_ = 0;
 };
 
 }  // namespace
 
-modfile::Song CompileSongSource(const std::string& text, const std::string& path) {
-  return Compiler(path).compile(text);
+modfile::Song CompileSongSource(const std::string& text, const std::string& path,
+                                const std::string& samplesUnder) {
+  return Compiler(path, samplesUnder).compile(text);
 }
 
 }  // namespace brackleton::song_compiler

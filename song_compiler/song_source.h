@@ -15,6 +15,10 @@ struct SourceError : std::runtime_error {
 
 // Compiles `text`, read from `path` (WAV files named by samples are found beside it). Throws
 // SourceError at the first fault; a song it returns is one the module writer accepts.
-modfile::Song CompileSongSource(const std::string& text, const std::string& path);
+// A source reads any WAV file its user can read (a shared ../samples folder, an absolute
+// path); with `samplesUnder` set to a folder, every sample file, links followed, must lie
+// under it, for sources from elsewhere.
+modfile::Song CompileSongSource(const std::string& text, const std::string& path,
+                                const std::string& samplesUnder = "");
 
 }  // namespace brackleton::song_compiler

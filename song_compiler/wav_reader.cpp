@@ -1,11 +1,18 @@
 #include "song_compiler/wav_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 namespace brackleton::song_compiler {
@@ -27,15 +34,39 @@ std::uint16_t U16(const std::string& b, std::size_t at) {
 }  // namespace
 
 bool ReadWavValues(const std::string& path, bool wide, std::vector<int>& values, std::string& why) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Never blocking (a FIFO named as a sample would hold the compiler up in open), and only a
+  // regular file: a device or a pipe is no sample.
+#ifdef _WIN32
+  const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+#else
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+#endif
+  if (fd < 0) {
     why = path + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    why = path + ": not a regular file";
     return false;
   }
   std::string bytes;
   bytes.resize(kLargestFile + 1);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const auto n = ::read(fd, bytes.data() + got, static_cast<unsigned>(bytes.size() - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = path + ": " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
   if (bytes.size() > kLargestFile) {
     why = path + ": larger than 16 MiB";
     return false;

@@ -267,6 +267,17 @@ TEST_F(FrameLoop, CloseEndsTheLoopBeforeDrawing) {
   EXPECT_EQ(game.horizontalKey, 0);
 }
 
+// A flood of keys fills the queue; a close from the window then ends the very next frame, not
+// the frame after the 256 keys.
+TEST_F(FrameLoop, ACloseBehindAFullQueueEndsTheNextFrame) {
+  game.gameState = GameState::Playing;
+  for (int i = 0; i < kMessageQueueCapacity; ++i)
+    queueWindowMessage({MessageKind::KeyDown, i % 2 ? Key::Left : Key::Space, false, i > 1});
+  ASSERT_GE(queuedMessageCount(), kMessageQueueCapacity);
+  queueWindowMessage({MessageKind::Close, Key::Other, false});
+  EXPECT_FALSE(runFrame(game, 16));
+}
+
 TEST_F(FrameLoop, EscapeOnTheTitleEndsTheLoop) {
   postMessage({MessageKind::KeyDown, Key::Escape, false});
   EXPECT_FALSE(runFrame(game, 16));

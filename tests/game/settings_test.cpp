@@ -1,6 +1,7 @@
 #include "game/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/settings_file.h"
 #include "platform/tool_hooks.h"
@@ -23,6 +25,14 @@ std::string format(const Settings& settings) {
   return std::string(text, formatSettings(settings, text));
 }
 
+// The damaged lines a parse reported, as "N: why" each.
+struct Damage {
+  std::vector<std::string> lines;
+  static void note(void* user, int line, const char* why) {
+    static_cast<Damage*>(user)->lines.push_back(std::to_string(line) + ": " + why);
+  }
+};
+
 TEST(SettingsText, WrittenAndReadBackTheSame) {
   const Settings cases[] = {
       Settings{},
@@ -32,46 +42,53 @@ TEST(SettingsText, WrittenAndReadBackTheSame) {
   for (const Settings& settings : cases) {
     const std::string text = format(settings);
     Settings read{{1, 1, false}, 1};
-    char why[128] = "";
-    ASSERT_TRUE(parseSettings(text.data(), text.size(), &read, why)) << text << why;
+    Damage damage;
+    EXPECT_EQ(parseSettings(text.data(), text.size(), &read, Damage::note, &damage), 0) << text;
+    EXPECT_TRUE(damage.lines.empty()) << text;
     EXPECT_EQ(read, settings) << text;
   }
   EXPECT_EQ(format(Settings{{3, 10, true}, 412}), "music 3\neffects 10\nmuted 1\nbest 412\n");
 }
 
-TEST(SettingsText, AnythingButTheFourLinesIsDamaged) {
+// A damaged line costs only itself: every good line around it is kept.
+TEST(SettingsText, ADamagedLineIsSkippedAndTheGoodOnesKept) {
   struct Case {
     const char* text;
-    const char* why;
+    Settings read;  // from {{4, 4, false}, 9}
+    std::vector<std::string> damaged;
   };
+  const Settings before{{4, 4, false}, 9};
   const Case cases[] = {
-      {"", "no music line"},
-      {"\n", "line 1: not a name and a value"},
-      {"music 3\neffects 10\nmuted 1\n", "no best line"},
-      {"music 3\neffects 10\nmuted 1\nbest 5\nbest 6\n", "line 5: a name given twice"},
-      {"music 3\neffects 10\nmuted 1\nbest 5\nvolume 2\n", "line 5: an unknown name"},
-      {"music 11\neffects 10\nmuted 1\nbest 5\n", "line 1: a value out of range"},
-      {"music 3\neffects -1\nmuted 1\nbest 5\n", "line 2: a value out of range"},
-      {"music 3\neffects 1\nmuted 2\nbest 5\n", "line 3: a value out of range"},
-      {"music 3\neffects 1\nmuted 0\nbest 2147483648\n", "line 4: a value out of range"},
-      {"music 3\neffects 1\nmuted 0\nbest 5x\n", "line 4: a value out of range"},
-      {"music  3\neffects 1\nmuted 0\nbest 5\n", "line 1: a value out of range"},
-      {"music 3\n\neffects 1\nmuted 0\nbest 5\n", "line 2: not a name and a value"},
-      {"\x89PNG\r\n\x1a\n", "line 1: not a name and a value"},
+      {"", before, {}},
+      {"\n\n  \r\n", before, {}},
+      {"music 3\neffects 10\nmuted 1\n", {{3, 10, true}, 9}, {}},
+      {"music 3\nbest 5\nbest 6\n", {{3, 4, false}, 5}, {"3: a name given twice"}},
+      {"volume 2\nbest 5\n", {{4, 4, false}, 5}, {"1: an unknown name"}},
+      {"music 11\neffects 10\nbest 5\n", {{4, 10, false}, 5}, {"1: a value out of range"}},
+      {"music 3\neffects -1\nmuted 2\nbest 2147483648\n",
+       {{3, 4, false}, 9},
+       {"2: a value out of range", "3: a value out of range", "4: a value out of range"}},
+      {"best 5x\nmusic\nmuted 1\n",
+       {{4, 4, true}, 9},
+       {"1: a value out of range", "2: not a name and a value"}},
+      // Spaces, tabs, blank lines and Windows line ends are not damage.
+      {"  music   3 \r\n\r\n\teffects\t1\nmuted 0\n\nbest 5\n\n", {{3, 1, false}, 5}, {}},
+      {"\x89PNG\r\n\x1a\n", before, {"1: not a name and a value", "2: not a name and a value"}},
   };
   for (const Case& c : cases) {
-    Settings read{{4, 4, false}, 9};
-    char why[128] = "";
+    Settings read = before;
+    Damage damage;
     const std::string text = c.text;
-    EXPECT_FALSE(parseSettings(text.data(), text.size(), &read, why)) << c.text;
-    EXPECT_STREQ(why, c.why) << c.text;
-    EXPECT_EQ(read, (Settings{{4, 4, false}, 9})) << "left alone: " << c.text;
+    EXPECT_EQ(parseSettings(text.data(), text.size(), &read, Damage::note, &damage),
+              static_cast<int>(c.damaged.size()))
+        << c.text;
+    EXPECT_EQ(damage.lines, c.damaged) << c.text;
+    EXPECT_EQ(read, c.read) << c.text;
   }
-  // Lines in another order, Windows line ends, no end at the last line: all fine.
+  // Lines in another order, no end at the last line: fine.
   const std::string text = "best 7\r\nmuted 0\r\neffects 2\r\nmusic 5";
   Settings read;
-  char why[128] = "";
-  ASSERT_TRUE(parseSettings(text.data(), text.size(), &read, why)) << why;
+  EXPECT_EQ(parseSettings(text.data(), text.size(), &read, nullptr, nullptr), 0);
   EXPECT_EQ(read, (Settings{{5, 2, false}, 7}));
 }
 
@@ -133,24 +150,66 @@ TEST_F(SettingsFile, SavedSettingsAreReadAtTheNextStartAndOnlyChangesAreWritten)
   EXPECT_EQ(contents(), "music 6\neffects 2\nmuted 1\nbest 131\n");
 }
 
-TEST_F(SettingsFile, DamagedOrUnreadableMeansTheDefaultsAndOneLine) {
-  const std::string damaged[] = {"", "music 3\neffects 10\n", std::string(300, 'x'),
-                                 "music 3\neffects 10\nmuted 1\nbest -4\n"};
-  for (const std::string& text : damaged) {
-    put(text);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(loadSettings(), Settings{});
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find(file().string()), std::string::npos) << said;
-  }
-  // A folder where the file should be cannot be read.
-  fs::remove(file());
-  fs::create_directories(file());
+TEST_F(SettingsFile, EachDamagedLineIsSaidOnceAndTheBestScoreKept) {
+  put("music 3\neffects 10\n\nmuted 1 \nbest 412\nbest  -4\nvolume 9\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(loadSettings(), (Settings{{3, 10, true}, 412}));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+  EXPECT_NE(said.find(file().string() + ", line 6"), std::string::npos) << said;
+  EXPECT_NE(said.find(file().string() + ", line 7"), std::string::npos) << said;
+}
+
+TEST_F(SettingsFile, UnreadableMeansTheDefaultsAndOneLine) {
+  fs::create_directories(file().parent_path());
+  // Too long to be a settings file.
+  put(std::string(5000, 'x'));
   testing::internal::CaptureStderr();
   EXPECT_EQ(loadSettings(), Settings{});
-  const std::string said = testing::internal::GetCapturedStderr();
+  std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find(file().string()), std::string::npos) << said;
+  // A folder where the file should be, and a FIFO, which must not block the start: neither is
+  // read.
+  for (const bool fifo : {false, true}) {
+    fs::remove_all(file());
+    if (fifo) {
+      ASSERT_EQ(mkfifo(file().c_str(), 0600), 0);
+    } else {
+      fs::create_directories(file());
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(loadSettings(), Settings{});
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(fifo ? "not a regular file" : file().string()), std::string::npos) << said;
+  }
+}
+
+// What an attacker could plant in the folder: links under the old fixed temporary name and
+// under the name the file itself has. Nothing outside the folder is written.
+TEST_F(SettingsFile, ALinkPlantedInTheFolderIsNeverWrittenThrough) {
+  fs::create_directories(file().parent_path());
+  const fs::path outside = root / "outside.txt";
+  std::ofstream(outside) << "precious";
+  fs::create_symlink(outside, file().string() + ".new");
+  Game game;
+  SavedSettings saved;
+  game.bestScore = 5;
+  saveSettingsIfChanged(game, saved);
+  EXPECT_FALSE(saved.failed);
+  EXPECT_EQ(contents(), format(settingsOf(game)));
+  std::ifstream in(outside);
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "precious");
+  // Nothing but the file and the planted link is left in the folder.
+  int entries = 0;
+  for (const auto& entry : fs::directory_iterator(file().parent_path())) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2);
 }
 
 TEST_F(SettingsFile, WhereNothingCanBeWrittenTheGamePlaysOnAndSaysSoOnce) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real game on a virtual display with a window manager: a damaged settings file is said in
+# The real game on a virtual display with a window manager: a damaged settings line is said in
 # one line and played past; answer No to the question, see the title, start play with Space, go
 # back with Escape and resume; the sound keys and mute change the settings file, F11 and
 # Alt+Enter switch to full screen and back; wait in the bottom left corner until the last life
@@ -104,7 +104,7 @@ poll 50 screen_differs "$work/title.png" || fail "Space did not start play"
 xdotool key Escape
 poll 50 screen_matches "$work/title.png" || fail "Escape did not bring the title back"
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended on Escape during play"
-[ "$(grep -c 'settings file .* is damaged' "$work/game.log")" = 1 ] ||
+[ "$(grep -c 'settings file .*, line 1: .*; that line ignored' "$work/game.log")" = 1 ] ||
   fail "the damaged settings file was not said in one line"
 xdotool key space
 poll 50 screen_differs "$work/title.png" || fail "Space did not resume play"

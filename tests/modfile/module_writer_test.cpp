@@ -112,7 +112,7 @@ TEST(ModuleWriter, RefusesWhatTheFormatCannotHoldWithWhereAndWhy) {
          s.instruments[1].panningEnvelope.loopEnd = 0;
          s.instruments[1].panningEnvelope.loopStart = 1;
        },
-       "panning envelope: loop starts after its end"},
+       "panning envelope: loop start is not one of its points"},
       {[](Song& s) { s.instruments[0].autoVibratoWaveform = 4; }, "auto-vibrato waveform"},
       {[](Song& s) { s.instruments[0].samples[0].loopStart = 4; },
        "instrument 1, sample 0: loop starts at or past its end"},

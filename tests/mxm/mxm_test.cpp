@@ -409,5 +409,20 @@ TEST_F(Mxm, PlayOnTheSilentDriverWhenAskedFor) {
   EXPECT_NE(r.out.find("; longest refill"), std::string::npos) << r.out;
 }
 
+// A driver that fails (misspelt, not built in, no server) is a failure to play, said in one
+// line with SDL's reason, not a silent play on the stand-in.
+TEST_F(Mxm, PlayFailsWhenTheChosenDriverDoesNot) {
+  const std::string module = write("song.mxm", Song());
+  for (const char* driver : {"nosuchdriver", "jack", "pulseaudio"}) {
+    const Outcome r = run("play '" + module + "' </dev/null",
+                          std::string("PULSE_SERVER=unix:/nonexistent SDL_AUDIODRIVER=") + driver);
+    EXPECT_EQ(r.status, 1) << driver;
+    EXPECT_EQ(r.err.rfind("mxm: no audio device to play on (", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.find("brackleton"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << driver;
+  }
+}
+
 }  // namespace
 }  // namespace brackleton

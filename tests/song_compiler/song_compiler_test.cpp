@@ -1,9 +1,11 @@
 // The song source format: a small source through the compiler, the writer and the loader;
 // the named commands; and errors that name their line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +19,8 @@
 
 namespace brackleton::song_compiler {
 namespace {
+
+using namespace std::string_literals;
 
 // A 16-bit mono PCM WAV file of these values.
 void WriteWav(const std::string& path, const std::vector<std::int16_t>& values) {
@@ -341,6 +345,15 @@ TEST_F(SongCompiler, ErrorsNameTheLineAndTheReason) {
       {"song\n  restart 1\npattern p\n", 9, "restart position 1 lies past the order list"},
       {"sample s\n", 8, "sample 's' is defined twice"},
       {"pattern p\norder p\nwobble\n", 10, "expected song, order, sample, instrument or pattern"},
+      // Fewer channels than a cell already written uses, whether by the pattern itself or
+      // through a copy of it.
+      {"pattern p\n  00 | | C-4 i\nsong\n  channels 1\n", 11,
+       "channels 1, but line 9 has a cell for channel 1"},
+      {"pattern q\n  00 | | C-4 i\n  01 | C-4 i\npattern p like q\nsong\n  channels 3\n"
+       "  channels 1\n",
+       14, "channels 1, but line 9 has a cell for channel 1"},
+      {"song\n  speed 6\0 9\npattern p\n"s, 9, "a NUL byte"},
+      {"pattern p\n  00 | C-4 i\n\0\n"s, 10, "a NUL byte"},
   };
   for (const auto& c : cases) {
     try {
@@ -351,6 +364,92 @@ TEST_F(SongCompiler, ErrorsNameTheLineAndTheReason) {
       EXPECT_EQ(std::string(e.what()).rfind(expected, 0), 0u)
           << e.what() << "\nwanted line " << c.line;
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Sample files: anywhere the user can read by default, only under a given folder when asked
+// (links followed), and never anything but a regular file.
+TEST_F(SongCompiler, SampleFilesComeFromWhereTheyMay) {
+  namespace fs = std::filesystem;
+  const fs::path root = dir_ + "/tree";
+  fs::create_directories(root / "samples");
+  fs::create_directories(root / "src");
+  WriteWav((root / "samples" / "a.wav").string(), {100, -100});
+  WriteWav((root / "outside.wav").string(), {100, -100});
+  fs::create_symlink(root / "outside.wav", root / "samples" / "link.wav");
+  ASSERT_EQ(mkfifo((root / "samples" / "fifo.wav").c_str(), 0600), 0);
+  const std::string source = (root / "src" / "song.txt").string();
+  const auto compileWith = [&](const std::string& file, const std::string& under) {
+    return CompileSongSource("song\n  channels 1\nsample s\n  file " + file +
+                                 "\ninstrument i\n  plays s\npattern p\n  00 | C-4 i\norder p\n",
+                             source, under);
+  };
+  const std::string samples = (root / "samples").string();
+  const struct {
+    std::string file;
+    std::string under;
+    std::string says;  // "" when it compiles
+  } cases[] = {
+      {"../samples/a.wav", "", ""},
+      {"../outside.wav", "", ""},
+      {(root / "outside.wav").string(), "", ""},
+      {"../samples/a.wav", samples, ""},
+      {"../samples/a.wav", samples + "/", ""},
+      {"../samples/../samples/a.wav", samples, ""},
+      {"../outside.wav", samples, "'../outside.wav' lies outside " + samples},
+      {"../samples/../outside.wav", samples, "lies outside"},
+      {(root / "outside.wav").string(), samples, "lies outside"},
+      {"../samples/link.wav", samples, "'../samples/link.wav' lies outside"},
+      // A folder beside it whose name begins the same is not under it.
+      {"../samples2/a.wav", samples, "lies outside"},
+      {"../samples/fifo.wav", "", "fifo.wav: not a regular file"},
+      {"../samples/fifo.wav", samples, "fifo.wav: not a regular file"},
+      {"../samples", "", "samples: not a regular file"},
+  };
+  fs::create_directories(root / "samples2");
+  WriteWav((root / "samples2" / "a.wav").string(), {100, -100});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + " under " + c.under);
+    if (c.says.empty()) {
+      EXPECT_NO_THROW(compileWith(c.file, c.under));
+      continue;
+    }
+    try {
+      compileWith(c.file, c.under);
+      ADD_FAILURE() << "compiled";
+    } catch (const SourceError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(source + ":3: ", 0), 0u) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+  fs::remove_all(root);
+}
+
+// A word as long as a file, or a binary file's bytes, still gives a readable one-line error.
+TEST_F(SongCompiler, ErrorsQuoteAShortPrintableWord) {
+  const struct {
+    std::string word;
+    std::string quoted;
+  } cases[] = {
+      {"fast", "'fast'"},
+      {std::string(40, 'x'), "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'"},
+      {std::string(1 << 20, 'x'), "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\u2026'"},
+      {"\x01\x1b[2J\x7f", "'\\x01\\x1B[2J\\x7F'"},
+      // UTF-8 is shown as it is, a character counting once; broken sequences, overlong forms
+      // and surrogates byte by byte.
+      {"tempo\xC3\xA9", "'tempo\xC3\xA9'"},
+      {std::string(39, 'a') + "\xE2\x82\xAC\xE2\x82\xAC",
+       "'" + std::string(39, 'a') + "\xE2\x82\xAC\u2026'"},
+      {"\xC3(\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80",
+       "'\\xC3(\\xC0\\xAF\\xED\\xA0\\x80\\xF4\\x90\\x80\\x80'"},
+  };
+  for (const auto& c : cases) {
+    try {
+      compile("song\n  tempo " + c.word + "\n");
+      ADD_FAILURE() << "compiled";
+    } catch (const SourceError& e) {
+      EXPECT_EQ(std::string(e.what()), dir_ + "/song.txt:2: " + c.quoted + " is not a number");
     }
   }
 }
