@@ -88,7 +88,6 @@ int main(int argc, char** argv) {
   const int only = argc > 1 ? std::atoi(argv[1]) : 0;
   if (only == 0 || only == 1) Measure("16 full patterns (131,072 cells)", FullPatterns(16));
   if (only == 0 || only == 2) Measure("256 full patterns (2,097,152 cells)", FullPatterns(256));
-  if (only == 0 || only == 3)
-    Measure("1 full pattern, 255 each like the one before", LikeChain());
+  if (only == 0 || only == 3) Measure("1 full pattern, 255 each like the one before", LikeChain());
   return 0;
 }
