@@ -587,6 +587,8 @@ class Compiler {
     } else {
       std::string why;
       const std::string path = def.file[0] == '/' ? def.file : folder_ + def.file;
+      // Said before the errors that repeat the path whole.
+      if (path.size() >= 4096) failAt(def.line, Quote(def.file) + " is too long for a path");
       if (!samplesRoot_.empty()) {
         const std::string resolved = Resolved(path);
         if (!resolved.empty() && resolved.rfind(samplesRoot_, 0) != 0)

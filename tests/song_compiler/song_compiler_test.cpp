@@ -406,6 +406,8 @@ TEST_F(SongCompiler, SampleFilesComeFromWhereTheyMay) {
       {"../samples/fifo.wav", "", "fifo.wav: not a regular file"},
       {"../samples/fifo.wav", samples, "fifo.wav: not a regular file"},
       {"../samples", "", "samples: not a regular file"},
+      {std::string(1 << 20, 'w'), "",
+       "'" + std::string(40, 'w') + "\u2026' is too long for a path"},
   };
   fs::create_directories(root / "samples2");
   WriteWav((root / "samples2" / "a.wav").string(), {100, -100});
