@@ -98,7 +98,8 @@ void nameTemporary(FileReplacement& r) {
   letters[kRandomLetters] = '\0';
 }
 
-// The folder to create the temporary in, as a path of its own ("." for none).
+#if defined(__linux__) && defined(O_TMPFILE)
+// The folder to create the unnamed temporary in, as a path of its own ("." for none).
 void folderOf(const FileReplacement& r, char* folder, std::size_t capacity) {
   if (r.folder == 0) {
     std::snprintf(folder, capacity, ".");
@@ -106,6 +107,7 @@ void folderOf(const FileReplacement& r, char* folder, std::size_t capacity) {
     std::snprintf(folder, capacity, "%.*s", static_cast<int>(r.folder), r.target);
   }
 }
+#endif
 
 int flushBuffer(FileReplacement& r) {
   std::size_t done = 0;
