@@ -90,8 +90,23 @@ int main(int argc, char** argv) {
        Write(EffectSong(brackleton::WithRules(brackleton::kLinearPeriods, brackleton::kRulesXm))));
   Save(dir / "loader_render" / "effects_inverse_xm.mxm",
        Write(EffectSong(brackleton::WithRules(brackleton::kDeltaCoded, brackleton::kRulesXm))));
-  // The generated XM modules, as files for the importer and imported for the loader.
+  // Names in every slot, some beyond ASCII, for the names block's checks and reader.
+  Song named = EffectSong(brackleton::kLinearPeriods | brackleton::kDeltaCoded);
+  named.title = "Effects \xE2\x80\x94 all of them";
+  named.instruments[0].name = "lead";
+  named.instruments[0].samples[1].name = "caf\xC3\xA9";
+  named.instruments[1].samples[0].name = "\xF0\x9D\x84\x9E";
+  Save(dir / "loader_render" / "effects_named.mxm", Write(named));
+  // The generated XM modules, as files for the importer and imported for the loader; the first
+  // once more with names in the trackers' code page, control bytes among them.
   std::filesystem::create_directories(dir / "xm_import");
+  brackleton::xm::Module namedXm = Small(brackleton::xm::ComparisonModules().front().module);
+  namedXm.name = "title \x82\xC9\xCD\x01";
+  for (std::size_t n = 0; n < namedXm.instruments.size(); ++n) {
+    namedXm.instruments[n].name = "instrument \xB0 " + std::to_string(n + 1);
+    for (auto& sample : namedXm.instruments[n].samples) sample.name = "sample\tname";
+  }
+  Save(dir / "xm_import" / "named.xm", brackleton::xm::WriteXm(namedXm));
   for (const auto& g : brackleton::xm::ComparisonModules()) {
     const brackleton::xm::Module small = Small(g.module);
     Save(dir / "xm_import" / (g.name + ".xm"), brackleton::xm::WriteXm(small));

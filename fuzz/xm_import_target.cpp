@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary bytes through mxm import (XM reader, conversion, module writer).
 // A file is refused with an error, or becomes a module of XM's rules that the loader accepts;
-// that module then exports to XM and imports again to the same image, and renders a little.
+// that module then exports to XM and imports again to the same image (its names block
+// included), and renders a little.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

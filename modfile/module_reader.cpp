@@ -5,6 +5,7 @@
 
 #include "modplayer/loader.h"
 #include "modplayer/module_player.h"
+#include "modplayer/names_block.h"
 
 namespace brackleton::modfile {
 namespace {
@@ -125,6 +126,22 @@ Instrument ReadInstrument(const Image& image, const std::uint8_t* record, int n,
   return out;
 }
 
+// Reads the names block CheckModule has accepted: they go where the writer takes them from.
+void ReadNames(const std::uint8_t* image, Song& song) {
+  const std::uint8_t* at = image + NamesBlockOffset(image) + names::kMagicSize;
+  const auto name = [&at] {
+    const std::uint8_t bytes = *at++;
+    std::string text(reinterpret_cast<const char*>(at), bytes);
+    at += bytes;
+    return text;
+  };
+  song.title = name();
+  for (Instrument& instrument : song.instruments) {
+    instrument.name = name();
+    for (Sample& sample : instrument.samples) sample.name = name();
+  }
+}
+
 }  // namespace
 
 Song ReadModule(const std::uint8_t* bytes, std::size_t size, Warnings& warnings) {
@@ -174,6 +191,7 @@ Song ReadModule(const std::uint8_t* bytes, std::size_t size, Warnings& warnings)
   for (std::uint32_t n = 1; n <= h.instrumentCount; ++n)
     song.instruments.push_back(
         ReadInstrument(*image, h.instruments[n - 1], static_cast<int>(n), warnings));
+  if (h.flags & kHasNames) ReadNames(bytes, song);
   return song;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "modplayer/module_format.h"
+#include "modplayer/names_block.h"
 
 namespace brackleton::modfile {
 namespace {
@@ -100,6 +101,49 @@ void CheckSample(const Sample& sample, const std::string& where) {
   }
 }
 
+void CheckName(const std::string& name, const std::string& where) {
+  if (name.size() > names::kMaxBytes)
+    Fail(where, "name is longer than 255 bytes (" + std::to_string(name.size()) + ")");
+  if (!IsNameText(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()))
+    Fail(where, "name is not UTF-8 text without control characters");
+}
+
+void CheckNames(const Song& song) {
+  CheckName(song.title, "song title");
+  for (std::size_t n = 0; n < song.instruments.size(); ++n) {
+    const Instrument& instrument = song.instruments[n];
+    const std::string where = "instrument " + std::to_string(n + 1);
+    CheckName(instrument.name, where);
+    for (std::size_t s = 0; s < instrument.samples.size(); ++s)
+      CheckName(instrument.samples[s].name, where + ", sample " + std::to_string(s));
+  }
+}
+
+bool HasNames(const Song& song) {
+  if (!song.title.empty()) return true;
+  for (const Instrument& instrument : song.instruments) {
+    if (!instrument.name.empty()) return true;
+    for (const Sample& sample : instrument.samples) {
+      if (!sample.name.empty()) return true;
+    }
+  }
+  return false;
+}
+
+void PutName(std::vector<std::uint8_t>& image, const std::string& name) {
+  image.push_back(static_cast<std::uint8_t>(name.size()));
+  image.insert(image.end(), name.begin(), name.end());
+}
+
+void PutNames(std::vector<std::uint8_t>& image, const Song& song) {
+  image.insert(image.end(), names::kMagic, names::kMagic + names::kMagicSize);
+  PutName(image, song.title);
+  for (const Instrument& instrument : song.instruments) {
+    PutName(image, instrument.name);
+    for (const Sample& sample : instrument.samples) PutName(image, sample.name);
+  }
+}
+
 void CheckInstruments(const Song& song) {
   std::size_t items = 0;
   for (std::size_t n = 0; n < song.instruments.size(); ++n) {
@@ -141,7 +185,8 @@ void PutHeader(std::vector<std::uint8_t>& image, const Song& song) {
   Put32(image, header::kInstrumentCount, static_cast<std::uint32_t>(song.instruments.size()));
   image[header::kInitialSpeed] = song.speed;
   image[header::kInitialTempo] = song.tempo;
-  Put16(image, header::kFlags, song.flags);
+  const auto flags = static_cast<std::uint16_t>(song.flags & ~kHasNames);
+  Put16(image, header::kFlags, HasNames(song) ? flags | kHasNames : flags);
   Put32(image, header::kLowestPeriod, static_cast<std::uint32_t>(song.lowestPeriod));
   Put32(image, header::kHighestPeriod, static_cast<std::uint32_t>(song.highestPeriod));
   for (std::size_t c = 0; c < song.pans.size(); ++c) image[header::kChannelPans + c] = song.pans[c];
@@ -278,6 +323,7 @@ std::vector<std::uint8_t> Write(const Song& song) {
   for (std::size_t p = 0; p < song.patterns.size(); ++p)
     CheckPattern(song.patterns[p], song.channelCount, "pattern " + std::to_string(p));
   CheckInstruments(song);
+  CheckNames(song);
 
   std::vector<std::uint8_t> image(kHeaderSize, 0);
   PutHeader(image, song);
@@ -286,6 +332,7 @@ std::vector<std::uint8_t> Write(const Song& song) {
     PutInstrument(image, n, song.instruments[n], items);
   for (std::size_t p = 0; p < song.patterns.size(); ++p) PutPattern(image, p, song.patterns[p]);
   PutSampleData(image, items, (song.flags & kDeltaCoded) != 0);
+  if (HasNames(song)) PutNames(image, song);
   if (image.size() > 0xFFFFFFFFu) Fail("song", "the image is larger than 4 GiB");
   return image;
 }

@@ -3,6 +3,7 @@
 // default is the value the game's own module uses. Field meanings and units are the format's.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "modplayer/module_player.h"
@@ -50,7 +51,10 @@ struct Envelope {
   std::uint8_t loopEnd = kNoPoint;
 };
 
+// Names are UTF-8 text of at most 255 bytes without control characters; empty for none. The
+// module keeps them in its names block, written only when some name is not empty.
 struct Sample {
+  std::string name{};
   std::vector<int> data{};         // the values played, 0 .. end - 1: signed 8-bit or 16-bit
   std::uint32_t loopStart = 0;     // loops run from here to the end of the data
   std::uint8_t flags = 0;          // kSample16Bit, and kForwardLoop or kPingPongLoop
@@ -60,6 +64,7 @@ struct Sample {
 };
 
 struct Instrument {
+  std::string name{};
   std::vector<Sample> samples{};
   std::array<std::uint8_t, 96> noteToSample{};  // for note n at n - 1; every note plays sample 0
   std::uint16_t fadeout = 0;                    // per tick after key-off, of 32,768
@@ -78,10 +83,12 @@ constexpr std::array<std::uint8_t, 32> CentredPans() {
 }
 
 struct Song {
+  std::string title{};
   std::uint32_t channelCount = 8;  // 1..32
   std::uint8_t speed = 5;          // ticks per row at the start
   std::uint8_t tempo = 125;        // beats per minute at the start
-  // kLinearPeriods, kKeepChannelPan, kDeltaCoded, and the rules (WithRules, RulesOf)
+  // kLinearPeriods, kKeepChannelPan, kDeltaCoded, kSquareRootMixing and the rules (WithRules,
+  // RulesOf); the writer sets kHasNames itself, from the names
   std::uint16_t flags = kLinearPeriods | kDeltaCoded;
   std::uint32_t restartPosition = 0;
   std::int32_t lowestPeriod = -18432;

@@ -4,6 +4,7 @@
 
 #include "modplayer/commands.h"
 #include "modplayer/module_format.h"
+#include "modplayer/names_block.h"
 
 namespace brackleton {
 namespace {
@@ -53,7 +54,7 @@ class Checker {
     if (const char* fault = checkHeader()) return fault;
     if (const char* fault = checkPatterns()) return fault;
     if (const char* fault = checkInstruments()) return fault;
-    return nullptr;
+    return CheckNamesBlock(image_, size_);
   }
 
  private:

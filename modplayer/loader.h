@@ -33,7 +33,8 @@ struct LoadResult {
 //   end + 1 values (8- or 16-bit) inside the image; end below 2^31; looped samples have
 //   loop start below end; the run-time backwards bit 0x20 is clear;
 // - the sample data block lies inside the image; when delta-coded it overlaps neither the
-//   header nor any checked pattern or instrument record, so decoding cannot change them.
+//   header nor any checked pattern or instrument record, so decoding cannot change them;
+// - with kHasNames set, the names block (CheckNamesBlock) is well formed and inside the image.
 // Offsets of 0 and offsets past the image become null addresses; checked entries never are.
 // Not refused, bounded at play time instead: entries out of channel order or above the
 // channel count (the row ends there), break rows past a pattern (entered at row 0), zero

@@ -20,8 +20,8 @@ inline constexpr std::uint16_t kRulesMask = 0x0078;
 inline constexpr std::uint8_t kRulesMxm = 0;
 inline constexpr std::uint8_t kRulesXm = 1;
 inline constexpr std::uint8_t kHighestRules = kRulesXm;
-// Bit 7: a names block (title, instrument and sample names) follows the sample data. Reserved
-// until the block exists: readers skip what they do not know.
+// Bit 7: a names block (the `names` namespace below) follows the sample data block. The
+// replayer never reads it; readers that do not know the bit skip the bytes as unreferenced.
 inline constexpr std::uint16_t kHasNames = 0x0080;
 
 // Bit 8, under the XM rules: the song was saved by a tracker whose own mixing XM players copy
@@ -143,6 +143,20 @@ constexpr std::uint32_t EntryFieldBytes(std::uint8_t flag) {
          (flag & kHasEffect ? 2u : 0u);
 }
 }  // namespace pattern
+
+// Names block: the song's title and the composers' credits, at the first byte after the sample
+// data block (sample data offset + 8-bit size + 2 x 16-bit count) when kHasNames is set:
+//   "NAME", then the title, then for each instrument 1 .. instrument count its name followed
+//   by the names of its samples (as many as its record holds; none for an instrument whose
+//   offset is 0).
+// Each name is a u8 byte count (0 for no name) and that many bytes of UTF-8 text without
+// control characters (U+0000..U+001F, U+007F..U+009F). The block lies inside the image; bytes
+// after it are not looked at.
+namespace names {
+inline constexpr std::uint8_t kMagic[4] = {'N', 'A', 'M', 'E'};
+inline constexpr std::uint32_t kMagicSize = 4;
+inline constexpr std::uint32_t kMaxBytes = 255;  // of one name
+}  // namespace names
 
 inline constexpr std::uint8_t kEffectCount = 0x34;  // effect numbers 0x34 and above are ignored
 

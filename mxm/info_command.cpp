@@ -1,9 +1,10 @@
 // mxm info FILE: the header, order list, patterns, instruments with their envelopes, and
-// samples of a module, in a readable form.
+// samples of a module, then its names, in a readable form.
 #include <cstdio>
 #include <string>
 
 #include "modplayer/module_format.h"
+#include "modplayer/names_block.h"
 #include "mxm/commands.h"
 #include "mxm/module_file.h"
 
@@ -18,6 +19,7 @@ std::string Flags(std::uint16_t flags) {
   std::string text = flags & kLinearPeriods ? "linear periods" : "inverse periods";
   if (flags & kKeepChannelPan) text += ", notes keep the channel pan";
   if (flags & kDeltaCoded) text += ", delta-coded sample data";
+  if (flags & kHasNames) text += ", names";
   return text;
 }
 
@@ -108,6 +110,32 @@ void PrintInstrument(const ModuleHeader& h, unsigned n, const std::uint8_t* reco
   }
 }
 
+// The title and the names of the instruments and samples that have one, from the names block
+// the loader checked: its names are UTF-8 without control characters, safe to print as they are.
+void PrintNames(const std::uint8_t* image) {
+  if ((ReadU16(image + header::kFlags) & kHasNames) == 0) {
+    std::printf("Names: none\n");
+    return;
+  }
+  const std::uint8_t* at = image + NamesBlockOffset(image) + names::kMagicSize;
+  const auto print = [&at](const std::string& label) {
+    const int bytes = *at++;
+    if (bytes != 0)
+      std::printf("%s: %.*s\n", label.c_str(), bytes, reinterpret_cast<const char*>(at));
+    at += bytes;
+  };
+  std::printf("Names:\n");
+  print("  title");
+  const std::uint32_t instruments = ReadU32(image + header::kInstrumentCount);
+  for (std::uint32_t n = 1; n <= instruments; ++n) {
+    print("  instrument " + std::to_string(n));
+    const std::uint32_t offset = ReadU32(image + header::kInstrumentOffsets + 4 * (n - 1));
+    const std::uint32_t samples =
+        offset == 0 ? 0 : ReadU32(image + offset + instrument::kSampleCount);
+    for (std::uint32_t s = 0; s < samples; ++s) print("    sample " + std::to_string(s));
+  }
+}
+
 void Info(const std::string& path) {
   const ModuleFile module = LoadModuleFile(path, gPlayer);
   const ModuleHeader& h = gPlayer.header;
@@ -140,6 +168,7 @@ void Info(const std::string& path) {
     const bool present = ReadU32(image + header::kInstrumentOffsets + 4 * (n - 1)) != 0;
     PrintInstrument(h, n, h.instruments[n - 1], present);
   }
+  PrintNames(image);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "modplayer/module_format.h"
+#include "modplayer/names_block.h"
 #include "song_compiler/quoted_word.h"
 #include "song_compiler/sample_recipe.h"
 #include "song_compiler/song_commands.h"
@@ -321,9 +322,23 @@ class Compiler {
       setFlag(kKeepChannelPan, yesNo(t));
     } else if (key == "delta") {
       setFlag(kDeltaCoded, yesNo(t));
+    } else if (key == "title") {
+      song_.title = nameText(t);
     } else {
       fail("unknown song setting " + Quote(key));
     }
+  }
+
+  // `title TEXT` or `name TEXT`: the words after the key, one space between each.
+  std::string nameText(const Tokens& t) const {
+    if (t.size() < 2) fail("expected: " + t[0] + " TEXT");
+    std::string text = t[1];
+    for (std::size_t i = 2; i < t.size(); ++i) text += " " + t[i];
+    if (text.size() > names::kMaxBytes)
+      fail("the " + t[0] + " is " + std::to_string(text.size()) + " bytes; at most 255 fit");
+    if (!IsNameText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))
+      fail("the " + t[0] + " " + Quote(text) + " is not UTF-8 text without control characters");
+    return text;
   }
 
   void setFlag(std::uint16_t flag, bool on) {
@@ -344,7 +359,7 @@ class Compiler {
     };
     const bool recipeKey = key != "file" && key != "length" && key != "bits" && key != "loop" &&
                            key != "volume" && key != "pan" && key != "transpose" &&
-                           key != "finetune";
+                           key != "finetune" && key != "name";
     if (recipeKey && !def.file.empty())
       fail(Quote(key) + " shapes a made sample; this one comes from a file");
     if (key == "wave") {
@@ -412,6 +427,8 @@ class Compiler {
       def.transpose = whole(one("transpose SEMITONES"), -96, 96);
     } else if (key == "finetune") {
       def.finetune = whole(one("finetune -255..255"), -255, 255);
+    } else if (key == "name") {
+      def.header.name = nameText(t);
     } else {
       fail("unknown sample setting " + Quote(key));
     }
@@ -436,6 +453,8 @@ class Compiler {
     } else if (key == "fadeout") {
       expectCount(t, 2, "fadeout 0..65535");
       in.fadeout = static_cast<std::uint16_t>(whole(t[1], 0, 65535));
+    } else if (key == "name") {
+      in.name = nameText(t);
     } else if (key == "auto-vibrato") {
       autoVibrato(in, t);
     } else if (key == "volume-envelope" || key == "panning-envelope") {

@@ -6,6 +6,7 @@
 
 #include "modplayer/effect_numbers.h"
 #include "modplayer/module_player.h"
+#include "xm/name_text.h"
 #include "xm/song_walk.h"
 #include "xm/volume_column_pans.h"
 #include "xm/xm_commands.h"
@@ -256,6 +257,44 @@ Instrument ToInstrument(const modfile::Instrument& n, int number, Warnings& warn
   return out;
 }
 
+// The names in XM's fields: the title's 20 characters and the instruments' and samples' 22.
+// One warning for all the names cut and one for all the characters lost, naming the first few.
+void ExportNames(const modfile::Song& song, Module& m, Warnings& warnings) {
+  std::vector<std::string> cut;
+  std::vector<std::string> unwritable;
+  const auto put = [&](const std::string& name, std::size_t width, const std::string& what) {
+    NameLoss loss;
+    std::string bytes = NameToXm(name, width, loss);
+    if (loss.cut) cut.push_back(what);
+    if (loss.unwritable) unwritable.push_back(what);
+    return bytes;
+  };
+  m.name = put(song.title, 20, "the title");
+  for (std::size_t n = 0; n < song.instruments.size(); ++n) {
+    const std::string where = "instrument " + std::to_string(n + 1);
+    m.instruments[n].name = put(song.instruments[n].name, 22, where);
+    for (std::size_t s = 0; s < song.instruments[n].samples.size(); ++s)
+      m.instruments[n].samples[s].name =
+          put(song.instruments[n].samples[s].name, 22, where + ", sample " + std::to_string(s));
+  }
+  const auto list = [](const std::vector<std::string>& whats) {
+    constexpr std::size_t kNamed = 4;
+    std::string text;
+    for (std::size_t i = 0; i < whats.size() && i < kNamed; ++i)
+      text += (i == 0 ? "" : "; ") + whats[i];
+    if (whats.size() > kNamed) text += "; and " + std::to_string(whats.size() - kNamed) + " more";
+    return text;
+  };
+  if (!cut.empty())
+    warnings.add(
+        "names longer than XM holds (the title 20 characters, instrument and sample names 22) "
+        "are cut there: " +
+        list(cut));
+  if (!unwritable.empty())
+    warnings.add("names with characters XM's DOS code page lacks have them written as '?': " +
+                 list(unwritable));
+}
+
 }  // namespace
 
 Module ExportXm(const modfile::Song& song, Warnings& warnings) {
@@ -290,6 +329,7 @@ Module ExportXm(const modfile::Song& song, Warnings& warnings) {
         ToPattern(song.patterns[p], m.channels, static_cast<int>(p), xmRules, warnings));
   for (std::size_t n = 0; n < song.instruments.size(); ++n)
     m.instruments.push_back(ToInstrument(song.instruments[n], static_cast<int>(n + 1), warnings));
+  ExportNames(song, m, warnings);
   if (xmRules) return m;  // its cells are XM's already
   ArpeggiosToXm(m, warnings);
   KeyOffsToXm(m, warnings);

@@ -4,6 +4,7 @@
 
 #include "modplayer/module_player.h"
 #include "xm/cell_translation.h"
+#include "xm/name_text.h"
 #include "xm/off_centre_steps.h"
 #include "xm/sample_rates.h"
 #include "xm/song_walk.h"
@@ -158,9 +159,12 @@ modfile::Instrument ToInstrument(const Instrument& xm, int n,
                                  const std::vector<SampleRate>& rateFactors, Warnings& warnings) {
   const std::string where = "instrument " + std::to_string(n);
   modfile::Instrument out;
-  for (std::size_t s = 0; s < xm.samples.size(); ++s)
+  out.name = NameFromXm(xm.name);
+  for (std::size_t s = 0; s < xm.samples.size(); ++s) {
     out.samples.push_back(
         ToSample(xm.samples[s], rateFactors[s], where + ", sample " + std::to_string(s), warnings));
+    out.samples.back().name = NameFromXm(xm.samples[s].name);
+  }
   out.noteToSample = xm.sampleMap;
   out.fadeout = xm.fadeout;
   if (xm.vibratoType > 3) warnings.add(where + ": auto-vibrato type above 3: taken modulo 4");
@@ -181,6 +185,7 @@ modfile::Song ImportXm(const Module& m, Warnings& warnings) {
   CheckChannelsAndInstruments(m, warnings);
 
   modfile::Song song;
+  song.title = NameFromXm(m.name);
   song.channelCount = static_cast<std::uint32_t>(std::min(m.channels, kMaxChannels));
   if (m.speed > 255) warnings.add("the speed is above 255: taken as 255");
   song.speed = static_cast<std::uint8_t>(std::min<int>(m.speed, 255));

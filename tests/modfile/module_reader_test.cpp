@@ -67,5 +67,46 @@ TEST(ModuleReader, ARestartPastTheOrderListIsTakenAsZeroWithAWarning) {
   EXPECT_EQ(written, image) << "everything else as it was";
 }
 
+// Names ride in their own block: read back where they were, in every slot, empty ones and an
+// absent instrument's included, and written again byte for byte.
+TEST(ModuleReader, NamesReadBackAndWriteBack) {
+  Song song = TwoOrders();
+  song.title = "Night \xE2\x80\x94 ride";
+  song.instruments[0].samples.push_back(Sample{.name = "second", .data = {5}});
+  song.instruments.push_back(Instrument{.name = "no samples"});
+  song.instruments.push_back(Instrument{.samples = {Sample{.data = {1}}, Sample{.data = {2}}}});
+  song.instruments[2].samples[1].name = std::string(255, 'z');
+  const std::vector<std::uint8_t> image = Write(song);
+  Warnings warnings;
+  const Song read = ReadModule(image.data(), image.size(), warnings);
+  EXPECT_TRUE(warnings.lines().empty());
+  EXPECT_EQ(read.title, song.title);
+  ASSERT_EQ(read.instruments.size(), 3u);
+  for (std::size_t n = 0; n < 3; ++n) {
+    EXPECT_EQ(read.instruments[n].name, song.instruments[n].name) << n;
+    ASSERT_EQ(read.instruments[n].samples.size(), song.instruments[n].samples.size());
+    for (std::size_t s = 0; s < song.instruments[n].samples.size(); ++s)
+      EXPECT_EQ(read.instruments[n].samples[s].name, song.instruments[n].samples[s].name);
+  }
+  EXPECT_EQ(Write(read), image);
+}
+
+// An instrument whose offset is 0 has a name but no sample names; the reader keeps the names
+// of the instruments after it in their places.
+TEST(ModuleReader, NamesAfterAnAbsentInstrumentStayInPlace) {
+  Song song = TwoOrders();
+  song.instruments.push_back(Instrument{.name = "gone"});
+  song.instruments.push_back(
+      Instrument{.name = "after", .samples = {Sample{.name = "s", .data = {1}}}});
+  std::vector<std::uint8_t> image = Write(song);
+  // Instrument 2 has no samples: an offset of 0 means the same to the loader.
+  for (int i = 0; i < 4; ++i) image[header::kInstrumentOffsets + 4 + i] = 0;
+  Warnings warnings;
+  const Song read = ReadModule(image.data(), image.size(), warnings);
+  EXPECT_EQ(read.instruments[1].name, "gone");
+  EXPECT_EQ(read.instruments[2].name, "after");
+  EXPECT_EQ(read.instruments[2].samples[0].name, "s");
+}
+
 }  // namespace
 }  // namespace brackleton::modfile

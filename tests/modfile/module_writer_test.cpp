@@ -124,6 +124,10 @@ TEST(ModuleWriter, RefusesWhatTheFormatCannotHoldWithWhereAndWhy) {
       {[](Song& s) { s.instruments[1].samples[0].data[0] = -32769; }, "value -32769"},
       {[](Song& s) { s.instruments[0].samples.resize(2049, Sample{.data = {0}}); },
        "more than 2,048 samples"},
+      {[](Song& s) { s.title = std::string(256, 'x'); }, "song title: name is longer than 255"},
+      {[](Song& s) { s.instruments[1].name = "a\nb"; }, "instrument 2: name is not UTF-8"},
+      {[](Song& s) { s.instruments[1].samples[1].name = "\xE9t\xE9"; },
+       "instrument 2, sample 1: name is not UTF-8"},
   };
   for (const Case& c : cases) {
     Song song = Example();

@@ -39,7 +39,7 @@ class Mxm : public test::CommandFolder {
 
 // Two orders of a 4-row pattern at speed 2, tempo 125: 16 ticks of 882 frames, then the
 // order list runs out.
-std::vector<std::uint8_t> Song() {
+modfile::Song SongRecord() {
   modfile::Song song;
   song.speed = 2;
   song.tempo = 125;
@@ -59,7 +59,11 @@ std::vector<std::uint8_t> Song() {
                               Entry{.channel = 1, .note = 40, .instrument = 2}},
                              {},
                              {Entry{.channel = 0, .note = 49, .instrument = 1}}}}};
-  return modfile::Write(song);
+  return song;
+}
+
+std::vector<std::uint8_t> Song() {
+  return modfile::Write(SongRecord());
 }
 
 // The player's own output for `frames` frames, clipped as the tool writes it.
@@ -315,6 +319,28 @@ TEST_F(Mxm, InfoNamesTheRulesTheSongPlaysBy) {
   EXPECT_NE(r.out.find("flags 0x000D (linear periods, delta-coded sample data)\nrules: XM\n"),
             std::string::npos)
       << r.out;
+}
+
+// Only the names a module has are listed, each under its place; the title first.
+TEST_F(Mxm, InfoListsTheNames) {
+  modfile::Song song = SongRecord();
+  song.title = "Night \xE2\x80\x94 ride";
+  song.instruments[1].name = "bass";
+  song.instruments[1].samples[0].name = "caf\xC3\xA9";
+  const Outcome named = run("info '" + write("named.mxm", modfile::Write(song)) + "'");
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_NE(named.out.find("flags 0x0085 (linear periods, delta-coded sample data, names)"),
+            std::string::npos)
+      << named.out;
+  const std::size_t names = named.out.find("\nNames:\n");
+  ASSERT_NE(names, std::string::npos) << named.out;
+  EXPECT_EQ(named.out.substr(names + 1),
+            "Names:\n"
+            "  title: Night \xE2\x80\x94 ride\n"
+            "  instrument 2: bass\n"
+            "    sample 0: caf\xC3\xA9\n");
+  const Outcome plain = run("info '" + write("plain.mxm", Song()) + "'");
+  EXPECT_NE(plain.out.find("\nNames: none\n"), std::string::npos) << plain.out;
 }
 
 TEST_F(Mxm, VersionNeedsNoCommand) {

@@ -122,6 +122,32 @@ TEST_F(SongCompiler, TheRulesLineChoosesTheRulesAndTouchesNoOtherFlag) {
   }
 }
 
+// The credits: a title in the song block, a name in instrument and sample blocks, each the
+// words after the key with one space between; a sample's name goes with every use of it, and
+// a sample from a file takes a name too.
+TEST_F(SongCompiler, TitleAndNameLinesNameTheSongItsInstrumentsAndSamples) {
+  WriteWav(dir_ + "/voice.wav", {0, 1000, -1000});
+  const modfile::Song song = compile(
+      "song\n  title   Night \xE2\x80\x94  ride   # not this\n"
+      "sample s\n  name soft\tsine\n  wave sine\n  length 32\n"
+      "sample v\n  file voice.wav\n  name voice by caf\xC3\xA9\n"
+      "instrument lead\n  name lead\n  plays s\n  plays v C-5..B-7\n"
+      "instrument quiet\n  plays s\n"
+      "pattern p\n  00 | C-4 lead\norder p\n");
+  EXPECT_EQ(song.title, "Night \xE2\x80\x94 ride");
+  ASSERT_EQ(song.instruments.size(), 2u);
+  EXPECT_EQ(song.instruments[0].name, "lead");
+  ASSERT_EQ(song.instruments[0].samples.size(), 2u);
+  EXPECT_EQ(song.instruments[0].samples[0].name, "soft sine");
+  EXPECT_EQ(song.instruments[0].samples[1].name, "voice by caf\xC3\xA9");
+  EXPECT_EQ(song.instruments[1].name, "");
+  EXPECT_EQ(song.instruments[1].samples[0].name, "soft sine");
+  // Without those lines nothing is named, so the module has no names block.
+  const modfile::Song plain = compile(kSmallSong);
+  EXPECT_TRUE(plain.title.empty());
+  EXPECT_FALSE(ReadU16(modfile::Write(plain).data() + header::kFlags) & kHasNames);
+}
+
 TEST_F(SongCompiler, ASmallSourceRoundTripsThroughTheWriterAndTheLoader) {
   const modfile::Song song = compile(kSmallSong);
   std::vector<std::uint8_t> image = modfile::Write(song);
@@ -352,6 +378,11 @@ TEST_F(SongCompiler, ErrorsNameTheLineAndTheReason) {
       {"pattern q\n  00 | | C-4 i\n  01 | C-4 i\npattern p like q\nsong\n  channels 3\n"
        "  channels 1\n",
        14, "channels 1, but line 9 has a cell for channel 1"},
+      {"song\n  title\n", 9, "expected: title TEXT"},
+      {"song\n  title " + std::string(256, 'x') + "\n", 9, "the title is 256 bytes; at most 255"},
+      {"song\n  title bad\x01name\n", 9, "is not UTF-8 text without control characters"},
+      {"instrument j\n  name caf\xE9\n", 9, "the name 'caf\\xE9' is not UTF-8 text"},
+      {"sample t\n  name\n", 9, "expected: name TEXT"},
       {"song\n  speed 6\0 9\npattern p\n"s, 9, "a NUL byte"},
       {"pattern p\n  00 | C-4 i\n\0\n"s, 10, "a NUL byte"},
   };
