@@ -87,7 +87,10 @@ modfile::Entry TranscodeCell(const Cell& cell, int channel) {
 
 CellSurvey::CellSurvey(const Module& m)
     : module_(m),
-      squareRootPans_(SquareRootPans(m)),
+      // A song mxm export wrote was made for the replayer: its pans are heard as it plays them.
+      squareRootPans_(SquareRootPans(m) || m.tracker == kExportTracker),
+      trackerName_(m.tracker.empty() ? std::string("a tracker that gives no name")
+                                     : "\"" + m.tracker + "\""),
       memory_(static_cast<std::size_t>(m.channels)) {}
 
 void CellSurvey::visit(const CellVisit& v, Warnings& warnings) {
@@ -95,17 +98,26 @@ void CellSurvey::visit(const CellVisit& v, Warnings& warnings) {
   const Module& m = module_;
   const Cell& c = v.cell;
   const Place place{v.order, v.row, v.channel};
+  // A cell the import plays otherwise than stored (low_notes.h): its note, written where the
+  // song first plays it.
+  if (static_cast<std::size_t>(v.pattern) < m.patterns.size() &&
+      !m.patterns[static_cast<std::size_t>(v.pattern)].cells.empty() &&
+      m.patterns[static_cast<std::size_t>(v.pattern)].at(v.row, v.channel, m.channels).note !=
+          c.note)
+    notes_.try_emplace({v.pattern, v.row, v.channel}, c.note);
   if (c.note > kKeyOff)
     warnings.add("note values above 97 (key-off) are not notes: dropped", place);
   if (c.effect != command::kExtended && (c.effect != 0 || c.parameter != 0) && !Supported(c.effect))
     warnings.add("command " + CommandName(c.effect) + " is not supported: dropped", place);
   if (command::IsExtended(c.effect, c.parameter, command::extended::kSetFinetune))
     warnings.add("E5x (set fine tune) is not supported: ignored", place);
-  if (squareRootPans_ && PansApart(m, v))
-    warnings.add(
-        "pans off the centre: XM players pan this song by a square-root law, the replayer by a "
-        "straight one, a decibel or more apart",
-        place);
+  // The replayer pans every XM-rules song by the square-root law; XM players keep it for the
+  // trackers that pan so and pan other trackers' songs straight.
+  if (!squareRootPans_ && PansApart(m, v))
+    warnings.add("pans off the centre: XM players pan songs saved by " + trackerName_ +
+                     " by a straight law, the replayer by the square-root one, a decibel or more "
+                     "apart",
+                 place);
   if (c.effect != command::kSampleOffset) return;
   int& memory = memory_[static_cast<std::size_t>(v.channel)];
   if (c.parameter != 0) memory = c.parameter;
@@ -150,6 +162,8 @@ std::vector<modfile::Pattern> CellSurvey::patterns(
           modfile::Entry e = TranscodeCell(pattern.at(row, c, m.channels), c);
           const auto at = written.find({static_cast<int>(p), row, c});
           if (at != written.end() && e.effect == command::kSampleOffset) e.parameter = at->second;
+          const auto note = notes_.find({static_cast<int>(p), row, c});
+          if (note != notes_.end()) e.note = note->second != 0 ? note->second : modfile::kAbsent;
           if (e.note != modfile::kAbsent || e.instrument != modfile::kAbsent ||
               e.volume != modfile::kAbsent || e.effect != modfile::kAbsent)
             mxm.rows[static_cast<std::size_t>(row)].push_back(e);

@@ -15,7 +15,7 @@ namespace brackleton::xm {
 namespace {
 
 constexpr double kMiddleCStep = 194.18;   // 8,363 Hz in 1/1024 samples per frame at 44,100 Hz
-constexpr double kWantedStep = 1024;      // within 2/1024 of the pitch: 3.4 cents
+constexpr double kWantedStep = 1024;      // within half a 1/1024 of the pitch: under a cent
 constexpr double kHighestSemitones = 72;  // above C-4: where imported songs' periods end
 constexpr double kSlideRoom = 12;
 constexpr double kWrapSemitones = -72;  // below C-4: where XM players' linear periods wrap
@@ -115,8 +115,8 @@ SampleRate Lock(const Sample& sample, const SampleUse& use, int factor, std::siz
     if (OctavesHold(use.octaves, base + 3072 * octaves)) return {f};
   }
   warnings.add("instrument " + std::to_string(n + 1) + ", sample " + std::to_string(s) +
-                   ": notes octaves apart drift in phase, the replayer's steps being whole 1/512 "
-                   "samples per frame, where XM players hold them",
+                   ": notes octaves apart drift in phase, the replayer's steps being the nearest "
+                   "1/1024 sample per frame, where XM players hold them",
                use.octavePlace);
   return {factor};
 }
@@ -217,7 +217,8 @@ std::vector<std::vector<SampleRate>> RateFactors(const Module& m, const SampleSu
           factor *= 2;
       }
       factors[n].push_back(Lock(m.instruments[n].samples[s], use, factor, n, s, warnings));
-      const double cents = 1200 * std::log2(1 + 2 / (step * factor));
+      // A step rounded to the nearest 1/1024 sample is at most half of one off.
+      const double cents = 1200 * std::log2(1 + 0.5 / (step * factor));
       if (!use.played || ours || cents <= kAudibleCents) continue;
       const std::string why = !linear                               ? "inverse periods"
                               : factor == kMaxFactor                ? "it is raised sixteen times"
@@ -227,8 +228,8 @@ std::vector<std::vector<SampleRate>> RateFactors(const Module& m, const SampleSu
       char text[240];
       std::snprintf(text, sizeof text,
                     "instrument %zu, sample %zu: notes down to %s play up to %.0f cents flat, the "
-                    "replayer's steps being whole 1/512 samples per frame; its rate is not raised "
-                    "further (%s)",
+                    "replayer's steps being the nearest 1/1024 sample per frame; its rate is not "
+                    "raised further (%s)",
                     n + 1, s, NoteName(use.lowestNote).c_str(), cents, why.c_str());
       warnings.add(text, use.lowestPlace);
     }

@@ -1,9 +1,9 @@
 #pragma once
-// The replayer's step is a whole number of 1/512 samples per output frame, so a note that plays
-// a sample slowly is out of tune by up to 2 / step (a sample of 8,363 Hz played two octaves
-// down: step 48, up to 72 cents flat). Importing such a sample at a multiple of its rate, each
-// value followed by the points linear interpolation puts between it and the next, plays the
-// same waveform with a step that many times larger, in tune within a few cents.
+// Under XM's rules the replayer's step is the nearest 1/1024 sample per output frame, so a note
+// that plays a sample slowly is out of tune by up to 0.5 / step (a sample of 8,363 Hz played
+// three octaves down: step 24, up to 36 cents). Importing such a sample at a multiple of its
+// rate, each value followed by the points linear interpolation puts between it and the next,
+// plays the same waveform with a step that many times larger, in tune within a cent or two.
 #include <set>
 #include <utility>
 #include <vector>

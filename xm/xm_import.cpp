@@ -4,7 +4,7 @@
 
 #include "modplayer/module_player.h"
 #include "xm/cell_translation.h"
-#include "xm/off_centre_steps.h"
+#include "xm/low_notes.h"
 #include "xm/sample_rates.h"
 #include "xm/song_walk.h"
 #include "xm/xm_mapping.h"
@@ -198,11 +198,18 @@ modfile::Song ImportXm(const Module& m, Warnings& warnings) {
 
   // One walk of the song, in the order XM players play it, for all the import learns from it.
   SampleSurvey samples(m);
-  OffCentreStepFinder steps(m);
   CellSurvey cells(m);
-  WalkSong(m, [&](const CellVisit& v) {
+  WalkSong(m, [&](const CellVisit& visit) {
+    bool stays = false;
+    const Cell cell = InRange(m, visit, stays);
+    if (stays)
+      warnings.add(
+          "a note a semitone below C-0 (its relative note counted), which XM players play as "
+          "C-0, where its instrument maps another sample: played a semitone low",
+          {visit.order, visit.row, visit.channel});
+    const CellVisit v{visit.order,      visit.pattern, visit.row,   visit.channel, cell,
+                      visit.instrument, visit.speed,   visit.tempo, visit.delay};
     samples.visit(v);
-    steps.visit(v, warnings);
     cells.visit(v, warnings);
   });
   const std::vector<std::vector<SampleRate>> rateFactors = RateFactors(m, samples, warnings);

@@ -306,7 +306,7 @@ TEST(SongTranslation, WhatXmRulesPlayStaysAsItIsWithoutAWord) {
                                                          {absent, absent, absent, 0x30, 0x00},
                                                          {absent, absent, absent, 0x19, 0x30}};
   Module m = Song({rows}, 400);
-  m.tracker = "rst's SoundTracker";  // pans by a straight law, as the replayer does
+  m.tracker = "FastTracker v2.00";  // pans by the square-root law, as the replayer does
   m.speed = 5;
   m.bpm = 137;  // ticks of 804.74 frames
   m.instruments[0].volume = {{{0, 64}, {10, 32}}, 0, 0, 0, kEnvelopeOn};

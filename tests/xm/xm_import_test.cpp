@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "modplayer/module_player.h"
+#include "xm/off_centre_steps.h"
 #include "xm/xm_mapping.h"
 
 namespace brackleton::xm {
@@ -370,12 +373,12 @@ TEST(XmImport, SamplesKeepWhatCanBePlayed) {
   EXPECT_TRUE(Warned(w, "below the lowest MXM holds"));
 }
 
-// Pans stay XM's: the sample's, the panning envelope's and the commands'. Songs saved by
-// FastTracker 2 and the trackers that follow it pan by its square-root law, which the replayer
-// does not: one warning, at the first cell that sets or moves a pan the two laws put a decibel
-// or more apart, with the count. Pans near the centre are not.
-TEST(XmImport, PansStayXmsAndTheSquareRootLawIsWarnedAbout) {
-  const std::string law = "XM players pan this song by a square-root law";
+// Pans stay XM's: the sample's, the panning envelope's and the commands'. The replayer pans
+// XM's rules by FastTracker 2's square-root law, as XM players pan the songs of the trackers
+// that follow it; other trackers' songs they pan straight: one warning naming the tracker, at
+// the first cell that sets or moves a pan the two laws put a decibel or more apart, with the
+// count. Pans near the centre are not; a song mxm export wrote was made for the replayer.
+TEST(XmImport, PansStayXmsAndTheStraightLawIsWarnedAbout) {
   const struct {
     const char* tracker;
     bool squareRoot;
@@ -412,9 +415,12 @@ TEST(XmImport, PansStayXmsAndTheSquareRootLawIsWarnedAbout) {
     EXPECT_EQ(song.patterns[0].rows[1][0].parameter, 0x20) << t.tracker;
     EXPECT_EQ(song.patterns[0].rows[2][0].volume, 0xC2) << t.tracker;
     EXPECT_EQ(song.patterns[0].rows[3][0].parameter, 0x04) << t.tracker;
-    if (t.squareRoot) {
+    if (!t.squareRoot && t.tracker != std::string(kExportTracker)) {
       ASSERT_EQ(w.lines().size(), 1u) << t.tracker;
-      EXPECT_NE(w.lines()[0].find(law), std::string::npos) << w.lines()[0];
+      EXPECT_NE(w.lines()[0].find("XM players pan songs saved by \"" + std::string(t.tracker) +
+                                  "\" by a straight law"),
+                std::string::npos)
+          << w.lines()[0];
       EXPECT_NE(w.lines()[0].find("(order 0, row 1, channel 1; 4 places)"), std::string::npos)
           << w.lines()[0];
     } else {
@@ -435,11 +441,9 @@ TEST(XmImport, ARepeatedCaseIsOneWarningWithItsFirstPlaceAndCount) {
 }
 
 // A low square wave whose halves outlast XM players' glide into a new note or volume: the
-// replayer's steps on it thump. One warning for the sample, at the first cell that steps
-// (a note, a volume slide, an instrument number), counting each; a wave that crosses zero
-// within the glide gets none.
-TEST(XmImport, StepsOnAWaveHeldOffZeroAreWarnedAbout) {
-  const std::string thumps = "instrument 1, sample 0: its wave stays off zero";
+// replayer glides there too under XM's rules, so the import says nothing, though the cells
+// that would step without a glide are still found (the comparison tool names them).
+TEST(XmImport, StepsOnAWaveHeldOffZeroNeedNoWarning) {
   for (const auto& [half, warned] : {std::pair{48, true}, std::pair{4, false}}) {
     std::vector<int> square(static_cast<std::size_t>(2 * half), -100);
     std::fill(square.begin() + half, square.end(), 100);
@@ -451,15 +455,65 @@ TEST(XmImport, StepsOnAWaveHeldOffZeroAreWarnedAbout) {
     m.instruments = {bass};
     m.patterns[0].rowCount = 5;
     m.patterns[0].cells = {{}, {44, 1, 0, 0, 0}, {0, 0, 0, 0x0A, 0x0F}, {}, {0, 1, 0, 0, 0}};
+    m.tracker = "FastTracker v2.00";
     Warnings w;
     ImportXm(m, w);
-    EXPECT_EQ(Warned(w, thumps), warned) << half;
-    if (warned) {
-      ASSERT_EQ(w.lines().size(), 1u);
-      EXPECT_NE(w.lines()[0].find("(order 0, row 1, channel 1; 3 places)"), std::string::npos)
-          << w.lines()[0];
-    }
+    EXPECT_TRUE(w.empty()) << half << ": " << w.lines().front();
+    EXPECT_EQ(OffCentreSteps(m).size(), warned ? 3u : 0u) << half;
   }
+}
+
+}  // namespace
+}  // namespace brackleton::xm
+
+namespace brackleton::xm {
+namespace {
+
+// A drum a little over an octave low (relative note -14): XM players start nothing for a note
+// more than a semitone below C-0, its relative note counted (the instrument number and volume
+// beside it still act), and play one exactly a semitone below as C-0. Where the instrument
+// maps C-0's pitch to another sample the note stays, with a word.
+TEST(XmImport, NotesBelowTheRangeAreDroppedOrRaisedToC0) {
+  const int absent = modfile::kAbsent;
+  Instrument drum, split;
+  drum.samples = {Sample{.data = {1, 2, 3}, .relativeNote = -14}};
+  split.samples = {Sample{.data = {1, 2, 3}, .relativeNote = -14},
+                   Sample{.data = {4, 5, 6}, .relativeNote = -14}};
+  std::fill(split.sampleMap.begin() + 14, split.sampleMap.end(), 1);  // D-1 up: sample 1
+  Module m = OneCell({});
+  m.instruments = {drum, split};
+  const struct {
+    Cell cell;
+    int note, instrument, volume;  // the entry; all absent: none
+  } rows[] = {
+      {{13, 1, 0, 0, 0}, absent, 1, absent},        // C-1: two semitones below C-0
+      {{13, 0, 0x30, 0, 0}, absent, absent, 0x30},  // the channel's instrument's sample
+      {{14, 1, 0, 0, 0}, 15, 1, absent},            // C#-1: a semitone below, plays as C-0
+      {{15, 1, 0, 0, 0}, 15, 1, absent},            // D-1: C-0 itself
+      {{14, 2, 0, 0, 0}, 14, 2, absent},            // C-0's pitch is another sample
+      {{13, 0, 0, 0, 0}, absent, absent, absent},
+      {{1, 1, 0, 0, 0}, absent, 1, absent},  // C-0: fourteen semitones below
+  };
+  m.patterns[0].rowCount = std::size(rows);
+  m.patterns[0].cells.clear();
+  for (const auto& r : rows) m.patterns[0].cells.push_back(r.cell);
+  m.tracker = "FastTracker v2.00";
+  Warnings w;
+  const modfile::Song song = ImportXm(m, w);
+  for (std::size_t r = 0; r < std::size(rows); ++r) {
+    const modfile::Row& row = song.patterns[0].rows[r];
+    if (rows[r].note == absent && rows[r].instrument == absent && rows[r].volume == absent) {
+      EXPECT_TRUE(row.empty()) << "row " << r;
+      continue;
+    }
+    ASSERT_EQ(row.size(), 1u) << "row " << r;
+    EXPECT_EQ(std::tie(row[0].note, row[0].instrument, row[0].volume),
+              std::tie(rows[r].note, rows[r].instrument, rows[r].volume))
+        << "row " << r;
+  }
+  ASSERT_EQ(w.lines().size(), 1u);
+  EXPECT_NE(w.lines()[0].find("a note a semitone below C-0"), std::string::npos) << w.lines()[0];
+  EXPECT_NE(w.lines()[0].find("(order 0, row 4, channel 1)"), std::string::npos) << w.lines()[0];
 }
 
 }  // namespace
