@@ -42,13 +42,14 @@ bool StartSample(ModulePlayer& player, Channel& channel, unsigned note) {
     channel.samplePan = header[sample::kDefaultPan];
   }
   channel.relativePitch = ReadS16(header + sample::kRelativePitch);
+  channel.rateShift = RulesOf(player.header.flags) == kRulesXm ? header[sample::kRateShift] : 0;
   const std::int32_t period = NotePeriod(player, note, channel.relativePitch);
   channel.period = channel.workingPeriod = channel.tonePortamentoTarget = period;
 
   std::uint32_t start = 0;
   if (player.entryEffect == effect::kSampleOffset) {
     if (player.entryParameter != 0) channel.sampleOffsetMemory = player.entryParameter;
-    start = channel.sampleOffsetMemory * kSampleOffsetUnit;
+    start = (channel.sampleOffsetMemory * kSampleOffsetUnit) << channel.rateShift;
   }
   channel.pendingStart = start;
 

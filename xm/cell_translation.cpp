@@ -138,8 +138,9 @@ std::vector<modfile::Pattern> CellSurvey::patterns(
     int& held = memory[static_cast<std::size_t>(o.place.channel)];
     int parameter = o.parameter;
     if (o.startsNote) {
-      const int wanted =
-          std::min(o.memory * rateFactors[o.sample.instrument][o.sample.sample].factor, 0xFF);
+      // A rate the replayer counts in the sample's offsets itself leaves the cell as it is.
+      const SampleRate rate = rateFactors[o.sample.instrument][o.sample.sample];
+      const int wanted = std::min(o.memory * (rate.shifted ? 1 : rate.factor), 0xFF);
       if (parameter != 0 || held != wanted) parameter = wanted;
     }
     const auto [at, added] =

@@ -214,12 +214,23 @@ Envelope ToEnvelope(const modfile::Envelope& e, std::uint16_t neutral, const std
 
 Sample ToSample(const modfile::Sample& s, const std::string& where, Warnings& warnings) {
   Sample out;
-  out.data = s.data;
-  if (s.flags & kSample16Bit) out.type |= kSixteenBitType;
+  // A sample stored at a raised rate (the import's, for inverse periods) goes back to its own
+  // rate: the values it was raised from, every 2^shift-th.
+  const std::size_t every = std::size_t{1}
+                            << std::min(s.rateShift, brackleton::sample::kMaxRateShift);
+  for (std::size_t i = 0; i < s.data.size(); i += every) out.data.push_back(s.data[i]);
+  // Raised, an 8-bit sample became 16-bit values 256 times its own: 8-bit again.
+  const bool eightBit = every > 1 && std::all_of(out.data.begin(), out.data.end(),
+                                                 [](int v) { return v % 256 == 0; });
+  if (eightBit) {
+    for (int& v : out.data) v /= 256;
+  } else if (s.flags & kSample16Bit) {
+    out.type |= kSixteenBitType;
+  }
   if (s.flags & kLoopFlags) {
     out.type |= s.flags & kPingPongLoop ? kPingPongLoopType : kForwardLoopType;
-    out.loopStart = s.loopStart;
-    out.loopLength = static_cast<std::uint32_t>(s.data.size()) - s.loopStart;
+    out.loopStart = static_cast<std::uint32_t>(s.loopStart / every);
+    out.loopLength = static_cast<std::uint32_t>(out.data.size()) - out.loopStart;
   }
   out.volume = std::min<std::uint8_t>(s.volume, 64);
   out.pan = s.pan;

@@ -149,7 +149,12 @@ modfile::Sample ToSample(const Sample& xm, SampleRate rate, const std::string& w
                          rateFactor);
     out.loopStart *= static_cast<std::uint32_t>(rateFactor);
     out.flags |= kSample16Bit;
-    for (int f = rateFactor; f > 1; f /= 2) out.relativePitch += 12 * 256;
+    for (int f = rateFactor; f > 1; f /= 2) {
+      if (rate.shifted)
+        ++out.rateShift;
+      else
+        out.relativePitch += 12 * 256;
+    }
   }
   return out;
 }
