@@ -8,7 +8,9 @@ Cell InRange(const Module& m, const CellVisit& v, bool& stays) {
   SampleRef ref;
   if (!SampleOf(m, v, ref)) return cell;
   const Instrument& instrument = m.instruments[ref.instrument];
-  const int fromC0 = cell.note - 1 + instrument.samples[ref.sample].relativeNote;
+  // The relative note as the nearest semitone to the relative pitch, as mxm export writes it
+  // back: a fine tune beyond half a semitone counts as the next note.
+  const int fromC0 = cell.note - 1 + ((RelativePitch(instrument.samples[ref.sample]) + 128) >> 8);
   if (fromC0 < -1) {
     cell.note = 0;
   } else if (fromC0 == -1) {

@@ -102,7 +102,7 @@ void Follow(const Module& m, const CellVisit& v, Sounding& s) {
 // The note's pitch in semitones from C-4, slides included.
 double Pitch(const Module& m, const Sounding& s) {
   const Sample& sample = m.instruments[s.sample.instrument].samples[s.sample.sample];
-  return s.note - 49 + sample.relativeNote + sample.finetune / 128.0 + s.slid / 256.0;
+  return s.note - 49 + RelativePitch(sample) / 256.0 + s.slid / 256.0;
 }
 
 // Whether portamento slid the sounding note below XM players' lowest linear period: 72
@@ -117,7 +117,7 @@ bool Wrapped(const Module& m, const Sounding& s) {
 SampleRate Lock(const Sample& sample, const SampleUse& use, bool linear, int factor, std::size_t n,
                 std::size_t s, Warnings& warnings) {
   if (use.octaves.empty() || factor == 1) return {factor, !linear};
-  const int base = sample.relativeNote * 256 + (sample.finetune & ~7) * 2;
+  const int base = RelativePitch(sample);
   for (int f = factor; f >= 2; f /= 2) {
     unsigned octaves = 0;
     for (int k = f; k > 1; k /= 2) ++octaves;
@@ -185,7 +185,8 @@ void SampleSurvey::visit(const CellVisit& v) {
   if (!plays) return;
   const Sample& sample = m.instruments[ref.instrument].samples[ref.sample];
   SampleUse& use = uses_[ref.instrument][ref.sample];
-  const double pitch = v.cell.note - 49 + sample.relativeNote + sample.finetune / 128.0;
+  // The pitch an imported sample keeps, which comes back the same through mxm export.
+  const double pitch = v.cell.note - 49 + RelativePitch(sample) / 256.0;
   use.played = true;
   if (pitch < use.lowest) {
     use.lowestNote = v.cell.note;

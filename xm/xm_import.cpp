@@ -138,7 +138,7 @@ modfile::Sample ToSample(const Sample& xm, SampleRate rate, const std::string& w
   out.volume = std::min<std::uint8_t>(xm.volume, 64);
   out.pan = xm.pan;
   // XM players use a fine tune's top five bits only: steps of 1/16 semitone.
-  const int pitch = xm.relativeNote * 256 + (xm.finetune & ~7) * 2;
+  const int pitch = RelativePitch(xm);
   if (pitch < INT16_MIN)
     warnings.add(where + " relative note is below the lowest MXM holds: raised");
   out.relativePitch = static_cast<std::int16_t>(std::max(pitch, INT16_MIN));

@@ -11,6 +11,7 @@
 
 #include "modfile/module_writer.h"
 #include "modplayer/loader.h"
+#include "modplayer/module_format.h"
 #include "modplayer/module_player.h"
 #include "modplayer/sequencer.h"
 #include "xm/xm_import.h"
@@ -92,6 +93,50 @@ TEST(InversePitch, ARaisedSampleKeepsItsPeriodsAndPlaysEveryTickInTune) {
   EXPECT_GE(periods.size(), 10u) << "the slides and the vibrato move the period";
   EXPECT_LE(worst, 5);
   EXPECT_GT(worstOwn, 5) << "at its own rate the sample plays out of tune";
+}
+
+}  // namespace
+}  // namespace brackleton::xm
+
+namespace brackleton::xm {
+namespace {
+
+// The rate shift is read under XM's rules only, and refused above 4 there; the MXM rules play
+// the byte as they always have, as nothing.
+TEST(InversePitch, TheRateShiftCountsUnderXmRulesOnly) {
+  modfile::Song song;
+  song.channelCount = 1;
+  song.orders = {0};
+  modfile::Pattern p{.rowCount = 1,
+                     .rows = {{modfile::Entry{.channel = 0, .note = 25, .instrument = 1}}}};
+  song.patterns = {p};
+  modfile::Instrument n;
+  n.samples = {modfile::Sample{.data = std::vector<int>(1000, 5)}};
+  song.instruments = {n};
+  const auto stepOf = [](modfile::Song s, std::uint8_t rules, std::uint8_t shift, bool& accepted) {
+    s.flags = WithRules(s.flags, rules);
+    std::vector<std::uint8_t> image = modfile::Write(s);
+    // The byte written directly: the song's reader keeps it only under the XM rules.
+    image[ReadU32(image.data() + header::kInstrumentOffsets) + instrument::kSampleHeaders +
+          sample::kRateShift] = shift;
+    auto player = std::make_unique<ModulePlayer>();
+    accepted = LoadModule(*player, image.data(), image.size()).accepted;
+    if (!accepted) return 0;
+    StartPlayback(*player, 0);
+    ProcessTick(*player);
+    return static_cast<int>(player->channels[0].step);
+  };
+  bool accepted = false;
+  const int mxm = stepOf(song, kRulesMxm, 0, accepted);
+  EXPECT_EQ(stepOf(song, kRulesMxm, 3, accepted), mxm);
+  const int xm = stepOf(song, kRulesXm, 0, accepted);
+  EXPECT_NEAR(stepOf(song, kRulesXm, 3, accepted), 8 * xm, 4);
+  EXPECT_EQ(stepOf(song, kRulesXm, 4, accepted), stepOf(song, kRulesXm, 4, accepted));
+  EXPECT_TRUE(accepted);
+  stepOf(song, kRulesXm, 5, accepted);
+  EXPECT_FALSE(accepted);
+  stepOf(song, kRulesMxm, 5, accepted);
+  EXPECT_TRUE(accepted);
 }
 
 }  // namespace

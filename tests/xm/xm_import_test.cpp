@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/module_player.h"
 #include "xm/off_centre_steps.h"
+#include "xm/xm_export.h"
 #include "xm/xm_mapping.h"
 
 namespace brackleton::xm {
@@ -514,6 +516,39 @@ TEST(XmImport, NotesBelowTheRangeAreDroppedOrRaisedToC0) {
   ASSERT_EQ(w.lines().size(), 1u);
   EXPECT_NE(w.lines()[0].find("a note a semitone below C-0"), std::string::npos) << w.lines()[0];
   EXPECT_NE(w.lines()[0].find("(order 0, row 4, channel 1)"), std::string::npos) << w.lines()[0];
+}
+
+}  // namespace
+}  // namespace brackleton::xm
+
+namespace brackleton::xm {
+namespace {
+
+// MXM keeps relative note and fine tune as one pitch, which export writes back as the nearest
+// note: notes at the bottom of the range, with fine tunes past half a semitone, import the
+// same through export, in either period system.
+TEST(XmImport, NotesAtTheBottomOfTheRangeComeBackThroughExport) {
+  for (const std::uint16_t flags : {kLinearFrequencies, std::uint16_t{0}}) {
+    for (const int relativeNote : {-2, -1, 0, 1}) {
+      for (const int finetune : {-128, -65, 0, 64, 127}) {
+        Module m = OneCell({});
+        m.flags = flags;
+        m.tracker = "FastTracker v2.00";
+        Instrument n;
+        n.samples = {Sample{.data = {1, 2, 3, 4},
+                            .finetune = static_cast<std::int8_t>(finetune),
+                            .relativeNote = static_cast<std::int8_t>(relativeNote)}};
+        m.instruments = {n};
+        m.patterns[0].rowCount = 4;
+        m.patterns[0].cells = {{1, 1, 0, 0, 0}, {2, 1, 0, 0, 0}, {3, 1, 0, 0, 0}, {4, 1, 0, 0, 0}};
+        Warnings w;
+        const std::vector<std::uint8_t> image = modfile::Write(ImportXm(m, w));
+        const Module back = ExportXm(ImportXm(m, w), w);
+        EXPECT_EQ(modfile::Write(ImportXm(back, w)), image)
+            << flags << " " << relativeNote << " " << finetune;
+      }
+    }
+  }
 }
 
 }  // namespace
