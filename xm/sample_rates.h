@@ -1,7 +1,7 @@
 #pragma once
 // Under XM's rules the replayer's step is the nearest 1/1024 sample per output frame, so a note
 // that plays a sample slowly is out of tune by up to 0.5 / step (a sample of 8,363 Hz played
-// three octaves down: step 24, up to 36 cents). Importing such a sample at a multiple of its
+// three octaves down: step 24, up to 35 cents). Importing such a sample at a multiple of its
 // rate, each value followed by the points linear interpolation puts between it and the next,
 // plays the same waveform with a step that many times larger, in tune within a cent or two.
 #include <set>
