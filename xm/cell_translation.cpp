@@ -41,8 +41,8 @@ double PanLawGap(int pan) {
   return gap;
 }
 
-// Whether the cell sets or moves a pan that sounds apart under the two laws: a note's sample
-// pan or panning envelope, 8xx, E8x, the volume column's Cx, a pan slide.
+}  // namespace
+
 bool PansApart(const Module& m, const CellVisit& v) {
   const Cell& c = v.cell;
   const auto apart = [](int pan) { return PanLawGap(pan) >= kAudibleDecibels; };
@@ -68,8 +68,6 @@ bool PansApart(const Module& m, const CellVisit& v) {
   return c.effect == command::kPanSlide && c.parameter != 0;
 }
 
-}  // namespace
-
 modfile::Entry TranscodeCell(const Cell& cell, int channel) {
   modfile::Entry e{.channel = channel};
   if (cell.note != 0 && cell.note <= kKeyOff) e.note = cell.note;
@@ -87,8 +85,7 @@ modfile::Entry TranscodeCell(const Cell& cell, int channel) {
 
 CellSurvey::CellSurvey(const Module& m)
     : module_(m),
-      // A song mxm export wrote was made for the replayer: its pans are heard as it plays them.
-      squareRootPans_(SquareRootPans(m) || m.tracker == kExportTracker),
+      squareRootPans_(SquareRootPans(m)),
       trackerName_(m.tracker.empty() ? std::string("a tracker that gives no name")
                                      : "\"" + m.tracker + "\""),
       memory_(static_cast<std::size_t>(m.channels)) {}

@@ -18,6 +18,11 @@
 
 namespace brackleton::xm {
 
+// Whether the visited cell sets or moves a pan that the square-root and the straight pan law
+// put a decibel or more apart: a note's sample pan or panning envelope, 8xx, E8x, the volume
+// column's Cx, a pan slide. Any thread.
+bool PansApart(const Module& module, const CellVisit& visit);
+
 // The cell on its own, as an entry of channel `channel`. Any thread.
 modfile::Entry TranscodeCell(const Cell& cell, int channel);
 

@@ -6,6 +6,7 @@
 
 #include "modplayer/effect_numbers.h"
 #include "modplayer/module_player.h"
+#include "xm/cell_translation.h"
 #include "xm/song_walk.h"
 #include "xm/volume_column_pans.h"
 #include "xm/xm_commands.h"
@@ -295,7 +296,17 @@ Module ExportXm(const modfile::Song& song, Warnings& warnings) {
         ToPattern(song.patterns[p], m.channels, static_cast<int>(p), xmRules, warnings));
   for (std::size_t n = 0; n < song.instruments.size(); ++n)
     m.instruments.push_back(ToInstrument(song.instruments[n], static_cast<int>(n + 1), warnings));
-  if (xmRules) return m;  // its cells are XM's already
+  if (xmRules) {
+    // Its cells are XM's already; XM players pan a file of this tracker name straight.
+    WalkSong(m, [&](const CellVisit& v) {
+      if (PansApart(m, v))
+        warnings.add(
+            "pans off the centre: XM players pan a file mxm export wrote by a straight law, the "
+            "replayer XM's rules by the square-root one, a decibel or more apart",
+            {v.order, v.row, v.channel});
+    });
+    return m;
+  }
   ArpeggiosToXm(m, warnings);
   KeyOffsToXm(m, warnings);
   WalkSong(m, [&](const CellVisit& v) {

@@ -49,7 +49,11 @@ TEST_F(MxmXm, ImportThenExportThenImportGivesTheSameModule) {
   EXPECT_EQ(Read(dir_ + "/song.mxm"), modfile::Write(xm::ImportXm(module, warnings)));
   r = run("export '" + dir_ + "/song.mxm' -o '" + dir_ + "/back.xm'");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  // XM players pan the file export writes straight, the replayer XM's rules by the square root.
+  EXPECT_EQ(r.err.rfind("mxm: warning: pans off the centre: XM players pan a file mxm export", 0),
+            0u)
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   r = run("import '" + dir_ + "/back.xm' -o '" + dir_ + "/back.mxm'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Read(dir_ + "/back.mxm"), Read(dir_ + "/song.mxm"));

@@ -375,7 +375,12 @@ TEST(SongTranslation, ExportWritesWhatXmPlayersPlayTheSame) {
     xmRules.flags = WithRules(song.flags, kRulesXm);
     Warnings w;
     const std::vector<Cell> cells = ExportXm(xmRules, w).patterns[0].cells;
-    EXPECT_TRUE(w.empty()) << w.lines().front();
+    // The C5 pan (80) is 1 dB or more apart under the straight law XM players pan this file by.
+    ASSERT_EQ(w.lines().size(), 1u);
+    EXPECT_EQ(w.lines()[0],
+              "pans off the centre: XM players pan a file mxm export wrote by a straight law, the "
+              "replayer XM's rules by the square-root one, a decibel or more apart (order 0, row "
+              "2, channel 1; 2 places)");
     const std::tuple<int, int, int, int, int> expected[] = {
         {49, 1, 0, 0x04, 0x86}, {0, 0, 0xA6, 0, 0},    {0, 0, 0xC5, 0, 0},
         {0, 0, 0, 0x0E, 0x84},  {0, 0, 0, 0x0E, 0xC0}, {0, 0, 0, 0x04, 0x36},

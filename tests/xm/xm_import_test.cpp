@@ -20,8 +20,10 @@
 namespace brackleton::xm {
 namespace {
 
+// A song as FastTracker 2 saves it, panned by the square-root law the replayer plays XM's rules by.
 Module OneCell(Cell cell) {
   Module m;
+  m.tracker = "FastTracker v2.00";
   m.channels = 1;
   Pattern p{.rowCount = 1};
   p.cells = {cell};
@@ -379,7 +381,7 @@ TEST(XmImport, SamplesKeepWhatCanBePlayed) {
 // XM's rules by FastTracker 2's square-root law, as XM players pan the songs of the trackers
 // that follow it; other trackers' songs they pan straight: one warning naming the tracker, at
 // the first cell that sets or moves a pan the two laws put a decibel or more apart, with the
-// count. Pans near the centre are not; a song mxm export wrote was made for the replayer.
+// count. Pans near the centre are not. A song mxm export wrote is panned straight too.
 TEST(XmImport, PansStayXmsAndTheStraightLawIsWarnedAbout) {
   const struct {
     const char* tracker;
@@ -417,7 +419,7 @@ TEST(XmImport, PansStayXmsAndTheStraightLawIsWarnedAbout) {
     EXPECT_EQ(song.patterns[0].rows[1][0].parameter, 0x20) << t.tracker;
     EXPECT_EQ(song.patterns[0].rows[2][0].volume, 0xC2) << t.tracker;
     EXPECT_EQ(song.patterns[0].rows[3][0].parameter, 0x04) << t.tracker;
-    if (!t.squareRoot && t.tracker != std::string(kExportTracker)) {
+    if (!t.squareRoot) {
       ASSERT_EQ(w.lines().size(), 1u) << t.tracker;
       EXPECT_NE(w.lines()[0].find("XM players pan songs saved by \"" + std::string(t.tracker) +
                                   "\" by a straight law"),
