@@ -232,6 +232,7 @@ void PutInstrument(std::vector<std::uint8_t>& image, std::size_t n, const Instru
     image[h + sample::kDefaultPan] = sample.pan;
     Put16(image, h + sample::kRelativePitch, static_cast<std::uint16_t>(sample.relativePitch));
     Put16(image, h + sample::kDataIndex, static_cast<std::uint32_t>(items.size()));
+    image[h + sample::kRateShift] = sample.rateShift;
     items.push_back({&sample, (sample.flags & kSample16Bit) != 0});
   }
 }

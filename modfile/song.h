@@ -61,6 +61,7 @@ struct Sample {
   std::uint8_t volume = 64;        // default volume 0..64
   std::uint8_t pan = 128;          // default pan 0 left .. 255 right
   std::int16_t relativePitch = 0;  // 1/256 semitone: relative note x 256 + fine tune
+  std::uint8_t rateShift = 0;      // XM rules: stored at 2^n times that rate (sample::kRateShift)
 };
 
 struct Instrument {

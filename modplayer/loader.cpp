@@ -166,6 +166,9 @@ class Checker {
     const std::uint32_t loopStart = ReadU32(h + sample::kLoopStart);
     const std::uint8_t flags = h[sample::kFlags];
     if (flags & kBackwards) return "sample flags carry the reserved bit 0x20";
+    if (RulesOf(ReadU16(image_ + header::kFlags)) == kRulesXm &&
+        h[sample::kRateShift] > sample::kMaxRateShift)
+      return "sample rate shift is above 4";
     if (end > kMaxSampleEnd) return "sample is longer than 2^31 values";
     if ((flags & kLoopFlags) && loopStart >= end)
       return "sample loop is empty or starts past its end";

@@ -125,6 +125,11 @@ inline constexpr std::uint32_t kDefaultVolume = 9;
 inline constexpr std::uint32_t kDefaultPan = 10;
 inline constexpr std::uint32_t kRelativePitch = 11;  // signed 16-bit
 inline constexpr std::uint32_t kDataIndex = 13;
+// Under the XM rules: the sample is stored at 2^n times the rate its relative pitch names, so
+// its steps and sample offsets count 2^n times as many values (n at most kMaxRateShift). A
+// slide then moves a period as it does at the sample's own rate. Ignored under the MXM rules.
+inline constexpr std::uint32_t kRateShift = 15;
+inline constexpr std::uint8_t kMaxRateShift = 4;
 }  // namespace sample
 
 // Pattern record: u32 row count, then packed rows.

@@ -92,6 +92,7 @@ struct Channel {
   std::uint8_t instrumentNumber;   // 1-based, 0 none
   const std::uint8_t* instrument;  // record of the instrument last started with a note
   std::int16_t relativePitch;      // 1/256 semitone, of the playing sample
+  std::uint8_t rateShift;          // the playing sample's sample::kRateShift, 0 under MXM rules
   std::uint8_t keyHeld;            // 0 after key-off
   std::uint16_t fadeLevel;         // kFullFade at note start
   std::uint8_t autoVibratoPosition;

@@ -30,6 +30,7 @@ void LoadVoice(const ModulePlayer& player, Channel& channel, const std::uint8_t*
   // A new note always plays forwards, whatever a header says.
   channel.flags = static_cast<std::uint8_t>(header[sample::kFlags] & ~kBackwards);
   channel.relativePitch = ReadS16(header + sample::kRelativePitch);
+  channel.rateShift = RulesOf(player.header.flags) == kRulesXm ? header[sample::kRateShift] : 0;
 }
 
 namespace {
@@ -53,7 +54,7 @@ bool StartSample(ModulePlayer& player, Channel& channel, unsigned note) {
   std::uint32_t start = 0;
   if (player.entryEffect == effect::kSampleOffset) {
     if (player.entryParameter != 0) channel.sampleOffsetMemory = player.entryParameter;
-    start = channel.sampleOffsetMemory * kSampleOffsetUnit;
+    start = (channel.sampleOffsetMemory * kSampleOffsetUnit) << channel.rateShift;
   }
   channel.pendingStart = start;
 

@@ -59,25 +59,31 @@ std::int32_t NotePeriod(const ModulePlayer& player, unsigned note, std::int16_t 
   return NotePeriod(PeriodSystemOf(player.header.flags), note, relativePitch);
 }
 
-std::uint16_t PeriodToStep(PeriodSystem system, StepRounding rounding, std::int32_t period) {
+std::uint16_t PeriodToStep(PeriodSystem system, StepRounding rounding, std::int32_t period,
+                           unsigned rateShift) {
   // The MXM rules truncate to whole 1/512 samples; the XM rules round to the nearest 1/1024, the
   // mixer's own grid, which keeps low notes four times nearer the pitch XM players play.
   const bool nearest = rounding == StepRounding::kNearest;
   std::uint32_t step;
   if (system == PeriodSystem::kLinear) {
-    const std::uint32_t n = PeriodToFactor(period) * kLinearStepNumerator;
-    step = (n + (nearest ? kLinearStepDenominator / 2 : 0)) / kLinearStepDenominator;
+    // 64-bit: the largest factor times 14 is near 2^28, shifted by up to 4.
+    const std::uint64_t n = std::uint64_t{PeriodToFactor(period) * kLinearStepNumerator}
+                            << rateShift;
+    step = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        (n + (nearest ? kLinearStepDenominator / 2 : 0)) / kLinearStepDenominator, 0xFFFFFFFFu));
   } else {
     const auto p = static_cast<std::uint32_t>(period);
-    step = p < kLowestInversePeriod ? p : (kInverseStepNumerator + (nearest ? p / 2 : 0)) / p;
+    step = p < kLowestInversePeriod
+               ? p
+               : ((kInverseStepNumerator << rateShift) + (nearest ? p / 2 : 0)) / p;
   }
   if (nearest) return static_cast<std::uint16_t>(std::min<std::uint32_t>(step, 0xFFFF));
   return static_cast<std::uint16_t>(step & 0xFFFEu);
 }
 
-std::uint16_t PeriodToStep(const ModulePlayer& player, std::int32_t period) {
+std::uint16_t PeriodToStep(const ModulePlayer& player, std::int32_t period, unsigned rateShift) {
   return PeriodToStep(PeriodSystemOf(player.header.flags), StepRoundingOf(player.header.flags),
-                      period);
+                      period, rateShift);
 }
 
 std::uint16_t SemitoneFactor(unsigned n) {

@@ -33,9 +33,11 @@ constexpr StepRounding StepRoundingOf(std::uint16_t flags) {
   return RulesOf(flags) == kRulesXm ? StepRounding::kNearest : StepRounding::kWholeHalfSamples;
 }
 
-// The mixer step (6.10 fixed point) of a working period.
-std::uint16_t PeriodToStep(PeriodSystem system, StepRounding rounding, std::int32_t period);
-std::uint16_t PeriodToStep(const ModulePlayer& player, std::int32_t period);
+// The mixer step (6.10 fixed point) of a working period, for a sample stored at 2^rateShift
+// times the rate its relative pitch names (sample::kRateShift).
+std::uint16_t PeriodToStep(PeriodSystem system, StepRounding rounding, std::int32_t period,
+                           unsigned rateShift = 0);
+std::uint16_t PeriodToStep(const ModulePlayer& player, std::int32_t period, unsigned rateShift = 0);
 
 // Entry n of the semitone table: 32,768 x 2^(-n / 12), n = 0..15.
 std::uint16_t SemitoneFactor(unsigned n);

@@ -85,7 +85,7 @@ void UpdateChannel(ModulePlayer& player, Channel& channel) {
   }
   channel.finalVolume = channel.workingVolume;
   channel.finalPan = channel.workingPan;
-  channel.step = PeriodToStep(player, channel.workingPeriod);
+  channel.step = PeriodToStep(player, channel.workingPeriod, channel.rateShift);
 }
 
 }  // namespace

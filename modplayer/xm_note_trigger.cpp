@@ -74,7 +74,7 @@ bool StartXmNote(ModulePlayer& player, Channel& channel, unsigned note, bool wit
   std::uint32_t start = 0;
   if (player.entryEffect == effect::kSampleOffset) {
     if (player.entryParameter != 0) channel.sampleOffsetMemory = player.entryParameter;
-    start = channel.sampleOffsetMemory * kSampleOffsetUnit;
+    start = (channel.sampleOffsetMemory * kSampleOffsetUnit) << channel.rateShift;
     // At or past the end (a loop's end too) the offset stops the voice.
     if (start >= channel.end) channel.active = 0;
   }

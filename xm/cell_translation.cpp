@@ -41,8 +41,8 @@ double PanLawGap(int pan) {
   return gap;
 }
 
-// Whether the cell sets or moves a pan that sounds apart under the two laws: a note's sample
-// pan or panning envelope, 8xx, E8x, the volume column's Cx, a pan slide.
+}  // namespace
+
 bool PansApart(const Module& m, const CellVisit& v) {
   const Cell& c = v.cell;
   const auto apart = [](int pan) { return PanLawGap(pan) >= kAudibleDecibels; };
@@ -68,8 +68,6 @@ bool PansApart(const Module& m, const CellVisit& v) {
   return c.effect == command::kPanSlide && c.parameter != 0;
 }
 
-}  // namespace
-
 modfile::Entry TranscodeCell(const Cell& cell, int channel) {
   modfile::Entry e{.channel = channel};
   if (cell.note != 0 && cell.note <= kKeyOff) e.note = cell.note;
@@ -86,26 +84,26 @@ modfile::Entry TranscodeCell(const Cell& cell, int channel) {
 }
 
 CellSurvey::CellSurvey(const Module& m)
-    : module_(m),
-      squareRootPans_(SquareRootPans(m)),
-      memory_(static_cast<std::size_t>(m.channels)) {}
+    : module_(m), memory_(static_cast<std::size_t>(m.channels)) {}
 
 void CellSurvey::visit(const CellVisit& v, Warnings& warnings) {
   if (v.channel >= kMaxChannels) return;
   const Module& m = module_;
   const Cell& c = v.cell;
   const Place place{v.order, v.row, v.channel};
+  // A cell the import plays otherwise than stored (low_notes.h): its note, written where the
+  // song first plays it.
+  if (static_cast<std::size_t>(v.pattern) < m.patterns.size() &&
+      !m.patterns[static_cast<std::size_t>(v.pattern)].cells.empty() &&
+      m.patterns[static_cast<std::size_t>(v.pattern)].at(v.row, v.channel, m.channels).note !=
+          c.note)
+    notes_.try_emplace({v.pattern, v.row, v.channel}, c.note);
   if (c.note > kKeyOff)
     warnings.add("note values above 97 (key-off) are not notes: dropped", place);
   if (c.effect != command::kExtended && (c.effect != 0 || c.parameter != 0) && !Supported(c.effect))
     warnings.add("command " + CommandName(c.effect) + " is not supported: dropped", place);
   if (command::IsExtended(c.effect, c.parameter, command::extended::kSetFinetune))
     warnings.add("E5x (set fine tune) is not supported: ignored", place);
-  if (squareRootPans_ && PansApart(m, v))
-    warnings.add(
-        "pans off the centre: XM players pan this song by a square-root law, the replayer by a "
-        "straight one, a decibel or more apart",
-        place);
   if (c.effect != command::kSampleOffset) return;
   int& memory = memory_[static_cast<std::size_t>(v.channel)];
   if (c.parameter != 0) memory = c.parameter;
@@ -126,8 +124,9 @@ std::vector<modfile::Pattern> CellSurvey::patterns(
     int& held = memory[static_cast<std::size_t>(o.place.channel)];
     int parameter = o.parameter;
     if (o.startsNote) {
-      const int wanted =
-          std::min(o.memory * rateFactors[o.sample.instrument][o.sample.sample].factor, 0xFF);
+      // A rate the replayer counts in the sample's offsets itself leaves the cell as it is.
+      const SampleRate rate = rateFactors[o.sample.instrument][o.sample.sample];
+      const int wanted = std::min(o.memory * (rate.shifted ? 1 : rate.factor), 0xFF);
       if (parameter != 0 || held != wanted) parameter = wanted;
     }
     const auto [at, added] =
@@ -150,6 +149,8 @@ std::vector<modfile::Pattern> CellSurvey::patterns(
           modfile::Entry e = TranscodeCell(pattern.at(row, c, m.channels), c);
           const auto at = written.find({static_cast<int>(p), row, c});
           if (at != written.end() && e.effect == command::kSampleOffset) e.parameter = at->second;
+          const auto note = notes_.find({static_cast<int>(p), row, c});
+          if (note != notes_.end()) e.note = note->second != 0 ? note->second : modfile::kAbsent;
           if (e.note != modfile::kAbsent || e.instrument != modfile::kAbsent ||
               e.volume != modfile::kAbsent || e.effect != modfile::kAbsent)
             mxm.rows[static_cast<std::size_t>(row)].push_back(e);

@@ -4,6 +4,10 @@
 // change: what names nothing in XM is left out, and a sample offset that starts a note of a
 // sample imported at a raised rate counts the values imported (sample_rates.h), which depends
 // on the offsets the channel played before, so cells are read in the order the song plays them.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "modfile/song.h"
@@ -14,10 +18,16 @@
 
 namespace brackleton::xm {
 
+// Whether the visited cell sets or moves a pan that the square-root and the straight pan law
+// put a decibel or more apart: a note's sample pan or panning envelope, 8xx, E8x, the volume
+// column's Cx, a pan slide. Any thread.
+bool PansApart(const Module& module, const CellVisit& visit);
+
 // The cell on its own, as an entry of channel `channel`. Any thread.
 modfile::Entry TranscodeCell(const Cell& cell, int channel);
 
-// Reads the cells in the order the song plays them (song_walk.h), warns about what still plays
+// Reads the cells in the order the song plays them (song_walk.h), as the import plays them
+// (a note below XM's range dropped or raised, low_notes.h), warns about what still plays
 // otherwise than in XM players (one warning per case, its first place and how many), and then
 // gives the patterns. One per import, one thread.
 class CellSurvey {
@@ -41,9 +51,9 @@ class CellSurvey {
     SampleRef sample{};
   };
   const Module& module_;
-  bool squareRootPans_;
   std::vector<int> memory_;  // each channel's offset memory
   std::vector<Offset> offsets_;
+  std::map<std::tuple<int, int, int>, std::uint8_t> notes_;  // (pattern, row, channel): played
 };
 
 }  // namespace brackleton::xm

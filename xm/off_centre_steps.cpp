@@ -88,17 +88,6 @@ bool OffCentreStepFinder::steps(const CellVisit& v, SampleRef& sample) {
   return found->second;
 }
 
-void OffCentreStepFinder::visit(const CellVisit& v, Warnings& warnings) {
-  SampleRef s;
-  if (!steps(v, s)) return;
-  warnings.add("instrument " + std::to_string(s.instrument + 1) + ", sample " +
-                   std::to_string(s.sample) +
-                   ": its wave stays off zero for milliseconds, and the replayer changes notes "
-                   "and volumes at once where XM players glide over about 6 ms: each change "
-                   "thumps",
-               {v.order, v.row, v.channel});
-}
-
 std::vector<Place> OffCentreSteps(const Module& m) {
   std::vector<Place> places;
   OffCentreStepFinder finder(m);

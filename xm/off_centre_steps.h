@@ -1,9 +1,10 @@
 #pragma once
-// The replayer changes a voice at the first frame of a tick: a new note replaces the sounding
-// one, a volume takes its new value. XM players glide into each change over a few milliseconds.
-// On a wave that stays well off zero for that long (a pulse wave, a slow bass) each change is
-// then a step in ours, a thump low enough to outweigh the note's pitch in a short row; MXM has
-// no glide to express it with.
+// Under the MXM rules the replayer changes a voice at the first frame of a tick: a new note
+// replaces the sounding one, a volume takes its new value. XM players glide into each change over a
+// few milliseconds. On a wave that stays well off zero for that long (a pulse wave, a slow bass)
+// each change is then a step in a mixer that does not glide (the MXM rules'), a thump low enough to
+// outweigh the note's pitch in a short row. Under XM's rules the mixer glides too; the comparison
+// tool still names the cells.
 #include <cstddef>
 #include <map>
 #include <tuple>
@@ -28,9 +29,6 @@ class OffCentreStepFinder {
   explicit OffCentreStepFinder(const Module& module);
   // Whether the visited cell steps so, and on which sample.
   bool steps(const CellVisit& visit, SampleRef& sample);
-  // Adds the warning of the sample stepped so, once per sample, naming the first place and
-  // how many.
-  void visit(const CellVisit& visit, Warnings& warnings);
 
  private:
   struct Voice {

@@ -15,7 +15,7 @@ namespace brackleton::xm {
 namespace {
 
 constexpr double kMiddleCStep = 194.18;   // 8,363 Hz in 1/1024 samples per frame at 44,100 Hz
-constexpr double kWantedStep = 1024;      // within 2/1024 of the pitch: 3.4 cents
+constexpr double kWantedStep = 1024;      // within half a 1/1024 of the pitch: under a cent
 constexpr double kHighestSemitones = 72;  // above C-4: where imported songs' periods end
 constexpr double kSlideRoom = 12;
 constexpr double kWrapSemitones = -72;  // below C-4: where XM players' linear periods wrap
@@ -38,11 +38,20 @@ int LinearStep(int note, int r) {
       NotePeriod(PeriodSystem::kLinear, static_cast<unsigned>(note), static_cast<std::int16_t>(r)));
 }
 
-// Whether every pair of notes sounds an exact number of octaves apart: their phases then hold,
-// as in XM players, instead of drifting.
-bool OctavesHold(const std::set<std::pair<int, int>>& octaves, int r) {
+// The same for inverse periods, of a sample stored at 2^shift times its rate.
+int InverseStep(int note, int r, unsigned shift) {
+  return PeriodToStep(
+      PeriodSystem::kInverse, StepRounding::kNearest,
+      NotePeriod(PeriodSystem::kInverse, static_cast<unsigned>(note), static_cast<std::int16_t>(r)),
+      shift);
+}
+
+// Whether every pair of notes sounds an exact number of octaves apart at the steps `step`
+// gives: their phases then hold, as in XM players, instead of drifting.
+bool OctavesHold(const std::set<std::pair<int, int>>& octaves,
+                 const std::function<int(int)>& step) {
   for (const auto& [low, high] : octaves) {
-    if (LinearStep(high, r) != LinearStep(low, r) << ((high - low) / 12)) return false;
+    if (step(high) != step(low) << ((high - low) / 12)) return false;
   }
   return true;
 }
@@ -93,7 +102,7 @@ void Follow(const Module& m, const CellVisit& v, Sounding& s) {
 // The note's pitch in semitones from C-4, slides included.
 double Pitch(const Module& m, const Sounding& s) {
   const Sample& sample = m.instruments[s.sample.instrument].samples[s.sample.sample];
-  return s.note - 49 + sample.relativeNote + sample.finetune / 128.0 + s.slid / 256.0;
+  return s.note - 49 + RelativePitch(sample) / 256.0 + s.slid / 256.0;
 }
 
 // Whether portamento slid the sounding note below XM players' lowest linear period: 72
@@ -105,20 +114,24 @@ bool Wrapped(const Module& m, const Sounding& s) {
 
 // The rate, of the one chosen and the lower ones down to 2, that keeps the notes it plays
 // octaves apart in phase; where none does, the one chosen and a warning.
-SampleRate Lock(const Sample& sample, const SampleUse& use, int factor, std::size_t n,
+SampleRate Lock(const Sample& sample, const SampleUse& use, bool linear, int factor, std::size_t n,
                 std::size_t s, Warnings& warnings) {
-  if (use.octaves.empty() || factor == 1) return {factor};
-  const int base = sample.relativeNote * 256 + (sample.finetune & ~7) * 2;
+  if (use.octaves.empty() || factor == 1) return {factor, !linear};
+  const int base = RelativePitch(sample);
   for (int f = factor; f >= 2; f /= 2) {
-    int octaves = 0;
+    unsigned octaves = 0;
     for (int k = f; k > 1; k /= 2) ++octaves;
-    if (OctavesHold(use.octaves, base + 3072 * octaves)) return {f};
+    const auto step = [&](int note) {
+      return linear ? LinearStep(note, base + 3072 * static_cast<int>(octaves))
+                    : InverseStep(note, base, octaves);
+    };
+    if (OctavesHold(use.octaves, step)) return {f, !linear};
   }
   warnings.add("instrument " + std::to_string(n + 1) + ", sample " + std::to_string(s) +
-                   ": notes octaves apart drift in phase, the replayer's steps being whole 1/512 "
-                   "samples per frame, where XM players hold them",
+                   ": notes octaves apart drift in phase, the replayer's steps being the nearest "
+                   "1/1024 sample per frame, where XM players hold them",
                use.octavePlace);
-  return {factor};
+  return {factor, !linear};
 }
 
 }  // namespace
@@ -172,7 +185,8 @@ void SampleSurvey::visit(const CellVisit& v) {
   if (!plays) return;
   const Sample& sample = m.instruments[ref.instrument].samples[ref.sample];
   SampleUse& use = uses_[ref.instrument][ref.sample];
-  const double pitch = v.cell.note - 49 + sample.relativeNote + sample.finetune / 128.0;
+  // The pitch an imported sample keeps, which comes back the same through mxm export.
+  const double pitch = v.cell.note - 49 + RelativePitch(sample) / 256.0;
   use.played = true;
   if (pitch < use.lowest) {
     use.lowestNote = v.cell.note;
@@ -194,8 +208,10 @@ std::vector<std::vector<SampleRate>> RateFactors(const Module& m, const SampleSu
   const auto& uses = survey.uses();
   const bool linear = m.flags & kLinearFrequencies;
   std::vector<std::vector<SampleRate>> factors(m.instruments.size());
-  // A song mxm export wrote keeps its samples' rates: the replayer played them so.
-  const bool ours = m.tracker == kExportTracker || m.tracker == kExportTrackerSquareRoot;
+  // A song mxm export wrote keeps its samples' rates: the replayer played them so. Export
+  // lowers the rates raised for inverse periods, which are raised again.
+  const bool ours =
+      linear && (m.tracker == kExportTracker || m.tracker == kExportTrackerSquareRoot);
   for (std::size_t n = 0; n < m.instruments.size(); ++n) {
     for (std::size_t s = 0; s < uses[n].size(); ++s) {
       const SampleUse& use = uses[n][s];
@@ -204,31 +220,32 @@ std::vector<std::vector<SampleRate>> RateFactors(const Module& m, const SampleSu
       const int relativeNote = m.instruments[n].samples[s].relativeNote;
       const auto roomAbove = [&](double highest, int f) {
         return highest + 12 * std::log2(f) + kSlideRoom <= kHighestSemitones &&
-               relativeNote + 12 * std::log2(f) <= kHighestRelativeNote;
+               (!linear || relativeNote + 12 * std::log2(f) <= kHighestRelativeNote);
       };
       const auto roomFor = [&](int f) {
         return roomAbove(std::max(use.highest, use.slidHighest), f);
       };
-      // With inverse periods a slide or a vibrato moves a period by a fixed amount, which
-      // would move a sample at another rate by another interval: those keep their rates.
-      if (use.played && linear && !ours) {
+      // With inverse periods a slide or a vibrato moves a period by a fixed amount, which would
+      // move a sample at another relative pitch by another interval: there the replayer counts
+      // the rate in the step instead, and in the offsets.
+      if (use.played && !ours) {
         while (factor < kMaxFactor && step * factor < kWantedStep && roomFor(2 * factor) &&
-               use.offset * 2 * factor <= 0xFF)
+               (!linear || use.offset * 2 * factor <= 0xFF))
           factor *= 2;
       }
-      factors[n].push_back(Lock(m.instruments[n].samples[s], use, factor, n, s, warnings));
-      const double cents = 1200 * std::log2(1 + 2 / (step * factor));
+      factors[n].push_back(Lock(m.instruments[n].samples[s], use, linear, factor, n, s, warnings));
+      // A step rounded to the nearest 1/1024 sample is at most half of one off.
+      const double cents = 1200 * std::log2(1 + 0.5 / (step * factor));
       if (!use.played || ours || cents <= kAudibleCents) continue;
-      const std::string why = !linear                               ? "inverse periods"
-                              : factor == kMaxFactor                ? "it is raised sixteen times"
+      const std::string why = factor == kMaxFactor                  ? "it is raised sixteen times"
                               : !roomAbove(use.highest, 2 * factor) ? "it also plays high notes"
                               : !roomFor(2 * factor)                ? "portamento slides it up"
                                                      : "sample offsets count its values";
       char text[240];
       std::snprintf(text, sizeof text,
                     "instrument %zu, sample %zu: notes down to %s play up to %.0f cents flat, the "
-                    "replayer's steps being whole 1/512 samples per frame; its rate is not raised "
-                    "further (%s)",
+                    "replayer's steps being the nearest 1/1024 sample per frame; its rate is not "
+                    "raised further (%s)",
                     n + 1, s, NoteName(use.lowestNote).c_str(), cents, why.c_str());
       warnings.add(text, use.lowestPlace);
     }

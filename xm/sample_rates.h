@@ -1,9 +1,9 @@
 #pragma once
-// The replayer's step is a whole number of 1/512 samples per output frame, so a note that plays
-// a sample slowly is out of tune by up to 2 / step (a sample of 8,363 Hz played two octaves
-// down: step 48, up to 72 cents flat). Importing such a sample at a multiple of its rate, each
-// value followed by the points linear interpolation puts between it and the next, plays the
-// same waveform with a step that many times larger, in tune within a few cents.
+// Under XM's rules the replayer's step is the nearest 1/1024 sample per output frame, so a note
+// that plays a sample slowly is out of tune by up to 0.5 / step (a sample of 8,363 Hz played
+// three octaves down: step 24, up to 35 cents). Importing such a sample at a multiple of its
+// rate, each value followed by the points linear interpolation puts between it and the next,
+// plays the same waveform with a step that many times larger, in tune within a cent or two.
 #include <set>
 #include <utility>
 #include <vector>
@@ -16,6 +16,10 @@ namespace brackleton::xm {
 
 struct SampleRate {
   int factor = 1;  // 1, 2, 4, 8 or 16
+  // Inverse periods: the replayer counts the factor in the sample's steps and offsets
+  // (sample::kRateShift), so periods, slides and offsets stay XM's. Linear periods: the
+  // relative pitch rises an octave per doubling and offsets are counted in the cells.
+  bool shifted = false;
 };
 
 // How the song plays one sample.
@@ -68,11 +72,12 @@ class SampleSurvey {
 // For instrument n and its sample s (both from 0), how many times the sample's rate is raised:
 // 1, 2, 4, 8 or 16; of the rates that play in tune, the highest that keeps notes it plays
 // octaves apart together in phase, as in XM players (the steps of two notes an octave apart
-// are not always exactly twice each other). Only samples of songs with linear periods that the
-// song plays below the step wanted are raised, and only as far as keeps every note they play,
-// with an octave to spare for slides, below the highest pitch imported songs can reach, and
-// their relative note in XM's range, and as far as the sample offsets (9xx) it is started
-// with, which count its values, stay within a byte. A song mxm export wrote keeps its rates.
+// are not always exactly twice each other). Only samples the song plays below the step wanted
+// are raised, and only as far as keeps every note they play, with an octave to spare for
+// slides, below the highest pitch imported songs can reach; with linear periods also as far as
+// keeps their relative note in XM's range and the sample offsets (9xx) it is started with,
+// which count its values, within a byte. A song of linear periods mxm export wrote keeps its
+// rates (export lowers the rates it raised for inverse periods).
 // A sample whose notes still play audibly flat, or drift out of phase an octave apart, adds a
 // warning, as does a note slid to where XM players' periods wrap. Any thread.
 std::vector<std::vector<SampleRate>> RateFactors(const Module& module, const SampleSurvey& survey,

@@ -6,6 +6,7 @@
 
 #include "modplayer/effect_numbers.h"
 #include "modplayer/module_player.h"
+#include "xm/cell_translation.h"
 #include "xm/name_text.h"
 #include "xm/song_walk.h"
 #include "xm/volume_column_pans.h"
@@ -215,12 +216,23 @@ Envelope ToEnvelope(const modfile::Envelope& e, std::uint16_t neutral, const std
 
 Sample ToSample(const modfile::Sample& s, const std::string& where, Warnings& warnings) {
   Sample out;
-  out.data = s.data;
-  if (s.flags & kSample16Bit) out.type |= kSixteenBitType;
+  // A sample stored at a raised rate (the import's, for inverse periods) goes back to its own
+  // rate: the values it was raised from, every 2^shift-th.
+  const std::size_t every = std::size_t{1}
+                            << std::min(s.rateShift, brackleton::sample::kMaxRateShift);
+  for (std::size_t i = 0; i < s.data.size(); i += every) out.data.push_back(s.data[i]);
+  // Raised, an 8-bit sample became 16-bit values 256 times its own: 8-bit again.
+  const bool eightBit = every > 1 && std::all_of(out.data.begin(), out.data.end(),
+                                                 [](int v) { return v % 256 == 0; });
+  if (eightBit) {
+    for (int& v : out.data) v /= 256;
+  } else if (s.flags & kSample16Bit) {
+    out.type |= kSixteenBitType;
+  }
   if (s.flags & kLoopFlags) {
     out.type |= s.flags & kPingPongLoop ? kPingPongLoopType : kForwardLoopType;
-    out.loopStart = s.loopStart;
-    out.loopLength = static_cast<std::uint32_t>(s.data.size()) - s.loopStart;
+    out.loopStart = static_cast<std::uint32_t>(s.loopStart / every);
+    out.loopLength = static_cast<std::uint32_t>(out.data.size()) - out.loopStart;
   }
   out.volume = std::min<std::uint8_t>(s.volume, 64);
   out.pan = s.pan;
@@ -318,19 +330,27 @@ Module ExportXm(const modfile::Song& song, Warnings& warnings) {
   if (song.flags & kKeepChannelPan)
     warnings.add("notes keep the channel pan: XM applies the sample's pan");
   const bool xmRules = RulesOf(song.flags) == kRulesXm;
-  if (xmRules && (song.flags & kSquareRootMixing)) {
-    m.tracker = kExportTrackerSquareRoot;
-    warnings.add(
-        "pans by the square-root law: mxm import keeps it, other XM players pan the file "
-        "straight");
-  }
+  if (xmRules && (song.flags & kSquareRootMixing)) m.tracker = kExportTrackerSquareRoot;
   for (std::size_t p = 0; p < song.patterns.size(); ++p)
     m.patterns.push_back(
         ToPattern(song.patterns[p], m.channels, static_cast<int>(p), xmRules, warnings));
   for (std::size_t n = 0; n < song.instruments.size(); ++n)
     m.instruments.push_back(ToInstrument(song.instruments[n], static_cast<int>(n + 1), warnings));
   ExportNames(song, m, warnings);
-  if (xmRules) return m;  // its cells are XM's already
+  if (xmRules) {
+    // Its cells are XM's already. A song mixed by the square-root law keeps it through mxm
+    // import, but XM players pan a file of this tracker name straight.
+    if (song.flags & kSquareRootMixing) {
+      WalkSong(m, [&](const CellVisit& v) {
+        if (PansApart(m, v))
+          warnings.add(
+              "pans off the centre: XM players pan a file mxm export wrote by a straight law, "
+              "this song by the square-root one (kept by mxm import), a decibel or more apart",
+              {v.order, v.row, v.channel});
+      });
+    }
+    return m;
+  }
   ArpeggiosToXm(m, warnings);
   KeyOffsToXm(m, warnings);
   WalkSong(m, [&](const CellVisit& v) {

@@ -4,6 +4,7 @@
 
 #include "modplayer/module_player.h"
 #include "xm/cell_translation.h"
+#include "xm/low_notes.h"
 #include "xm/name_text.h"
 #include "xm/off_centre_steps.h"
 #include "xm/sample_rates.h"
@@ -139,7 +140,7 @@ modfile::Sample ToSample(const Sample& xm, SampleRate rate, const std::string& w
   out.volume = std::min<std::uint8_t>(xm.volume, 64);
   out.pan = xm.pan;
   // XM players use a fine tune's top five bits only: steps of 1/16 semitone.
-  const int pitch = xm.relativeNote * 256 + (xm.finetune & ~7) * 2;
+  const int pitch = RelativePitch(xm);
   if (pitch < INT16_MIN)
     warnings.add(where + " relative note is below the lowest MXM holds: raised");
   out.relativePitch = static_cast<std::int16_t>(std::max(pitch, INT16_MIN));
@@ -150,7 +151,12 @@ modfile::Sample ToSample(const Sample& xm, SampleRate rate, const std::string& w
                          rateFactor);
     out.loopStart *= static_cast<std::uint32_t>(rateFactor);
     out.flags |= kSample16Bit;
-    for (int f = rateFactor; f > 1; f /= 2) out.relativePitch += 12 * 256;
+    for (int f = rateFactor; f > 1; f /= 2) {
+      if (rate.shifted)
+        ++out.rateShift;
+      else
+        out.relativePitch += 12 * 256;
+    }
   }
   return out;
 }
@@ -205,11 +211,18 @@ modfile::Song ImportXm(const Module& m, Warnings& warnings) {
 
   // One walk of the song, in the order XM players play it, for all the import learns from it.
   SampleSurvey samples(m);
-  OffCentreStepFinder steps(m);
   CellSurvey cells(m);
-  WalkSong(m, [&](const CellVisit& v) {
+  WalkSong(m, [&](const CellVisit& visit) {
+    bool stays = false;
+    const Cell cell = InRange(m, visit, stays);
+    if (stays)
+      warnings.add(
+          "a note a semitone below C-0 (its relative note counted), which XM players play as "
+          "C-0, where its instrument maps another sample: played a semitone low",
+          {visit.order, visit.row, visit.channel});
+    const CellVisit v{visit.order,      visit.pattern, visit.row,   visit.channel, cell,
+                      visit.instrument, visit.speed,   visit.tempo, visit.delay};
     samples.visit(v);
-    steps.visit(v, warnings);
     cells.visit(v, warnings);
   });
   const std::vector<std::vector<SampleRate>> rateFactors = RateFactors(m, samples, warnings);

@@ -70,6 +70,7 @@ struct Envelope {
 
 struct Sample {
   std::string name{};
+
   std::vector<int> data{};  // signed 8- or 16-bit values
   std::uint32_t loopStart = 0;
   std::uint32_t loopLength = 0;
@@ -79,6 +80,12 @@ struct Sample {
   std::uint8_t pan = 128;
   std::int8_t relativeNote = 0;
 };
+
+// The sample's relative note and fine tune as one pitch, in 1/256 semitones, as XM players use
+// the fine tune: its top five bits, steps of 1/16 semitone.
+inline int RelativePitch(const Sample& sample) {
+  return sample.relativeNote * 256 + (sample.finetune & ~7) * 2;
+}
 
 struct Instrument {
   std::string name{};

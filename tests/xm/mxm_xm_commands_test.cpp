@@ -24,29 +24,36 @@ class MxmXm : public test::CommandFolder {
   static std::vector<std::uint8_t> Read(const std::string& path) { return ReadBytes(path); }
 };
 
-// A generated module that mxm import takes without a word.
+// A generated module as FastTracker 2 saves it (whose square-root pan law the replayer plays
+// XM's rules by), which mxm import takes without a word.
+xm::Module AsSavedByFastTracker(xm::Module module) {
+  module.tracker = "FastTracker v2.00";
+  return module;
+}
+
 xm::Module Quiet() {
   for (const xm::GeneratedModule& g : xm::ComparisonModules()) {
-    if (g.name == "envelopes") return g.module;
+    if (g.name == "envelopes") return AsSavedByFastTracker(g.module);
   }
   return {};
 }
 
 TEST_F(MxmXm, ImportThenExportThenImportGivesTheSameModule) {
-  const xm::Module module = xm::ComparisonModules().front().module;
+  const xm::Module module = AsSavedByFastTracker(xm::ComparisonModules().front().module);
   const std::string song = write("song.xm", xm::WriteXm(module));
   Outcome r = run("import '" + song + "' -o '" + dir_ + "/song.mxm'");
   ASSERT_EQ(r.status, 0) << r.err;
-  // Of the generated commands only a sample's pitch still plays otherwise: one line.
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-  EXPECT_NE(r.err.find("instrument 3, sample 0: notes down to C-4 play up to 9 cents flat"),
-            std::string::npos)
-      << r.err;
+  // Every generated command plays as in XM players.
+  EXPECT_EQ(r.err, "");
   xm::Warnings warnings;
   EXPECT_EQ(Read(dir_ + "/song.mxm"), modfile::Write(xm::ImportXm(module, warnings)));
   r = run("export '" + dir_ + "/song.mxm' -o '" + dir_ + "/back.xm'");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  // XM players pan the file export writes straight, the replayer XM's rules by the square root.
+  EXPECT_EQ(r.err.rfind("mxm: warning: pans off the centre: XM players pan a file mxm export", 0),
+            0u)
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   r = run("import '" + dir_ + "/back.xm' -o '" + dir_ + "/back.mxm'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Read(dir_ + "/back.mxm"), Read(dir_ + "/song.mxm"));

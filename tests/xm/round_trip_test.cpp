@@ -128,7 +128,15 @@ TEST(RoundTrip, MxmRulesThroughXmComeBackAsTheCellsWritten) {
     EXPECT_EQ(song.flags & kLinearPeriods, linear ? kLinearPeriods : 0);
     Warnings again;
     EXPECT_EQ(Export(image, again), xm) << (linear ? "linear" : "inverse");
-    EXPECT_TRUE(again.empty()) << again.lines().front();
+    // XM players pan the file straight, as the MXM rules do, and so does its import: neither
+    // way has anything to say of pans.
+    EXPECT_EQ(song.flags & kSquareRootMixing, 0) << (linear ? "linear" : "inverse");
+    for (const Warnings* w : {&back, &again}) {
+      const std::vector<std::string> lines = w->lines();
+      EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("pans off the centre", 0) == 0;
+      })) << (linear ? "linear" : "inverse");
+    }
   }
 }
 
@@ -139,7 +147,10 @@ TEST(RoundTrip, XmThroughMxmGivesTheSameImage) {
     Warnings w1, w2, w3;
     const std::vector<std::uint8_t> first = Import(WriteXm(g.module), w1);
     const std::vector<std::uint8_t> xm = Export(first, w2);
-    EXPECT_TRUE(w2.empty()) << g.name << ": " << w2.lines().front();
+    // The one thing XM players play otherwise: a file of this tracker name panned straight.
+    for (const std::string& line : w2.lines())
+      EXPECT_EQ(line.rfind("pans off the centre: XM players pan a file mxm export wrote", 0), 0u)
+          << g.name << ": " << line;
     EXPECT_EQ(Import(xm, w3), first) << g.name;
     // Every cell comes back as it was, but for a note's sample offset on a sample imported at
     // a raised rate, which counts the values imported.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "modplayer/module_player.h"
@@ -123,7 +124,10 @@ TEST(SongWalk, LoopsAndBreaksInOneRowFollowXmPlayers) {
 }
 
 // A slowly played sample is imported at a multiple of its rate, as far as its highest notes,
-// its sample offsets, the period system and the tracker allow.
+// its sample offsets and the tracker allow. With linear periods its relative pitch rises an
+// octave per doubling and a note's offset counts the values imported; with inverse periods
+// (where a slide moves a period by a fixed amount) the relative pitch and the cells stay XM's
+// and the sample's rate shift tells the replayer.
 TEST(SongTranslation, SamplesPlayedSlowlyAreImportedAtAMultipleOfTheirRate) {
   const struct {
     const char* what;
@@ -140,7 +144,10 @@ TEST(SongTranslation, SamplesPlayedSlowlyAreImportedAtAMultipleOfTheirRate) {
       {"B-7", {96, 1, 0, 0, 0}, kLinearFrequencies, "", 1},
       {"offset 0x40", {49, 1, 0, 0x09, 0x40}, kLinearFrequencies, "", 2},
       {"offset 0x90", {49, 1, 0, 0x09, 0x90}, kLinearFrequencies, "", 1},
-      {"inverse periods", {49, 1, 0, 0, 0}, 0, "", 1},
+      {"inverse periods", {49, 1, 0, 0, 0}, 0, "", 8},
+      {"inverse periods, offset 0x90", {49, 1, 0, 0x09, 0x90}, 0, "", 8},
+      {"inverse periods, C-6", {73, 1, 0, 0, 0}, 0, "", 2},
+      {"inverse periods, written by mxm export", {49, 1, 0, 0, 0}, 0, kExportTracker, 8},
       {"written by mxm export", {49, 1, 0, 0, 0}, kLinearFrequencies, kExportTracker, 1},
       {"not played", {0, 0, 0, 0, 0}, kLinearFrequencies, "", 1},
   };
@@ -158,9 +165,12 @@ TEST(SongTranslation, SamplesPlayedSlowlyAreImportedAtAMultipleOfTheirRate) {
     EXPECT_EQ(s.loopStart, static_cast<std::uint32_t>(c.factor)) << c.what;
     int octaves = 0;
     for (int f = c.factor; f > 1; f /= 2) ++octaves;
-    EXPECT_EQ(s.relativePitch, 12 * 256 * octaves) << c.what;
+    const bool linear = c.flags & kLinearFrequencies;
+    EXPECT_EQ(s.relativePitch, linear ? 12 * 256 * octaves : 0) << c.what;
+    EXPECT_EQ(s.rateShift, linear ? 0 : octaves) << c.what;
     if (c.cell.effect == 0x09) {
-      EXPECT_EQ(song.patterns[0].rows[0][0].parameter, c.cell.parameter * c.factor) << c.what;
+      EXPECT_EQ(song.patterns[0].rows[0][0].parameter, c.cell.parameter * (linear ? c.factor : 1))
+          << c.what;
     }
   }
   // The values linear interpolation puts between them, the loop start's after the last.
@@ -169,14 +179,26 @@ TEST(SongTranslation, SamplesPlayedSlowlyAreImportedAtAMultipleOfTheirRate) {
             (std::vector<int>{1000, 500, 0, -500, -1000, -500, 0, 500}));
 }
 
-// A note played too low to be raised enough says how flat it plays, where it first plays.
+// At sixteen times its rate every note of XM's range plays within 5 cents (C-0 of a sample
+// tuned to C-4 within 4.5), in either period system; a sample that also plays high notes
+// cannot be raised so far, and says how flat its lowest note plays, where it first plays.
 TEST(SongTranslation, SamplesLeftFlatAreWarnedAbout) {
-  Module m = Song({{{}, {13, 1, 0, 0, 0}}});
-  m.flags = 0;
-  Warnings w;
-  ImportXm(m, w);
-  EXPECT_TRUE(Warned(w, "instrument 1, sample 0: notes down to C-1 play up to"));
-  EXPECT_TRUE(Warned(w, "(inverse periods) (order 0, row 1, channel 1)"));
+  for (const std::uint16_t flags : {kLinearFrequencies, std::uint16_t{0}}) {
+    for (const auto& [high, flat] : {std::pair{0, false}, std::pair{85, true}}) {
+      Module m = Song({{{}, {1, 1, 0, 0, 0}, {static_cast<std::uint8_t>(high), 1, 0, 0, 0}}});
+      m.flags = flags;
+      Warnings w;
+      ImportXm(m, w);
+      EXPECT_EQ(w.empty(), !flat) << flags << " " << high;
+      EXPECT_EQ(Warned(w,
+                       "instrument 1, sample 0: notes down to C-0 play up to 18 cents flat, "
+                       "the replayer's steps being the nearest 1/1024 sample per frame; its "
+                       "rate is not raised further (it also plays high notes) (order 0, row 1, "
+                       "channel 1)"),
+                flat)
+          << flags << " " << high;
+    }
+  }
 }
 
 // Portamento that takes a note more than 72 semitones below C-4, where XM players' periods wrap
@@ -306,7 +328,7 @@ TEST(SongTranslation, WhatXmRulesPlayStaysAsItIsWithoutAWord) {
                                                          {absent, absent, absent, 0x30, 0x00},
                                                          {absent, absent, absent, 0x19, 0x30}};
   Module m = Song({rows}, 400);
-  m.tracker = "rst's SoundTracker";  // pans by a straight law, as the replayer does
+  m.tracker = "FastTracker v2.00";  // pans by the square-root law, as the replayer does
   m.speed = 5;
   m.bpm = 137;  // ticks of 804.74 frames
   m.instruments[0].volume = {{{0, 64}, {10, 32}}, 0, 0, 0, kEnvelopeOn};
@@ -350,10 +372,15 @@ TEST(SongTranslation, ExportWritesWhatXmPlayersPlayTheSame) {
                {Entry{.effect = 0x14, .parameter = 2}}}}};
   {
     modfile::Song xmRules = song;
-    xmRules.flags = WithRules(song.flags, kRulesXm);
+    xmRules.flags = WithRules(song.flags, kRulesXm) | kSquareRootMixing;
     Warnings w;
     const std::vector<Cell> cells = ExportXm(xmRules, w).patterns[0].cells;
-    EXPECT_TRUE(w.empty()) << w.lines().front();
+    // The C5 pan (80) is 1 dB or more apart under the straight law XM players pan this file by.
+    ASSERT_EQ(w.lines().size(), 1u);
+    EXPECT_EQ(w.lines()[0],
+              "pans off the centre: XM players pan a file mxm export wrote by a straight law, "
+              "this song by the square-root one (kept by mxm import), a decibel or more apart "
+              "(order 0, row 2, channel 1; 2 places)");
     const std::tuple<int, int, int, int, int> expected[] = {
         {49, 1, 0, 0x04, 0x86}, {0, 0, 0xA6, 0, 0},    {0, 0, 0xC5, 0, 0},
         {0, 0, 0, 0x0E, 0x84},  {0, 0, 0, 0x0E, 0xC0}, {0, 0, 0, 0x04, 0x36},

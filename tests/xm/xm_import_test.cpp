@@ -5,19 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "modfile/module_writer.h"
 #include "modplayer/module_player.h"
+#include "xm/off_centre_steps.h"
 #include "xm/xm_export.h"
 #include "xm/xm_mapping.h"
 
 namespace brackleton::xm {
 namespace {
 
+// A song as FastTracker 2 saves it, panned by the square-root law the replayer plays XM's rules by.
 Module OneCell(Cell cell) {
   Module m;
+  m.tracker = "FastTracker v2.00";
   m.channels = 1;
   Pattern p{.rowCount = 1};
   p.cells = {cell};
@@ -156,7 +162,9 @@ TEST(XmImport, HeaderSettingsAndPeriodSystems) {
     EXPECT_EQ(song.speed, 3);
     EXPECT_EQ(song.tempo, 150);
     EXPECT_EQ(song.restartPosition, 1u);
-    EXPECT_EQ(song.flags, WithRules((linear ? kLinearPeriods : 0) | kDeltaCoded, kRulesXm));
+    EXPECT_EQ(song.flags, WithRules((linear ? kLinearPeriods : 0) | kDeltaCoded |
+                                        (SquareRootPans(m) ? kSquareRootMixing : 0),
+                                    kRulesXm));
     EXPECT_EQ(RulesOf(song.flags), kRulesXm);
     EXPECT_EQ(song.lowestPeriod, linear ? -18432 : 100);
     EXPECT_EQ(song.highestPeriod, linear ? 24576 : 131072);
@@ -372,11 +380,10 @@ TEST(XmImport, SamplesKeepWhatCanBePlayed) {
 }
 
 // Pans stay XM's: the sample's, the panning envelope's and the commands'. Songs saved by
-// FastTracker 2 and the trackers that follow it pan by its square-root law, which the replayer
-// does not: one warning, at the first cell that sets or moves a pan the two laws put a decibel
-// or more apart, with the count. Pans near the centre are not.
-TEST(XmImport, PansStayXmsAndTheSquareRootLawIsWarnedAbout) {
-  const std::string law = "XM players pan this song by a square-root law";
+// FastTracker 2 and the trackers that follow it are mixed by its square-root law, which XM
+// players keep for them, other trackers' songs straight: the import marks which, and an export
+// of a square-root song names a tracker that keeps it for mxm import.
+TEST(XmImport, PansStayXmsAndTheTrackersPanLawIsKept) {
   const struct {
     const char* tracker;
     bool squareRoot;
@@ -420,13 +427,20 @@ TEST(XmImport, PansStayXmsAndTheSquareRootLawIsWarnedAbout) {
     EXPECT_EQ(song.patterns[0].rows[1][0].parameter, 0x20) << t.tracker;
     EXPECT_EQ(song.patterns[0].rows[2][0].volume, 0xC2) << t.tracker;
     EXPECT_EQ(song.patterns[0].rows[3][0].parameter, 0x04) << t.tracker;
+    // The import says nothing of pans: the replayer pans as XM players do. Only the export of a
+    // square-root song warns, as XM players pan the file it writes straight.
+    EXPECT_TRUE(w.empty()) << t.tracker << ": " << w.lines().front();
     if (t.squareRoot) {
-      ASSERT_EQ(w.lines().size(), 1u) << t.tracker;
-      EXPECT_NE(w.lines()[0].find(law), std::string::npos) << w.lines()[0];
-      EXPECT_NE(w.lines()[0].find("(order 0, row 1, channel 1; 4 places)"), std::string::npos)
-          << w.lines()[0];
+      ASSERT_EQ(exportWarnings.lines().size(), 1u) << t.tracker;
+      EXPECT_NE(exportWarnings.lines()[0].find("XM players pan a file mxm export wrote by a "
+                                               "straight law"),
+                std::string::npos)
+          << exportWarnings.lines()[0];
+      EXPECT_NE(exportWarnings.lines()[0].find("(order 0, row 1, channel 1; 4 places)"),
+                std::string::npos)
+          << exportWarnings.lines()[0];
     } else {
-      EXPECT_TRUE(w.empty()) << t.tracker << ": " << w.lines().front();
+      EXPECT_TRUE(exportWarnings.empty()) << t.tracker << ": " << exportWarnings.lines().front();
     }
   }
 }
@@ -443,11 +457,9 @@ TEST(XmImport, ARepeatedCaseIsOneWarningWithItsFirstPlaceAndCount) {
 }
 
 // A low square wave whose halves outlast XM players' glide into a new note or volume: the
-// replayer's steps on it thump. One warning for the sample, at the first cell that steps
-// (a note, a volume slide, an instrument number), counting each; a wave that crosses zero
-// within the glide gets none.
-TEST(XmImport, StepsOnAWaveHeldOffZeroAreWarnedAbout) {
-  const std::string thumps = "instrument 1, sample 0: its wave stays off zero";
+// replayer glides there too under XM's rules, so the import says nothing, though the cells
+// that would step without a glide are still found (the comparison tool names them).
+TEST(XmImport, StepsOnAWaveHeldOffZeroNeedNoWarning) {
   for (const auto& [half, warned] : {std::pair{48, true}, std::pair{4, false}}) {
     std::vector<int> square(static_cast<std::size_t>(2 * half), -100);
     std::fill(square.begin() + half, square.end(), 100);
@@ -459,13 +471,96 @@ TEST(XmImport, StepsOnAWaveHeldOffZeroAreWarnedAbout) {
     m.instruments = {bass};
     m.patterns[0].rowCount = 5;
     m.patterns[0].cells = {{}, {44, 1, 0, 0, 0}, {0, 0, 0, 0x0A, 0x0F}, {}, {0, 1, 0, 0, 0}};
+    m.tracker = "FastTracker v2.00";
     Warnings w;
     ImportXm(m, w);
-    EXPECT_EQ(Warned(w, thumps), warned) << half;
-    if (warned) {
-      ASSERT_EQ(w.lines().size(), 1u);
-      EXPECT_NE(w.lines()[0].find("(order 0, row 1, channel 1; 3 places)"), std::string::npos)
-          << w.lines()[0];
+    EXPECT_TRUE(w.empty()) << half << ": " << w.lines().front();
+    EXPECT_EQ(OffCentreSteps(m).size(), warned ? 3u : 0u) << half;
+  }
+}
+
+}  // namespace
+}  // namespace brackleton::xm
+
+namespace brackleton::xm {
+namespace {
+
+// A drum a little over an octave low (relative note -14): XM players start nothing for a note
+// more than a semitone below C-0, its relative note counted (the instrument number and volume
+// beside it still act), and play one exactly a semitone below as C-0. Where the instrument
+// maps C-0's pitch to another sample the note stays, with a word.
+TEST(XmImport, NotesBelowTheRangeAreDroppedOrRaisedToC0) {
+  const int absent = modfile::kAbsent;
+  Instrument drum, split;
+  drum.samples = {Sample{.data = {1, 2, 3}, .relativeNote = -14}};
+  split.samples = {Sample{.data = {1, 2, 3}, .relativeNote = -14},
+                   Sample{.data = {4, 5, 6}, .relativeNote = -14}};
+  std::fill(split.sampleMap.begin() + 14, split.sampleMap.end(), 1);  // D-1 up: sample 1
+  Module m = OneCell({});
+  m.instruments = {drum, split};
+  const struct {
+    Cell cell;
+    int note, instrument, volume;  // the entry; all absent: none
+  } rows[] = {
+      {{13, 1, 0, 0, 0}, absent, 1, absent},        // C-1: two semitones below C-0
+      {{13, 0, 0x30, 0, 0}, absent, absent, 0x30},  // the channel's instrument's sample
+      {{14, 1, 0, 0, 0}, 15, 1, absent},            // C#-1: a semitone below, plays as C-0
+      {{15, 1, 0, 0, 0}, 15, 1, absent},            // D-1: C-0 itself
+      {{14, 2, 0, 0, 0}, 14, 2, absent},            // C-0's pitch is another sample
+      {{13, 0, 0, 0, 0}, absent, absent, absent},
+      {{1, 1, 0, 0, 0}, absent, 1, absent},  // C-0: fourteen semitones below
+  };
+  m.patterns[0].rowCount = std::size(rows);
+  m.patterns[0].cells.clear();
+  for (const auto& r : rows) m.patterns[0].cells.push_back(r.cell);
+  m.tracker = "FastTracker v2.00";
+  Warnings w;
+  const modfile::Song song = ImportXm(m, w);
+  for (std::size_t r = 0; r < std::size(rows); ++r) {
+    const modfile::Row& row = song.patterns[0].rows[r];
+    if (rows[r].note == absent && rows[r].instrument == absent && rows[r].volume == absent) {
+      EXPECT_TRUE(row.empty()) << "row " << r;
+      continue;
+    }
+    ASSERT_EQ(row.size(), 1u) << "row " << r;
+    EXPECT_EQ(std::tie(row[0].note, row[0].instrument, row[0].volume),
+              std::tie(rows[r].note, rows[r].instrument, rows[r].volume))
+        << "row " << r;
+  }
+  ASSERT_EQ(w.lines().size(), 1u);
+  EXPECT_NE(w.lines()[0].find("a note a semitone below C-0"), std::string::npos) << w.lines()[0];
+  EXPECT_NE(w.lines()[0].find("(order 0, row 4, channel 1)"), std::string::npos) << w.lines()[0];
+}
+
+}  // namespace
+}  // namespace brackleton::xm
+
+namespace brackleton::xm {
+namespace {
+
+// MXM keeps relative note and fine tune as one pitch, which export writes back as the nearest
+// note: notes at the bottom of the range, with fine tunes past half a semitone, import the
+// same through export, in either period system.
+TEST(XmImport, NotesAtTheBottomOfTheRangeComeBackThroughExport) {
+  for (const std::uint16_t flags : {kLinearFrequencies, std::uint16_t{0}}) {
+    for (const int relativeNote : {-2, -1, 0, 1}) {
+      for (const int finetune : {-128, -65, 0, 64, 127}) {
+        Module m = OneCell({});
+        m.flags = flags;
+        m.tracker = "FastTracker v2.00";
+        Instrument n;
+        n.samples = {Sample{.data = {1, 2, 3, 4},
+                            .finetune = static_cast<std::int8_t>(finetune),
+                            .relativeNote = static_cast<std::int8_t>(relativeNote)}};
+        m.instruments = {n};
+        m.patterns[0].rowCount = 4;
+        m.patterns[0].cells = {{1, 1, 0, 0, 0}, {2, 1, 0, 0, 0}, {3, 1, 0, 0, 0}, {4, 1, 0, 0, 0}};
+        Warnings w;
+        const std::vector<std::uint8_t> image = modfile::Write(ImportXm(m, w));
+        const Module back = ExportXm(ImportXm(m, w), w);
+        EXPECT_EQ(modfile::Write(ImportXm(back, w)), image)
+            << flags << " " << relativeNote << " " << finetune;
+      }
     }
   }
 }
