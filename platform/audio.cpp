@@ -8,40 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/effect_mix.h"
-#include "platform/tool_hooks.h"
+#include "platform/audio_device.h"
 
 namespace brackleton {
 namespace {
-
-static_assert(kEffectVoices == kAudioVoices && kEffectsFullVolume == kAudioFullVolume);
-
-struct LoadedClip {
-  std::int16_t* samples;  // interleaved stereo at kAudioRate, ours to free
-  int frames;
-};
-
-// SDL_mixer opens the device and calls refill for every buffer; the effects are ours, mixed
-// over the music with a limiter (effect_mix.h), so they never clip over it.
-struct AudioDevice {
-  bool tried;  // openAudio has run since the last closeAudio
-  bool open;
-  bool preferSilent;  // nobody listens: no need to try a real device
-  bool forcedDummy;   // we told SDL to use its silent "dummy" driver
-  bool noFallback;    // the caller wants the device it asked for, or nothing, and says why
-  // Read by the audio thread; changed only while refill is unhooked.
-  AudioOutputObserver observer;
-  void* observerUser;
-  MusicSource music;
-  void* musicUser;
-  LoadedClip clips[kMaxAudioClips];
-  int clipCount;
-  // The voices, shared by playAudioClip and refill under voicesLock.
-  SDL_mutex* voicesLock;
-  EffectMix effects;
-  std::atomic<int> effectsVolume;  // 0..kEffectsFullVolume
-  char error[256];
-};
 
 AudioDevice device;
 
@@ -83,12 +53,6 @@ void refill(void*, Uint8* stream, int bytes) {
   if (device.observer != nullptr) device.observer(device.observerUser, frames, frameCount);
 }
 
-// Hooks refill into the open output, or unhooks it. Mix_HookMusic takes the device's lock, so
-// when it returns no refill is running: what refill reads may then be changed.
-void hookRefill(bool on) {
-  if (device.open) Mix_HookMusic(on ? refill : nullptr, nullptr);
-}
-
 // SDL's converter goes through float and loses the lowest bit of some samples, so clips
 // already at the output rate are widened here, exactly: 8-bit to 16-bit and mono to stereo.
 bool widenToStereo(const Uint8* data, Uint32 bytes, SDL_AudioFormat format, int channels,
@@ -128,6 +92,16 @@ bool decodeWave(const Blob& wave, SDL_AudioSpec& spec, Uint8*& data, Uint32& byt
 }
 
 }  // namespace
+
+AudioDevice& audioDevice() {
+  return device;
+}
+
+// Hooks refill into the open output, or unhooks it. Mix_HookMusic takes the device's lock, so
+// when it returns no refill is running: what refill reads may then be changed.
+void hookRefill(bool on) {
+  if (device.open) Mix_HookMusic(on ? refill : nullptr, nullptr);
+}
 
 bool openAudio() {
   if (device.tried) return device.open;
@@ -255,11 +229,6 @@ bool loadAudioClip(const Blob& wave, AudioClip& clip) {
   return true;
 }
 
-const std::int16_t* audioClipSamples(const AudioClip& clip) {
-  if (clip.handle < 0 || clip.handle >= device.clipCount) return nullptr;
-  return device.clips[clip.handle].samples;
-}
-
 int playAudioClip(const AudioClip& clip) {
   if (clip.handle < 0 || clip.handle >= device.clipCount) return -1;
   const LoadedClip& loaded = device.clips[clip.handle];
@@ -271,21 +240,6 @@ int playAudioClip(const AudioClip& clip) {
 
 void setEffectsVolume(int volume) {
   device.effectsVolume.store(std::clamp(volume, 0, kEffectsFullVolume), std::memory_order_relaxed);
-}
-
-int audioVoicesPlaying() {
-  if (!device.open) return 0;
-  SDL_LockMutex(device.voicesLock);
-  const int sounding = effectsSounding(device.effects);
-  SDL_UnlockMutex(device.voicesLock);
-  return sounding;
-}
-
-void setAudioOutputObserver(AudioOutputObserver observer, void* user) {
-  hookRefill(false);
-  device.observer = observer;
-  device.observerUser = user;
-  hookRefill(true);
 }
 
 bool setMusicSource(MusicSource source, void* user) {

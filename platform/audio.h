@@ -75,6 +75,10 @@ void setEffectsVolume(int volume);
 // every refill, before the effects are mixed over it. It must not block or allocate.
 using MusicSource = void (*)(void* user, std::int16_t* frames, int frameCount);
 
+// Sees every finished output buffer (interleaved stereo frames) just before it goes to the
+// device, on the audio thread; set through the tools' hooks (tool_hooks.h).
+using AudioOutputObserver = void (*)(void* user, const std::int16_t* frames, int frameCount);
+
 // Hooks `source` into the open output in place of any earlier one; null unhooks. The change
 // is made under the device's lock, so when the call returns no refill is inside the earlier
 // source and none will enter it: the caller may then change whatever that source reads.
