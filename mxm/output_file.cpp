@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "mxm/cleanup_signals.h"
-#include "mxm/commands.h"
+#include "mxm/command_errors.h"
 #include "platform/file_replacement.h"
 
 namespace brackleton::mxm {

@@ -26,7 +26,7 @@ bool openDevice() {
   }
   // No changes allowed: SDL converts for a device that wants another format, so the mixer and
   // the clips always work in exactly this one.
-  if (Mix_OpenAudioDevice(kAudioRate, AUDIO_S16SYS, 2, kAudioBufferFrames, nullptr, 0) != 0) {
+  if (Mix_OpenAudioDevice(kOutputRate, AUDIO_S16SYS, 2, kAudioBufferFrames, nullptr, 0) != 0) {
     setError("no audio device opened", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
@@ -183,7 +183,7 @@ bool loadAudioClip(const Blob& wave, AudioClip& clip) {
   const int sourceFrames = static_cast<int>(bytes / static_cast<Uint32>(frameBytes));
   std::int16_t* samples = nullptr;
   int frames = 0;
-  if (spec.freq == kAudioRate) {
+  if (spec.freq == kOutputRate) {
     frames = sourceFrames;
     samples = static_cast<std::int16_t*>(SDL_malloc(static_cast<size_t>(frames) * 4 + 4));
     if (samples != nullptr &&
@@ -195,7 +195,7 @@ bool loadAudioClip(const Blob& wave, AudioClip& clip) {
   if (samples == nullptr) {
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2,
-                          kAudioRate) < 0) {
+                          kOutputRate) < 0) {
       setError("the clip did not convert", SDL_GetError());
       SDL_FreeWAV(data);
       return false;

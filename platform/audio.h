@@ -2,13 +2,13 @@
 #include <cstdint>
 
 #include "assets/blob.h"
+#include "modplayer/output_rate.h"
 
 namespace brackleton {
 
 // The output: 44,100 Hz, 16-bit signed stereo, refilled this many frames at a time
 // (11.6 ms, so a sound started between refills is heard within about two of them). A page
 // refills from its main thread, between frames that may take longer than that: 46 ms there.
-inline constexpr int kAudioRate = 44100;
 #ifdef __EMSCRIPTEN__
 inline constexpr int kAudioBufferFrames = 2048;
 #else
@@ -50,7 +50,7 @@ struct AudioClip {
   int sourceFrames = 0;    // sample frames the file decoded to (the fact count when present)
   int sourceRate = 0;      // the file's rate, Hz
   int sourceChannels = 0;  // the file's channels
-  int frames = 0;          // stereo frames at kAudioRate, as played
+  int frames = 0;          // stereo frames at kOutputRate, as played
 };
 
 // Decodes a RIFF WAVE file held in memory (8-bit PCM, Microsoft ADPCM or IMA ADPCM; a `fact`

@@ -14,7 +14,7 @@ namespace brackleton {
 static_assert(kEffectVoices == kAudioVoices && kEffectsFullVolume == kAudioFullVolume);
 
 struct LoadedClip {
-  std::int16_t* samples;  // interleaved stereo at kAudioRate, ours to free
+  std::int16_t* samples;  // interleaved stereo at kOutputRate, ours to free
   int frames;
 };
 

@@ -15,7 +15,7 @@ from pathlib import Path
 # is the generated blob of embedded files, below everything.
 LIBRARIES = {
     "assets": set(),
-    "platform": {"assets"},
+    "platform": {"assets", "modplayer"},
     "modplayer": set(),
     "modfile": {"modplayer"},
     "song_compiler": {"modfile", "modplayer"},
