@@ -46,10 +46,12 @@ void refill(void*, Uint8* stream, int bytes) {
   } else {
     std::memset(stream, 0, static_cast<std::size_t>(bytes));
   }
-  SDL_LockMutex(device.voicesLock);
-  mixEffects(device.effects, frames, frameCount,
-             device.effectsVolume.load(std::memory_order_relaxed));
-  SDL_UnlockMutex(device.voicesLock);
+  if (device.effects.mix != nullptr) {
+    SDL_LockMutex(device.voicesLock);
+    device.effects.mix(device.effects.state, frames, frameCount,
+                       device.effectsVolume.load(std::memory_order_relaxed));
+    SDL_UnlockMutex(device.voicesLock);
+  }
   if (device.observer != nullptr) device.observer(device.observerUser, frames, frameCount);
 }
 
@@ -133,7 +135,7 @@ bool openAudio() {
   }
   if (device.open) {
     device.voicesLock = SDL_CreateMutex();
-    device.effectsVolume.store(kEffectsFullVolume, std::memory_order_relaxed);
+    device.effectsVolume.store(kAudioFullVolume, std::memory_order_relaxed);
     if (device.voicesLock == nullptr) {
       setError("audio did not start", SDL_GetError());
       if (!device.noFallback) std::fprintf(stderr, "brackleton: %s; no sound.\n", device.error);
@@ -231,15 +233,22 @@ bool loadAudioClip(const Blob& wave, AudioClip& clip) {
 
 int playAudioClip(const AudioClip& clip) {
   if (clip.handle < 0 || clip.handle >= device.clipCount) return -1;
+  if (device.effects.start == nullptr) return -1;
   const LoadedClip& loaded = device.clips[clip.handle];
   SDL_LockMutex(device.voicesLock);
-  const int voice = startEffect(device.effects, loaded.samples, loaded.frames);
+  const int voice = device.effects.start(device.effects.state, loaded.samples, loaded.frames);
   SDL_UnlockMutex(device.voicesLock);
   return voice;
 }
 
 void setEffectsVolume(int volume) {
-  device.effectsVolume.store(std::clamp(volume, 0, kEffectsFullVolume), std::memory_order_relaxed);
+  device.effectsVolume.store(std::clamp(volume, 0, kAudioFullVolume), std::memory_order_relaxed);
+}
+
+void installEffectMixer(const EffectMixer& mixer) {
+  hookRefill(false);
+  device.effects = mixer;
+  hookRefill(true);
 }
 
 bool setMusicSource(MusicSource source, void* user) {
@@ -254,7 +263,6 @@ bool setMusicSource(MusicSource source, void* user) {
 void closeAudio() {
   if (device.open) {
     hookRefill(false);
-    stopEffects(device.effects);
     for (int i = 0; i < device.clipCount; ++i) SDL_free(device.clips[i].samples);
     Mix_CloseAudio();
     SDL_DestroyMutex(device.voicesLock);
@@ -270,8 +278,8 @@ void closeAudio() {
   device.musicUser = nullptr;
   device.clipCount = 0;
   device.voicesLock = nullptr;
-  device.effects = EffectMix{};
-  device.effectsVolume.store(kEffectsFullVolume, std::memory_order_relaxed);
+  if (device.effects.reset != nullptr) device.effects.reset(device.effects.state);
+  device.effectsVolume.store(kAudioFullVolume, std::memory_order_relaxed);
   device.error[0] = '\0';
 }
 

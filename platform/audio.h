@@ -79,6 +79,23 @@ using MusicSource = void (*)(void* user, std::int16_t* frames, int frameCount);
 // device, on the audio thread; set through the tools' hooks (tool_hooks.h).
 using AudioOutputObserver = void (*)(void* user, const std::int16_t* frames, int frameCount);
 
+// The sound effects laid over the music: the game's mixer (sound/'s, which the sound bank
+// installs), reached through these so that the platform includes none of it. The device calls
+// start from playAudioClip and mix from every refill, both under its lock (mix on the audio
+// thread; neither may block or allocate), and reset from closeAudio. Without a mixer no clip
+// plays.
+struct EffectMixer {
+  int (*start)(void* state, const std::int16_t* samples, int frames);  // returns the voice
+  void (*mix)(void* state, std::int16_t* out, int frameCount, int volume);
+  int (*sounding)(const void* state);  // voices sounding
+  void (*reset)(void* state);          // every voice stopped, as at the start
+  void* state;
+};
+
+// Installs the mixer in place of any earlier one, from the next refill on; it stays through
+// closeAudio. Main thread.
+void installEffectMixer(const EffectMixer& mixer);
+
 // Hooks `source` into the open output in place of any earlier one; null unhooks. The change
 // is made under the device's lock, so when the call returns no refill is inside the earlier
 // source and none will enter it: the caller may then change whatever that source reads.

@@ -7,19 +7,16 @@
 #include <cstdint>
 
 #include "platform/audio.h"
-#include "platform/effect_mix.h"
 
 namespace brackleton {
-
-static_assert(kEffectVoices == kAudioVoices && kEffectsFullVolume == kAudioFullVolume);
 
 struct LoadedClip {
   std::int16_t* samples;  // interleaved stereo at kOutputRate, ours to free
   int frames;
 };
 
-// SDL_mixer opens the device and calls refill for every buffer; the effects are ours, mixed
-// over the music with a limiter (effect_mix.h), so they never clip over it.
+// SDL_mixer opens the device and calls refill for every buffer; the effects are the game's,
+// mixed over the music by the mixer it installs (installEffectMixer).
 struct AudioDevice {
   bool tried;  // openAudio has run since the last closeAudio
   bool open;
@@ -35,8 +32,8 @@ struct AudioDevice {
   int clipCount;
   // The voices, shared by playAudioClip and refill under voicesLock.
   SDL_mutex* voicesLock;
-  EffectMix effects;
-  std::atomic<int> effectsVolume;  // 0..kEffectsFullVolume
+  EffectMixer effects;             // installed by the game; changed only while refill is unhooked
+  std::atomic<int> effectsVolume;  // 0..kAudioFullVolume
   char error[256];
 };
 

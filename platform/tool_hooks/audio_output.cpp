@@ -12,9 +12,9 @@ const std::int16_t* audioClipSamples(const AudioClip& clip) {
 
 int audioVoicesPlaying() {
   AudioDevice& device = audioDevice();
-  if (!device.open) return 0;
+  if (!device.open || device.effects.sounding == nullptr) return 0;
   SDL_LockMutex(device.voicesLock);
-  const int sounding = effectsSounding(device.effects);
+  const int sounding = device.effects.sounding(device.effects.state);
   SDL_UnlockMutex(device.voicesLock);
   return sounding;
 }
