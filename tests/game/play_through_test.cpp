@@ -11,7 +11,7 @@
 #include "platform/messages.h"
 #include "platform/tool_hooks.h"
 #include "sound/sound_bank.h"
-#include "tests/graphics/stand_in_pictures.h"
+#include "tests/support/stand_in_pictures.h"
 
 namespace brackleton {
 namespace {
