@@ -32,6 +32,13 @@ Appearances actorsShown;
 // A new life's figure stays hidden while more than this is left of its invulnerability.
 constexpr std::int32_t kHiddenLifeMs = 3000;
 
+// Plays the sounds the gameplay started, in order, on the game's bank, and forgets them.
+void playStartedSounds(Game& game) {
+  const int stored = std::min(game.soundsStartedCount, kMostSoundsStarted);
+  for (int i = 0; i < stored; ++i) soundBank.play(game.soundsStarted[i]);
+  game.soundsStartedCount = 0;
+}
+
 StartKey startKey() {
   if (touchControlsShown()) return StartKey::Tap;
   return gamepadConnected() ? StartKey::SpaceOrA : StartKey::Space;
@@ -77,7 +84,6 @@ bool startGame(Game& game, FullScreenAnswer answer, bool headless) {
   // Nobody hears a headless run: no need to look for a sound card.
   if (headless) preferSilentAudio();
   soundBank.create();
-  game.sounds = &soundBank;
   // frameTime is still 0 here.
   setUpActors(game);
   // Without an audio output the game plays on in silence.
@@ -103,7 +109,10 @@ void advanceFrameClock(Game& game, std::uint32_t now) {
 bool runFrame(Game& game, std::uint32_t now) {
   advanceFrameClock(game, now);
   Message message;
-  if (takeMessage(&message, now) && !windowProc(game, message)) {
+  const bool taken = takeMessage(&message, now);
+  const bool goesOn = !taken || windowProc(game, message);
+  playStartedSounds(game);
+  if (!goesOn) {
     // Quit mid-game, or after leaving play with Escape: that game counts toward the best too.
     game.bestScore = std::max(game.bestScore, game.score);
     return false;
@@ -114,6 +123,7 @@ bool runFrame(Game& game, std::uint32_t now) {
   batch.begin(true);
   game.playerFrameDrawn = -1;
   if (game.gameState == GameState::Playing) updateActors(game, actorsShown);
+  playStartedSounds(game);
   // Decided after the update: the frame that loses the last life is the game-over screen's
   // first, not a playfield under a black game-over picture.
   if (game.gameState == GameState::Playing) {

@@ -4,7 +4,7 @@
 
 #include "gameplay/game.h"
 #include "gameplay/time_arithmetic.h"
-#include "sound/sound_bank.h"
+#include "sound/sound_slots.h"
 
 namespace brackleton {
 

@@ -8,7 +8,9 @@
 
 namespace brackleton {
 
-struct SoundBank;
+// Room for the sounds one step of a frame starts: every thrown item's hit and the destruction it
+// causes, every enemy's touch of the player and its destruction, and a throw.
+inline constexpr int kMostSoundsStarted = 2 * kThrownItemCount + 2 * kEnemyCount + 1;
 
 // The sound levels run from 0 (silent) to this; a fresh game starts at the top.
 inline constexpr std::int32_t kTopSoundLevel = 10;
@@ -68,13 +70,16 @@ struct Game {
   Player player;
   int playerFrameDrawn = -1;  // the player's frame shown in the last frame run, -1 none
 
-  SoundBank* sounds = nullptr;  // where the game's sounds go; none stays silent
+  // The sound slots started since the game last played them, in the order they started; past
+  // the room only soundsStartedCount grows. The game plays them after each step of the frame.
+  std::uint8_t soundsStarted[kMostSoundsStarted];
+  std::int32_t soundsStartedCount = 0;
 
   // The frame's clock as gameplay reads it: signed ms.
   std::int32_t now() const { return static_cast<std::int32_t>(frameTime); }
 };
 
-// Starts the slot's sound on the game's bank.
+// Records that the slot's sound starts now, for the game to play.
 void playSound(Game& game, int slot);
 
 inline bool takesPart(const Game& game, int index) {

@@ -22,7 +22,7 @@ LIBRARIES = {
     "xm": {"modfile", "modplayer"},
     "music": {"modplayer", "platform"},
     "sound": {"platform", "assets"},
-    "gameplay": {"sound", "platform", "assets"},
+    "gameplay": {"sound"},
     "graphics": {"gameplay", "sound", "platform", "assets"},
 }
 ALL_LIBRARIES = set(LIBRARIES)
