@@ -29,9 +29,6 @@ namespace {
 SpriteBatch batch;
 Appearances actorsShown;
 
-// A new life's figure stays hidden while more than this is left of its invulnerability.
-constexpr std::int32_t kHiddenLifeMs = 3000;
-
 // Plays the sounds the gameplay started, in order, on the game's bank, and forgets them.
 void playStartedSounds(Game& game) {
   const int stored = std::min(game.soundsStartedCount, kMostSoundsStarted);
@@ -131,7 +128,7 @@ bool runFrame(Game& game, std::uint32_t now) {
     drawActors(batch, actorsShown);
     drawHud(batch, game.killedCount, game.missedCount, game.score, game.lives,
             game.player.hitPoints);
-    game.getReady = game.getReady && game.player.invulnerableMs > kHiddenLifeMs;
+    game.getReady = game.getReady && game.player.invulnerableMs > kNewLifeAwayMs;
     if (game.getReady) drawGetReady(batch);
   } else {
     drawScores(batch, game.gameState, game.stateTimer, game.finalScore, game.bestScore);
@@ -149,8 +146,8 @@ bool runFrame(Game& game, std::uint32_t now) {
   const float freeLine = freeLineY(game.gameState, game.stateTimer);
   batch.begin(true);
   if (game.soundShown) {
-    drawSoundLevels(batch, game.sound, kSoundShownMs - (game.frameTime - game.soundShownAt),
-                    freeLine);
+    drawSoundLevels(batch, game.sound.music, game.sound.effects, game.sound.muted,
+                    kSoundShownMs - (game.frameTime - game.soundShownAt), freeLine);
   } else {
     drawStartPrompt(batch, game.gameState, game.stateTimer, startKey());
   }

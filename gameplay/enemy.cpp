@@ -37,7 +37,7 @@ bool Enemy::update(Game& game, int index) {
   if (position.x >= -100.0f) return visible;
   if (hitPoints > 0) {
     ++game.missedCount;
-    game.nextLifeScore += 2;
+    game.nextLifeScore += kMissedLifeScore;
   }
   respawn((kind() + 3 + (now >> 8)) & 3, index, now);
   return visible;

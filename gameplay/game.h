@@ -5,6 +5,7 @@
 #include "gameplay/game_mode.h"
 #include "gameplay/player.h"
 #include "gameplay/thrown_item.h"
+#include "gameplay/tuning.h"
 
 namespace brackleton {
 
@@ -58,9 +59,9 @@ struct Game {
   std::int32_t killedCount = 0;
   std::int32_t missedCount = 0;
   std::int32_t score = 0;
-  std::int32_t lives = 1;
-  std::int32_t difficulty = 100;    // difficulty / 200 is the level that admits enemies
-  std::int32_t nextLifeScore = 50;  // a score above this buys a life
+  std::int32_t lives = kStartLives;
+  std::int32_t difficulty = kStartDifficulty;  // difficulty / 200 is the level that admits enemies
+  std::int32_t nextLifeScore = kFirstLifeScore;  // a score above this buys a life
   // Kept aside when a game is lost, for the game-over and title pictures; never reset.
   std::int32_t finalScore = 0;  // the score of the game lost last
   std::int32_t bestScore = 0;   // the highest final score, carried between runs by the game
