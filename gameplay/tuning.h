@@ -25,4 +25,18 @@ inline constexpr float kPlayerTop = 232.0f;
 inline constexpr float kPlayerBottom = 332.0f;
 inline constexpr float kPlayerReach = 40.0f;  // how near an enemy touches the player
 
+// The score: an enemy hit, an enemy destroyed; each hit makes the game harder.
+inline constexpr std::int32_t kHitScore = 1;
+inline constexpr std::int32_t kDestroyedScore = 2;
+inline constexpr std::int32_t kHitDifficulty = 2;
+
+// Thrown items: the fall (gravity, in 1/1000 of a unit of velocity per ms, times this) and how
+// near an enemy they strike.
+inline constexpr float kItemGravity = 0.25f;
+inline constexpr float kItemReach = 25.0f;
+
+// Enemies: their speed, and the line on the left past which one has got through.
+inline constexpr float kEnemySpeed = 0.25f;
+inline constexpr float kEnemyExitX = -100.0f;
+
 }  // namespace brackleton
