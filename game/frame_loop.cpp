@@ -29,8 +29,12 @@ namespace {
 SpriteBatch batch;
 Appearances actorsShown;
 
-// A new life's figure stays hidden while more than this is left of its invulnerability.
-constexpr std::int32_t kHiddenLifeMs = 3000;
+// Plays the sounds the gameplay started, in order, on the game's bank, and forgets them.
+void playStartedSounds(Game& game) {
+  const int stored = std::min(game.soundsStartedCount, kMostSoundsStarted);
+  for (int i = 0; i < stored; ++i) soundBank.play(game.soundsStarted[i]);
+  game.soundsStartedCount = 0;
+}
 
 StartKey startKey() {
   if (touchControlsShown()) return StartKey::Tap;
@@ -77,7 +81,6 @@ bool startGame(Game& game, FullScreenAnswer answer, bool headless) {
   // Nobody hears a headless run: no need to look for a sound card.
   if (headless) preferSilentAudio();
   soundBank.create();
-  game.sounds = &soundBank;
   // frameTime is still 0 here.
   setUpActors(game);
   // Without an audio output the game plays on in silence.
@@ -103,7 +106,10 @@ void advanceFrameClock(Game& game, std::uint32_t now) {
 bool runFrame(Game& game, std::uint32_t now) {
   advanceFrameClock(game, now);
   Message message;
-  if (takeMessage(&message, now) && !windowProc(game, message)) {
+  const bool taken = takeMessage(&message, now);
+  const bool goesOn = !taken || windowProc(game, message);
+  playStartedSounds(game);
+  if (!goesOn) {
     // Quit mid-game, or after leaving play with Escape: that game counts toward the best too.
     game.bestScore = std::max(game.bestScore, game.score);
     return false;
@@ -114,6 +120,7 @@ bool runFrame(Game& game, std::uint32_t now) {
   batch.begin(true);
   game.playerFrameDrawn = -1;
   if (game.gameState == GameState::Playing) updateActors(game, actorsShown);
+  playStartedSounds(game);
   // Decided after the update: the frame that loses the last life is the game-over screen's
   // first, not a playfield under a black game-over picture.
   if (game.gameState == GameState::Playing) {
@@ -121,7 +128,7 @@ bool runFrame(Game& game, std::uint32_t now) {
     drawActors(batch, actorsShown);
     drawHud(batch, game.killedCount, game.missedCount, game.score, game.lives,
             game.player.hitPoints);
-    game.getReady = game.getReady && game.player.invulnerableMs > kHiddenLifeMs;
+    game.getReady = game.getReady && game.player.invulnerableMs > kNewLifeAwayMs;
     if (game.getReady) drawGetReady(batch);
   } else {
     drawScores(batch, game.gameState, game.stateTimer, game.finalScore, game.bestScore);
@@ -139,8 +146,8 @@ bool runFrame(Game& game, std::uint32_t now) {
   const float freeLine = freeLineY(game.gameState, game.stateTimer);
   batch.begin(true);
   if (game.soundShown) {
-    drawSoundLevels(batch, game.sound, kSoundShownMs - (game.frameTime - game.soundShownAt),
-                    freeLine);
+    drawSoundLevels(batch, game.sound.music, game.sound.effects, game.sound.muted,
+                    kSoundShownMs - (game.frameTime - game.soundShownAt), freeLine);
   } else {
     drawStartPrompt(batch, game.gameState, game.stateTimer, startKey());
   }

@@ -22,8 +22,9 @@ void setUpActors(Game& game) {
     game.thrownItems[i].hitPoints = 0;
   }
   game.player.reset(0, now);
-  game.player.invulnerableMs = 3000;
-  game.player.hitPoints = 10;
+  // The first life starts where a new one comes back: shown, and safe a while longer.
+  game.player.invulnerableMs = kNewLifeAwayMs;
+  game.player.hitPoints = kPlayerHitPoints;
 }
 
 void updateActors(Game& game, Appearances& shown) {

@@ -4,7 +4,7 @@
 
 #include "gameplay/game.h"
 #include "gameplay/time_arithmetic.h"
-#include "sound/sound_bank.h"
+#include "sound/sound_slots.h"
 
 namespace brackleton {
 
@@ -17,7 +17,7 @@ constexpr int kVulture = 1;  // the kind that flies high
 void Enemy::respawn(int newKind, int index, std::int32_t now) {
   reset(newKind, now);
   velocity = Vector3{-1.0f, 0.0f, 0.0f};
-  speed = 0.25f;
+  speed = kEnemySpeed;
   hitPoints = (index + 1) % 3 + 1;
   // The angles are integers that wrap, made single precision afterwards.
   const float a = static_cast<float>(wrappingMultiply(wrappingAdd(now, 56 * index), 10000));
@@ -34,21 +34,21 @@ bool Enemy::update(Game& game, int index) {
     respawn(kind(), index, now);
     return false;
   }
-  if (position.x >= -100.0f) return visible;
+  if (position.x >= kEnemyExitX) return visible;
   if (hitPoints > 0) {
     ++game.missedCount;
-    game.nextLifeScore += 2;
+    game.nextLifeScore += kMissedLifeScore;
   }
   respawn((kind() + 3 + (now >> 8)) & 3, index, now);
   return visible;
 }
 
 void Enemy::struck(Game& game) {
-  game.difficulty += 2;
+  game.difficulty += kHitDifficulty;
   if (hitPoints > 0) return;
   playSound(game, kEnemyDestroyedSoundSlot);
   ++game.killedCount;
-  game.score += 2;
+  game.score += kDestroyedScore;
 }
 
 }  // namespace brackleton

@@ -1,11 +1,11 @@
 #include "gameplay/game.h"
 
-#include "sound/sound_bank.h"
-
 namespace brackleton {
 
 void playSound(Game& game, int slot) {
-  if (game.sounds != nullptr) game.sounds->play(slot);
+  if (game.soundsStartedCount < kMostSoundsStarted)
+    game.soundsStarted[game.soundsStartedCount] = static_cast<std::uint8_t>(slot);
+  ++game.soundsStartedCount;
 }
 
 }  // namespace brackleton

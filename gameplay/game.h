@@ -5,10 +5,13 @@
 #include "gameplay/game_mode.h"
 #include "gameplay/player.h"
 #include "gameplay/thrown_item.h"
+#include "gameplay/tuning.h"
 
 namespace brackleton {
 
-struct SoundBank;
+// Room for the sounds one step of a frame starts: every thrown item's hit and the destruction it
+// causes, every enemy's touch of the player and its destruction, and a throw.
+inline constexpr int kMostSoundsStarted = 2 * kThrownItemCount + 2 * kEnemyCount + 1;
 
 // The sound levels run from 0 (silent) to this; a fresh game starts at the top.
 inline constexpr std::int32_t kTopSoundLevel = 10;
@@ -56,9 +59,9 @@ struct Game {
   std::int32_t killedCount = 0;
   std::int32_t missedCount = 0;
   std::int32_t score = 0;
-  std::int32_t lives = 1;
-  std::int32_t difficulty = 100;    // difficulty / 200 is the level that admits enemies
-  std::int32_t nextLifeScore = 50;  // a score above this buys a life
+  std::int32_t lives = kStartLives;
+  std::int32_t difficulty = kStartDifficulty;  // difficulty / 200 is the level that admits enemies
+  std::int32_t nextLifeScore = kFirstLifeScore;  // a score above this buys a life
   // Kept aside when a game is lost, for the game-over and title pictures; never reset.
   std::int32_t finalScore = 0;  // the score of the game lost last
   std::int32_t bestScore = 0;   // the highest final score, carried between runs by the game
@@ -68,13 +71,16 @@ struct Game {
   Player player;
   int playerFrameDrawn = -1;  // the player's frame shown in the last frame run, -1 none
 
-  SoundBank* sounds = nullptr;  // where the game's sounds go; none stays silent
+  // The sound slots started since the game last played them, in the order they started; past
+  // the room only soundsStartedCount grows. The game plays them after each step of the frame.
+  std::uint8_t soundsStarted[kMostSoundsStarted];
+  std::int32_t soundsStartedCount = 0;
 
   // The frame's clock as gameplay reads it: signed ms.
   std::int32_t now() const { return static_cast<std::int32_t>(frameTime); }
 };
 
-// Starts the slot's sound on the game's bank.
+// Records that the slot's sound starts now, for the game to play.
 void playSound(Game& game, int slot);
 
 inline bool takesPart(const Game& game, int index) {

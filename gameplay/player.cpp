@@ -5,7 +5,7 @@
 
 #include "gameplay/game.h"
 #include "gameplay/time_arithmetic.h"
-#include "sound/sound_bank.h"
+#include "sound/sound_slots.h"
 
 namespace brackleton {
 
@@ -17,12 +17,12 @@ void endGame(Game& game) {
   game.finalScore = game.score;
   game.bestScore = std::max(game.bestScore, game.score);
   game.gameState = GameState::GameOver;
-  game.difficulty = 100;
+  game.difficulty = kStartDifficulty;
   game.killedCount = 0;
   game.missedCount = 0;
   game.score = 0;
-  game.lives = 1;
-  game.nextLifeScore = 50;
+  game.lives = kStartLives;
+  game.nextLifeScore = kFirstLifeScore;
 }
 
 }  // namespace
@@ -31,28 +31,29 @@ bool Player::update(Game& game) {
   const std::int32_t now = game.now();
   if (hitPoints <= 0) {
     reset(0, now);
-    hitPoints = 10;
-    invulnerableMs = 4000;
+    hitPoints = kPlayerHitPoints;
+    invulnerableMs = kNewLifeInvulnerableMs;
     --game.lives;
     if (game.lives <= 0) endGame(game);
   }
   if (invulnerableMs > 0) {
     invulnerableMs = wrappingSubtract(invulnerableMs, game.frameDelta);
-    if (invulnerableMs > 3000) return false;
+    if (invulnerableMs > kNewLifeAwayMs) return false;
   }
   if (game.score > game.nextLifeScore) {
     ++game.lives;
-    game.nextLifeScore += 50;
+    game.nextLifeScore += kLifeScoreStep;
   }
   const float delta = static_cast<float>(game.frameDelta);
   position.x =
-      std::clamp(position.x + static_cast<float>(game.horizontalKey) * delta * 0.5f, 40.0f, 450.0f);
-  position.y =
-      std::clamp(position.y - static_cast<float>(game.verticalKey) * delta * 0.5f, 232.0f, 332.0f);
+      std::clamp(position.x + static_cast<float>(game.horizontalKey) * delta * kPlayerSpeed,
+                 kPlayerLeft, kPlayerRight);
+  position.y = std::clamp(position.y - static_cast<float>(game.verticalKey) * delta * kPlayerSpeed,
+                          kPlayerTop, kPlayerBottom);
   for (int i = 0; i < kEnemyCount; ++i) {
     if (!takesPart(game, i)) continue;
     Enemy& enemy = game.enemies[i];
-    if (!enemy.hitTest(position.x, position.y, 40.0f, now)) continue;
+    if (!enemy.hitTest(position.x, position.y, kPlayerReach, now)) continue;
     enemy.struck(game);
     hurt(game, 1);
   }
@@ -77,11 +78,11 @@ void Player::hurt(Game& game, std::int32_t amount) {
   playSound(game, kPlayerTouchedSoundSlot);
   if (invulnerableMs > 0) return;
   hitPoints -= amount;
-  flashUntil = wrappingAdd(game.now(), 255);
+  flashUntil = wrappingAdd(game.now(), kHurtFlashMs);
 }
 
 void Player::throwItem(Game& game) {
-  if (invulnerableMs > 3000 || hitPoints <= 0) return;
+  if (invulnerableMs > kNewLifeAwayMs || hitPoints <= 0) return;
   const std::int32_t now = game.now();
   game.throwCount = wrappingAdd(game.throwCount, 1);
   lastThrowTime = now;

@@ -10,16 +10,17 @@ constexpr float kScale = 0.8f;
 
 }  // namespace
 
-void drawSoundLevels(SpriteBatch& batch, const SoundLevels& sound, std::uint32_t alpha, float y) {
+void drawSoundLevels(SpriteBatch& batch, std::int32_t music, std::int32_t effects, bool muted,
+                     std::uint32_t alpha, float y) {
   const std::uint32_t colour = (alpha > 255 ? 255u : alpha) << 24 | 0xFFFFFFu;
-  if (sound.muted) {
+  if (muted) {
     mutedLabel.draw(batch, Vector3{320.0f, y, 0.0f}, kScale, 0.0f, colour);
     return;
   }
   musicLabel.draw(batch, Vector3{200.0f, y, 0.0f}, kScale, 0.0f, colour);
-  drawCount(batch, sound.music, 235.0f, y, kScale, colour);
+  drawCount(batch, music, 235.0f, y, kScale, colour);
   effectsLabel.draw(batch, Vector3{390.0f, y, 0.0f}, kScale, 0.0f, colour);
-  drawCount(batch, sound.effects, 430.0f, y, kScale, colour);
+  drawCount(batch, effects, 430.0f, y, kScale, colour);
 }
 
 }  // namespace brackleton

@@ -2,12 +2,13 @@
 #include <cstdint>
 
 #include "modplayer/module_player.h"
+#include "modplayer/output_rate.h"
 
 namespace brackleton {
 
 // A tick lasts 2.5 / tempo seconds: at 44,100 Hz that is 28,224,000 / tempo in 1/256 sample
 // (kTickCounterOne). Tempos come from a byte; 0 counts as 1.
-inline constexpr std::uint32_t kTickLengthNumerator = 28224000;
+inline constexpr std::uint32_t kTickLengthNumerator = kOutputRate * 640;
 inline constexpr std::uint32_t kHighestTempo = 255;
 constexpr std::uint32_t TickLength(std::uint32_t tempo) {
   return kTickLengthNumerator / (tempo < 1 ? 1 : tempo > kHighestTempo ? kHighestTempo : tempo);

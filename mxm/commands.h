@@ -3,6 +3,8 @@
 // application; SetUpCommandLine calls them in the order they appear in the help.
 #include <CLI/CLI.hpp>
 
+#include "mxm/command_errors.h"
+
 namespace brackleton::mxm {
 
 // The whole command line on app: --version, the commands, and options that are --name and -x
@@ -21,15 +23,5 @@ void AddPlayCommand(CLI::App& app);
 void AddCompileCommand(CLI::App& app);
 void AddImportCommand(CLI::App& app);
 void AddExportCommand(CLI::App& app);
-
-// Thrown by a command for a clear one-line error; main prints it and exits with 1.
-struct CommandError {
-  std::string message;
-};
-
-// A command line that asks for nothing mxm does; main prints it and exits with 2.
-struct UsageError {
-  std::string message;
-};
 
 }  // namespace brackleton::mxm

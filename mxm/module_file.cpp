@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "modplayer/loader.h"
-#include "mxm/commands.h"
+#include "mxm/command_errors.h"
 #include "mxm/output_file.h"
 
 namespace brackleton::mxm {

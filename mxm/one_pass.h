@@ -3,11 +3,12 @@
 #include <cstdint>
 
 #include "modplayer/module_player.h"
+#include "modplayer/output_rate.h"
 
 namespace brackleton::mxm {
 
 // A pass longer than this (an hour of frames) is cut here.
-inline constexpr std::uint64_t kLongestPass = std::uint64_t{3600} * 44100;
+inline constexpr std::uint64_t kLongestPass = std::uint64_t{3600} * kOutputRate;
 
 // Frames of one pass through the order list of the module loaded into `loaded`, from order 0:
 // up to the tick that enters an order already played (the restart, a jump back, or the order

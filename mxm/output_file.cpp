@@ -18,13 +18,15 @@
 #include <cstring>
 
 #include "mxm/cleanup_signals.h"
-#include "mxm/commands.h"
+#include "mxm/command_errors.h"
 #include "platform/file_replacement.h"
 
 namespace brackleton::mxm {
 namespace {
 
-FileReplacement gReplacement;  // one output at a time
+// One output at a time.
+unsigned char gOutputBuffer[1 << 16];
+FileReplacement gReplacement{.buffer = gOutputBuffer, .capacity = sizeof gOutputBuffer};
 
 [[noreturn]] void Fail(const std::string& path, int error) {
   throw CommandError{path + ": " + std::strerror(error != 0 ? error : EIO)};

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "modplayer/module_player.h"
+#include "modplayer/output_rate.h"
 #include "music/player_interface.h"
 #include "mxm/cleanup_signals.h"
 #include "mxm/commands.h"
@@ -22,7 +23,7 @@
 namespace brackleton::mxm {
 namespace {
 
-constexpr double kRate = 44100.0;
+constexpr double kRate = kOutputRate;
 constexpr auto kRefresh = std::chrono::milliseconds(50);
 // What the device still holds after the last frame was rendered: let it be heard.
 constexpr auto kDrain = std::chrono::milliseconds(150);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "modplayer/mixer.h"
+#include "modplayer/output_rate.h"
 #include "modplayer/sequencer.h"
 #include "mxm/commands.h"
 #include "mxm/module_file.h"
@@ -19,7 +20,7 @@
 namespace brackleton::mxm {
 namespace {
 
-constexpr double kRate = 44100.0;
+constexpr double kRate = kOutputRate;
 constexpr std::uint32_t kChunkFrames = 4096;
 
 ModulePlayer gPlayer;

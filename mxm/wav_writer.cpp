@@ -4,12 +4,13 @@
 #include <bit>
 #include <cstring>
 
-#include "mxm/commands.h"
+#include "modplayer/output_rate.h"
+#include "mxm/command_errors.h"
 
 namespace brackleton::mxm {
 namespace {
 
-constexpr std::uint32_t kRate = 44100;
+constexpr std::uint32_t kRate = kOutputRate;
 constexpr std::uint16_t kChannels = 2;
 constexpr std::uint16_t kBytesPerSample = 2;
 constexpr std::uint32_t kHeaderBytes = 44;

@@ -8,40 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/effect_mix.h"
-#include "platform/tool_hooks.h"
+#include "platform/audio_device.h"
 
 namespace brackleton {
 namespace {
-
-static_assert(kEffectVoices == kAudioVoices && kEffectsFullVolume == kAudioFullVolume);
-
-struct LoadedClip {
-  std::int16_t* samples;  // interleaved stereo at kAudioRate, ours to free
-  int frames;
-};
-
-// SDL_mixer opens the device and calls refill for every buffer; the effects are ours, mixed
-// over the music with a limiter (effect_mix.h), so they never clip over it.
-struct AudioDevice {
-  bool tried;  // openAudio has run since the last closeAudio
-  bool open;
-  bool preferSilent;  // nobody listens: no need to try a real device
-  bool forcedDummy;   // we told SDL to use its silent "dummy" driver
-  bool noFallback;    // the caller wants the device it asked for, or nothing, and says why
-  // Read by the audio thread; changed only while refill is unhooked.
-  AudioOutputObserver observer;
-  void* observerUser;
-  MusicSource music;
-  void* musicUser;
-  LoadedClip clips[kMaxAudioClips];
-  int clipCount;
-  // The voices, shared by playAudioClip and refill under voicesLock.
-  SDL_mutex* voicesLock;
-  EffectMix effects;
-  std::atomic<int> effectsVolume;  // 0..kEffectsFullVolume
-  char error[256];
-};
 
 AudioDevice device;
 
@@ -56,7 +26,7 @@ bool openDevice() {
   }
   // No changes allowed: SDL converts for a device that wants another format, so the mixer and
   // the clips always work in exactly this one.
-  if (Mix_OpenAudioDevice(kAudioRate, AUDIO_S16SYS, 2, kAudioBufferFrames, nullptr, 0) != 0) {
+  if (Mix_OpenAudioDevice(kOutputRate, AUDIO_S16SYS, 2, kAudioBufferFrames, nullptr, 0) != 0) {
     setError("no audio device opened", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
@@ -76,17 +46,13 @@ void refill(void*, Uint8* stream, int bytes) {
   } else {
     std::memset(stream, 0, static_cast<std::size_t>(bytes));
   }
-  SDL_LockMutex(device.voicesLock);
-  mixEffects(device.effects, frames, frameCount,
-             device.effectsVolume.load(std::memory_order_relaxed));
-  SDL_UnlockMutex(device.voicesLock);
+  if (device.effects.mix != nullptr) {
+    SDL_LockMutex(device.voicesLock);
+    device.effects.mix(device.effects.state, frames, frameCount,
+                       device.effectsVolume.load(std::memory_order_relaxed));
+    SDL_UnlockMutex(device.voicesLock);
+  }
   if (device.observer != nullptr) device.observer(device.observerUser, frames, frameCount);
-}
-
-// Hooks refill into the open output, or unhooks it. Mix_HookMusic takes the device's lock, so
-// when it returns no refill is running: what refill reads may then be changed.
-void hookRefill(bool on) {
-  if (device.open) Mix_HookMusic(on ? refill : nullptr, nullptr);
 }
 
 // SDL's converter goes through float and loses the lowest bit of some samples, so clips
@@ -129,6 +95,16 @@ bool decodeWave(const Blob& wave, SDL_AudioSpec& spec, Uint8*& data, Uint32& byt
 
 }  // namespace
 
+AudioDevice& audioDevice() {
+  return device;
+}
+
+// Hooks refill into the open output, or unhooks it. Mix_HookMusic takes the device's lock, so
+// when it returns no refill is running: what refill reads may then be changed.
+void hookRefill(bool on) {
+  if (device.open) Mix_HookMusic(on ? refill : nullptr, nullptr);
+}
+
 bool openAudio() {
   if (device.tried) return device.open;
   device.tried = true;
@@ -159,7 +135,7 @@ bool openAudio() {
   }
   if (device.open) {
     device.voicesLock = SDL_CreateMutex();
-    device.effectsVolume.store(kEffectsFullVolume, std::memory_order_relaxed);
+    device.effectsVolume.store(kAudioFullVolume, std::memory_order_relaxed);
     if (device.voicesLock == nullptr) {
       setError("audio did not start", SDL_GetError());
       if (!device.noFallback) std::fprintf(stderr, "brackleton: %s; no sound.\n", device.error);
@@ -209,7 +185,7 @@ bool loadAudioClip(const Blob& wave, AudioClip& clip) {
   const int sourceFrames = static_cast<int>(bytes / static_cast<Uint32>(frameBytes));
   std::int16_t* samples = nullptr;
   int frames = 0;
-  if (spec.freq == kAudioRate) {
+  if (spec.freq == kOutputRate) {
     frames = sourceFrames;
     samples = static_cast<std::int16_t*>(SDL_malloc(static_cast<size_t>(frames) * 4 + 4));
     if (samples != nullptr &&
@@ -221,7 +197,7 @@ bool loadAudioClip(const Blob& wave, AudioClip& clip) {
   if (samples == nullptr) {
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2,
-                          kAudioRate) < 0) {
+                          kOutputRate) < 0) {
       setError("the clip did not convert", SDL_GetError());
       SDL_FreeWAV(data);
       return false;
@@ -255,36 +231,23 @@ bool loadAudioClip(const Blob& wave, AudioClip& clip) {
   return true;
 }
 
-const std::int16_t* audioClipSamples(const AudioClip& clip) {
-  if (clip.handle < 0 || clip.handle >= device.clipCount) return nullptr;
-  return device.clips[clip.handle].samples;
-}
-
 int playAudioClip(const AudioClip& clip) {
   if (clip.handle < 0 || clip.handle >= device.clipCount) return -1;
+  if (device.effects.start == nullptr) return -1;
   const LoadedClip& loaded = device.clips[clip.handle];
   SDL_LockMutex(device.voicesLock);
-  const int voice = startEffect(device.effects, loaded.samples, loaded.frames);
+  const int voice = device.effects.start(device.effects.state, loaded.samples, loaded.frames);
   SDL_UnlockMutex(device.voicesLock);
   return voice;
 }
 
 void setEffectsVolume(int volume) {
-  device.effectsVolume.store(std::clamp(volume, 0, kEffectsFullVolume), std::memory_order_relaxed);
+  device.effectsVolume.store(std::clamp(volume, 0, kAudioFullVolume), std::memory_order_relaxed);
 }
 
-int audioVoicesPlaying() {
-  if (!device.open) return 0;
-  SDL_LockMutex(device.voicesLock);
-  const int sounding = effectsSounding(device.effects);
-  SDL_UnlockMutex(device.voicesLock);
-  return sounding;
-}
-
-void setAudioOutputObserver(AudioOutputObserver observer, void* user) {
+void installEffectMixer(const EffectMixer& mixer) {
   hookRefill(false);
-  device.observer = observer;
-  device.observerUser = user;
+  device.effects = mixer;
   hookRefill(true);
 }
 
@@ -300,7 +263,6 @@ bool setMusicSource(MusicSource source, void* user) {
 void closeAudio() {
   if (device.open) {
     hookRefill(false);
-    stopEffects(device.effects);
     for (int i = 0; i < device.clipCount; ++i) SDL_free(device.clips[i].samples);
     Mix_CloseAudio();
     SDL_DestroyMutex(device.voicesLock);
@@ -316,8 +278,8 @@ void closeAudio() {
   device.musicUser = nullptr;
   device.clipCount = 0;
   device.voicesLock = nullptr;
-  device.effects = EffectMix{};
-  device.effectsVolume.store(kEffectsFullVolume, std::memory_order_relaxed);
+  if (device.effects.reset != nullptr) device.effects.reset(device.effects.state);
+  device.effectsVolume.store(kAudioFullVolume, std::memory_order_relaxed);
   device.error[0] = '\0';
 }
 

@@ -2,13 +2,13 @@
 #include <cstdint>
 
 #include "assets/blob.h"
+#include "modplayer/output_rate.h"
 
 namespace brackleton {
 
 // The output: 44,100 Hz, 16-bit signed stereo, refilled this many frames at a time
 // (11.6 ms, so a sound started between refills is heard within about two of them). A page
 // refills from its main thread, between frames that may take longer than that: 46 ms there.
-inline constexpr int kAudioRate = 44100;
 #ifdef __EMSCRIPTEN__
 inline constexpr int kAudioBufferFrames = 2048;
 #else
@@ -50,7 +50,7 @@ struct AudioClip {
   int sourceFrames = 0;    // sample frames the file decoded to (the fact count when present)
   int sourceRate = 0;      // the file's rate, Hz
   int sourceChannels = 0;  // the file's channels
-  int frames = 0;          // stereo frames at kAudioRate, as played
+  int frames = 0;          // stereo frames at kOutputRate, as played
 };
 
 // Decodes a RIFF WAVE file held in memory (8-bit PCM, Microsoft ADPCM or IMA ADPCM; a `fact`
@@ -74,6 +74,27 @@ void setEffectsVolume(int volume);
 // The music: fills `frameCount` interleaved stereo frames at `frames` on the audio thread, at
 // every refill, before the effects are mixed over it. It must not block or allocate.
 using MusicSource = void (*)(void* user, std::int16_t* frames, int frameCount);
+
+// Sees every finished output buffer (interleaved stereo frames) just before it goes to the
+// device, on the audio thread; set through the tools' hooks (tool_hooks.h).
+using AudioOutputObserver = void (*)(void* user, const std::int16_t* frames, int frameCount);
+
+// The sound effects laid over the music: the game's mixer (sound/'s, which the sound bank
+// installs), reached through these so that the platform includes none of it. The device calls
+// start from playAudioClip and mix from every refill, both under its lock (mix on the audio
+// thread; neither may block or allocate), and reset from closeAudio. Without a mixer no clip
+// plays.
+struct EffectMixer {
+  int (*start)(void* state, const std::int16_t* samples, int frames);  // returns the voice
+  void (*mix)(void* state, std::int16_t* out, int frameCount, int volume);
+  int (*sounding)(const void* state);  // voices sounding
+  void (*reset)(void* state);          // every voice stopped, as at the start
+  void* state;
+};
+
+// Installs the mixer in place of any earlier one, from the next refill on; it stays through
+// closeAudio. Main thread.
+void installEffectMixer(const EffectMixer& mixer);
 
 // Hooks `source` into the open output in place of any earlier one; null unhooks. The change
 // is made under the device's lock, so when the call returns no refill is inside the earlier

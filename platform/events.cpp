@@ -1,6 +1,6 @@
+#include "platform/message_queue.h"
 #include "platform/messages.h"
 #include "platform/sdl_internal.h"
-#include "platform/tool_hooks.h"
 
 namespace brackleton {
 namespace {

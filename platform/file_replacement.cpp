@@ -109,10 +109,10 @@ void folderOf(const FileReplacement& r, char* folder, std::size_t capacity) {
 }
 #endif
 
-int flushBuffer(FileReplacement& r) {
+int writeAll(int fd, const unsigned char* bytes, std::size_t size) {
   std::size_t done = 0;
-  while (done < r.buffered) {
-    const long wrote = writeSome(r.fd, r.buffer + done, r.buffered - done);
+  while (done < size) {
+    const long wrote = writeSome(fd, bytes + done, size - done);
     if (wrote < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -120,6 +120,11 @@ int flushBuffer(FileReplacement& r) {
     if (wrote == 0) return ENOSPC;
     done += static_cast<std::size_t>(wrote);
   }
+  return 0;
+}
+
+int flushBuffer(FileReplacement& r) {
+  if (const int error = writeAll(r.fd, r.buffer, r.buffered); error != 0) return error;
   r.buffered = 0;
   return 0;
 }
@@ -243,11 +248,12 @@ int beginReplacement(FileReplacement& r, const char* target, unsigned mode) {
 int writeReplacement(FileReplacement& r, const void* bytes, std::size_t size) {
   if (r.fd < 0) return EBADF;
   const auto* from = static_cast<const unsigned char*>(bytes);
+  if (r.capacity == 0) return writeAll(r.fd, from, size);
   while (size > 0) {
-    if (r.buffered == sizeof r.buffer) {
+    if (r.buffered == r.capacity) {
       if (const int error = flushBuffer(r); error != 0) return error;
     }
-    const std::size_t room = sizeof r.buffer - r.buffered;
+    const std::size_t room = r.capacity - r.buffered;
     const std::size_t n = size < room ? size : room;
     std::memcpy(r.buffer + r.buffered, from, n);
     r.buffered += n;

@@ -23,7 +23,11 @@ struct FileReplacement {
   std::size_t buffered = 0;
   char target[4096] = {};
   char temporary[4096] = {};  // the temporary's name while it has one, else ""
-  unsigned char buffer[1 << 16];
+  // Where writes gather before they go to the file, the caller's (mxm's outputs come in many
+  // small writes); without one each write goes straight through, as suits a text written whole
+  // in one call (the settings file), and the game carries no buffer it never fills.
+  unsigned char* buffer = nullptr;
+  std::size_t capacity = 0;
 };
 
 // The mode a plain create gives (0666 less the umask).

@@ -2,8 +2,8 @@
 // the left stick and the d-pad as the arrows, A as Space, Start, and Back as Escape. A pad
 // sends the key messages the keyboard sends, held buttons repeating as held keys do, so every
 // rule of the keys holds for it.
+#include "platform/message_queue.h"
 #include "platform/sdl_internal.h"
-#include "platform/tool_hooks.h"
 
 namespace brackleton {
 namespace {
@@ -38,7 +38,7 @@ struct Pad {
 };
 
 Pad pads[kMaxPads];
-SDL_Joystick* virtualPad = nullptr;  // the tests' stand-in, when attached
+void (*beforeClosing)() = nullptr;  // the tools' stand-in pad, when one is attached
 
 Pad* padWithId(SDL_JoystickID id) {
   for (Pad& pad : pads) {
@@ -186,53 +186,18 @@ void repeatGamepadKeys(std::uint32_t now) {
   }
 }
 
+void callBeforeClosingGamepads(void (*closing)()) {
+  beforeClosing = closing;
+}
+
 void closeGamepads() {
   for (Pad& pad : pads) {
     if (pad.controller != nullptr) SDL_GameControllerClose(pad.controller);
     pad = Pad{};
   }
-  detachVirtualGamepad();
+  if (beforeClosing != nullptr) beforeClosing();
+  beforeClosing = nullptr;
   if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-}
-
-bool attachVirtualGamepad() {
-  if (virtualPad != nullptr) return true;
-  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) return false;
-  const int index = SDL_JoystickAttachVirtual(
-      SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
-  if (index < 0) return false;
-  virtualPad = SDL_JoystickOpen(index);
-  return virtualPad != nullptr;
-}
-
-bool setVirtualGamepadButton(GamepadButton button, bool down) {
-  static constexpr SDL_GameControllerButton kButtons[] = {
-      SDL_CONTROLLER_BUTTON_A,         SDL_CONTROLLER_BUTTON_B,
-      SDL_CONTROLLER_BUTTON_START,     SDL_CONTROLLER_BUTTON_BACK,
-      SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
-      SDL_CONTROLLER_BUTTON_DPAD_UP,   SDL_CONTROLLER_BUTTON_DPAD_DOWN,
-  };
-  return virtualPad != nullptr &&
-         SDL_JoystickSetVirtualButton(virtualPad, kButtons[static_cast<int>(button)],
-                                      down ? SDL_PRESSED : SDL_RELEASED) == 0;
-}
-
-bool setVirtualGamepadStick(int x, int y) {
-  return virtualPad != nullptr &&
-         SDL_JoystickSetVirtualAxis(virtualPad, SDL_CONTROLLER_AXIS_LEFTX,
-                                    static_cast<Sint16>(x)) == 0 &&
-         SDL_JoystickSetVirtualAxis(virtualPad, SDL_CONTROLLER_AXIS_LEFTY,
-                                    static_cast<Sint16>(y)) == 0;
-}
-
-void detachVirtualGamepad() {
-  if (virtualPad == nullptr) return;
-  const SDL_JoystickID id = SDL_JoystickInstanceID(virtualPad);
-  SDL_JoystickClose(virtualPad);
-  virtualPad = nullptr;
-  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-    if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-  }
 }
 
 }  // namespace brackleton

@@ -1,42 +1,11 @@
 #include "platform/messages.h"
 
+#include "platform/message_queue.h"
 #include "platform/sdl_internal.h"
-#include "platform/tool_hooks.h"
 
 namespace brackleton {
 
 namespace {
-
-constexpr int kKeyCount = static_cast<int>(Key::FullScreen) + 1;
-// Room kept beyond the ordinary messages for what must never be lost: the key-up of every key
-// whose key-down was queued or taken (each key held by the keyboard and up to eight pads), and
-// two focus changes.
-constexpr int kMostHeld = 9;
-constexpr int kFocusRoom = 2;
-// A kept key-up follows a key-down still queued (ordinary) or one already taken (held, at most
-// kMostHeld a key), so this bounds everything at once.
-constexpr int kStorage = 2 * kMessageQueueCapacity + kKeyCount * kMostHeld + kFocusRoom;
-
-// A queued message and the room it takes: ordinary, a focus change, or a kept key-up.
-enum class Room : std::uint8_t { Ordinary, Focus, KeyUp };
-struct Slot {
-  Message message;
-  Room room;
-};
-
-struct MessageQueue {
-  Slot queue[kStorage];
-  int head;      // oldest message
-  int count;     // messages waiting
-  int ordinary;  // of them, the ones held to kMessageQueueCapacity
-  int focus;     // of them, focus changes
-  bool close;    // asked to close: taken ahead of anything queued
-  // Per key: key-downs queued or taken whose key-up has not been queued (its room is kept),
-  // and key-downs dropped whose key-up is to be dropped with them.
-  int held[kKeyCount];
-  int dropped[kKeyCount];
-  bool scriptedEvents;
-};
 
 MessageQueue q;
 
@@ -44,8 +13,8 @@ int keyIndex(Key key) {
   return static_cast<int>(key);
 }
 
-Slot& at(int i) {
-  return q.queue[(q.head + i) % kStorage];
+QueuedMessage& at(int i) {
+  return q.queue[(q.head + i) % kQueueStorage];
 }
 
 // Whether a message is one the room is kept for.
@@ -55,25 +24,25 @@ bool keptFor(const Message& m) {
 }
 
 void append(const Message& m) {
-  Room room = Room::Ordinary;
+  QueueRoom room = QueueRoom::Ordinary;
   if (m.kind == MessageKind::Activate) {
-    room = Room::Focus;
+    room = QueueRoom::Focus;
     ++q.focus;
   } else if (m.kind == MessageKind::KeyUp && q.held[keyIndex(m.key)] > 0) {
-    room = Room::KeyUp;
+    room = QueueRoom::KeyUp;
     --q.held[keyIndex(m.key)];
   } else {
     ++q.ordinary;
     if (m.kind == MessageKind::KeyDown && !m.repeat && q.held[keyIndex(m.key)] < kMostHeld)
       ++q.held[keyIndex(m.key)];
   }
-  at(q.count) = Slot{m, room};
+  at(q.count) = QueuedMessage{m, room};
   ++q.count;
 }
 
-void release(Room room) {
-  if (room == Room::Ordinary) --q.ordinary;
-  if (room == Room::Focus) --q.focus;
+void release(QueueRoom room) {
+  if (room == QueueRoom::Ordinary) --q.ordinary;
+  if (room == QueueRoom::Focus) --q.focus;
 }
 
 // Removes the i-th message, keeping the order of the others.
@@ -114,7 +83,7 @@ void queueWindowMessage(const Message& message) {
     q.close = true;
     return;
   }
-  if (q.count == kStorage) return;  // cannot happen: see kStorage
+  if (q.count == kQueueStorage) return;  // cannot happen: see kQueueStorage
   const int key = keyIndex(message.key);
   if (message.kind == MessageKind::KeyUp && q.held[key] == 0 && q.dropped[key] > 0) {
     --q.dropped[key];  // the game never saw it go down
@@ -130,8 +99,8 @@ void queueWindowMessage(const Message& message) {
 }
 
 // A scripted close keeps its place among the script's messages, as a script reads.
-bool postMessage(const Message& message) {
-  if (q.count == kStorage) return false;
+bool queueOwnMessage(const Message& message) {
+  if (q.count == kQueueStorage) return false;
   if (message.kind == MessageKind::Activate && q.focus == kFocusRoom) return false;
   if (!keptFor(message) && q.ordinary == kMessageQueueCapacity) return false;
   append(message);
@@ -148,23 +117,13 @@ bool takeMessage(Message* message, std::uint32_t now) {
   if (q.count == 0) return false;
   *message = at(0).message;
   release(at(0).room);
-  q.head = (q.head + 1) % kStorage;
+  q.head = (q.head + 1) % kQueueStorage;
   --q.count;
   return true;
 }
 
-int queuedMessageCount() {
-  return q.count + (q.close ? 1 : 0);
-}
-
-void clearMessages() {
-  const bool scripted = q.scriptedEvents;
-  q = MessageQueue{};
-  q.scriptedEvents = scripted;
-}
-
-void setScriptedEvents(bool scripted) {
-  q.scriptedEvents = scripted;
+MessageQueue& messageQueue() {
+  return q;
 }
 
 }  // namespace brackleton

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/tool_hooks.h"
+#include "platform/audio_device.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -29,7 +29,11 @@ void record(void*, const std::int16_t* frames, int frameCount) {
 
 void startOutputRecording() {
   recorded = 0;
-  setAudioOutputObserver(record, nullptr);
+  AudioDevice& device = audioDevice();
+  hookRefill(false);
+  device.observer = record;
+  device.observerUser = nullptr;
+  hookRefill(true);
 }
 
 }  // namespace brackleton

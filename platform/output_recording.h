@@ -1,13 +1,15 @@
 #pragma once
 #include <cstdint>
 
+#include "modplayer/output_rate.h"
+
 namespace brackleton {
 
 // The first second of the game's audio output as it goes to the device (44,100 Hz 16-bit
 // stereo, effects over the music), kept so that the browser test can compare the music with
 // the desktop's render. It reads them through the page: brackletonRecording() is where the
 // frames are, brackletonRecordedFrames() how many are there. Only the web build records.
-inline constexpr int kRecordedFrames = 44100;
+inline constexpr int kRecordedFrames = kOutputRate;
 
 // Records from the next refill on. Main thread, with the audio output open.
 void startOutputRecording();

@@ -1,11 +1,8 @@
 #include "platform/renderer.h"
 
-#include <SDL_image.h>
-
 #include "platform/frame_pacing.h"
 #include "platform/letterbox.h"
 #include "platform/sdl_internal.h"
-#include "platform/tool_hooks.h"
 #include "platform/window.h"
 
 namespace brackleton {
@@ -14,7 +11,6 @@ namespace {
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* picture = nullptr;  // the 640 x 480 frame, shown scaled by endFrame
 bool frameDrawn = false;         // the picture holds a finished frame
-std::uint32_t captured[kScreenWidth * kScreenHeight];
 
 SDL_Color colourOf(std::uint32_t argb) {
   return SDL_Color{static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
@@ -114,26 +110,8 @@ void renderDrawList(const DrawCommand* draws, int count) {
   }
 }
 
-const std::uint32_t* readLastFrame() {
-  if (renderer == nullptr || !frameDrawn) return nullptr;
-  // The picture keeps the last frame until the next beginFrame clears it.
-  SDL_SetRenderTarget(renderer, picture);
-  const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, captured,
-                                         kScreenWidth * 4) == 0;
-  SDL_SetRenderTarget(renderer, nullptr);
-  return read ? captured : nullptr;
-}
-
-bool savePng(const char* path, const std::uint32_t* pixels, int width, int height) {
-  SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<std::uint32_t*>(pixels), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
-  if (argb == nullptr) return false;
-  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(argb, SDL_PIXELFORMAT_RGB24, 0);
-  SDL_FreeSurface(argb);
-  if (rgb == nullptr) return false;
-  const bool saved = IMG_SavePNG(rgb, path) == 0;
-  SDL_FreeSurface(rgb);
-  return saved;
+SDL_Texture* finishedPicture() {
+  return renderer != nullptr && frameDrawn ? picture : nullptr;
 }
 
 }  // namespace brackleton

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/sprite_batch.h"
+#include "platform/draw_command.h"
 
 namespace brackleton {
 

@@ -21,6 +21,9 @@ void reportStartFailure(const char* what, const char* why);
 SDL_Renderer* currentRenderer();
 // Destroys the picture, every texture and the renderer; closeWindow calls it first.
 void closeRenderer();
+// The 640 x 480 picture holding the last finished frame (until the next beginFrame clears it);
+// null before the first endFrame or without a renderer.
+SDL_Texture* finishedPicture();
 
 // picture.cpp
 // The picture as a keyed ARGB8888 surface with rows packed tightly; the caller frees it.
@@ -40,6 +43,14 @@ void pumpWindowEvents(bool keep, std::uint32_t now);
 // meanwhile. Called by pumpWindowEvents for every window event.
 void windowShownOrHidden(Uint8 windowEvent);
 
+// settings_file.cpp: where the settings file is, asked of SDL once.
+struct SettingsFile {
+  bool located;  // SDL was asked for the folder
+  char path[1024];
+  char error[256];
+};
+SettingsFile& settingsFile();
+
 // gamepad.cpp: game controllers as the arrows, Space, Start and Escape.
 // Opens the game controller subsystem (and every pad already plugged in); false without it.
 bool openGamepads();
@@ -47,7 +58,9 @@ bool openGamepads();
 bool gamepadEvent(const SDL_Event& event, std::uint32_t now);
 // Posts the auto-repeats of held buttons due by now.
 void repeatGamepadKeys(std::uint32_t now);
-// Closes every pad and the subsystem.
+// Closes every pad and the subsystem, calling first what was last asked for (the tools' stand-in
+// pad unplugs itself so).
 void closeGamepads();
+void callBeforeClosingGamepads(void (*closing)());
 
 }  // namespace brackleton

@@ -15,18 +15,11 @@
 #include "platform/file_replacement.h"
 #include "platform/saved_files.h"
 #include "platform/sdl_internal.h"
-#include "platform/tool_hooks.h"
 
 namespace brackleton {
 namespace {
 
 constexpr const char* kFileName = "settings.txt";
-
-struct SettingsFile {
-  bool located;  // SDL was asked for the folder
-  char path[1024];
-  char error[256];
-};
 
 SettingsFile file;
 FileReplacement replacement;
@@ -143,8 +136,8 @@ const char* settingsFileError() {
   return file.error;
 }
 
-void forgetSettingsFolder() {
-  file = SettingsFile{};
+SettingsFile& settingsFile() {
+  return file;
 }
 
 }  // namespace brackleton

@@ -1,25 +1,19 @@
 #pragma once
 // Ways in for brackleton-shot, the benchmarks and the tests: scripted messages, the finished
-// picture, the audio output as it leaves. The game itself never calls these. Main thread.
+// picture, the audio output as it leaves. They live in a library of their own,
+// platform_tool_hooks (platform/tool_hooks/), which the game does not link. Main thread.
 #include <cstdint>
 
 #include "platform/audio.h"
-#include "platform/messages.h"
+#include "platform/message_queue.h"  // queueWindowMessage, for tests of the rules
 
 namespace brackleton {
 
-// Appends a message to the queue, as the window would but never dropping one silently: false
-// when the queue cannot take it (its ordinary room is full, or two focus changes wait). A key-up
-// of a key whose key-down was queued or taken always fits. A scripted close waits its turn
-// like the script's other messages (the window's goes ahead of them all).
+// Appends a message to the queue as a script's, never dropping one silently: false when the
+// queue cannot take it (its ordinary room is full, or two focus changes wait). A key-up of a
+// key whose key-down was queued or taken always fits. A scripted close waits its turn like the
+// script's other messages (the window's goes ahead of them all).
 bool postMessage(const Message& message);
-
-// A window or gamepad event's message into the queue, as events.cpp and gamepad.cpp send them
-// (and tests of the rules). The close is a flag taken ahead of anything queued; room is kept
-// for focus changes and for the key-up of every key whose key-down was queued or taken; a full
-// queue drops auto-repeats first (the oldest), then new key-downs, and later the key-up of a
-// key-down it dropped.
-void queueWindowMessage(const Message& message);
 
 // How many messages wait in the queue (a close asked for counting as one), window events not
 // yet moved in excluded.
@@ -47,7 +41,6 @@ int audioVoicesPlaying();
 
 // Sees every finished output buffer (interleaved stereo frames) just before it goes to the
 // device, on the audio thread. For measurements; null removes it.
-using AudioOutputObserver = void (*)(void* user, const std::int16_t* frames, int frameCount);
 void setAudioOutputObserver(AudioOutputObserver observer, void* user);
 
 // Asks SDL for the settings folder again at the next read or write of the settings file, for

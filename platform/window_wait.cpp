@@ -1,6 +1,6 @@
+#include "platform/message_queue.h"
 #include "platform/messages.h"
 #include "platform/sdl_internal.h"
-#include "platform/tool_hooks.h"
 #include "platform/window.h"
 
 namespace brackleton {
@@ -22,7 +22,7 @@ void windowShownOrHidden(Uint8 windowEvent) {
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
-      if (!hidden) postMessage(Message{MessageKind::Activate, Key::Other, false});
+      if (!hidden) queueOwnMessage(Message{MessageKind::Activate, Key::Other, false});
       hidden = true;
       break;
     case SDL_WINDOWEVENT_RESTORED:
@@ -31,7 +31,7 @@ void windowShownOrHidden(Uint8 windowEvent) {
       if (hidden) {
         returned = true;
         // A page that never had a focus event is active: do not leave it paused.
-        if (!focusLost) postMessage(Message{MessageKind::Activate, Key::Other, true});
+        if (!focusLost) queueOwnMessage(Message{MessageKind::Activate, Key::Other, true});
       }
       hidden = false;
       break;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "embedded_assets.h"
+#include "sound/effect_mix.h"
 
 namespace brackleton {
 
@@ -15,9 +16,33 @@ const Blob* const soundClipFiles[kSoundClipCount] = {
 
 SoundBank soundBank;
 
+namespace {
+
+static_assert(kEffectVoices == kAudioVoices && kEffectsFullVolume == kAudioFullVolume);
+
+// The effects' voices and limiter, played by the audio device.
+EffectMix effects;
+
+EffectMixer effectMixer() {
+  return EffectMixer{
+      [](void* mix, const std::int16_t* samples, int frames) {
+        return startEffect(*static_cast<EffectMix*>(mix), samples, frames);
+      },
+      [](void* mix, std::int16_t* out, int frameCount, int volume) {
+        mixEffects(*static_cast<EffectMix*>(mix), out, frameCount, volume);
+      },
+      [](const void* mix) { return effectsSounding(*static_cast<const EffectMix*>(mix)); },
+      [](void* mix) { *static_cast<EffectMix*>(mix) = EffectMix{}; },
+      &effects,
+  };
+}
+
+}  // namespace
+
 void SoundBank::create(const Blob* const (&files)[kSoundClipCount]) {
   for (int slot = 0; slot < kSoundSlotCount; ++slot) slots[slot] = &clips[kSlotClip[slot]];
   for (AudioClip& clip : clips) clip = AudioClip{};
+  installEffectMixer(effectMixer());
   // Without a device the platform has already said so; every slot stays silent.
   if (!openAudio()) return;
   for (int i = 0; i < kSoundClipCount; ++i) {

@@ -1,22 +1,16 @@
 #pragma once
 #include "assets/blob.h"
 #include "platform/audio.h"
+#include "sound/sound_slots.h"
 
 namespace brackleton {
 
 inline constexpr int kSoundClipCount = 11;
-inline constexpr int kSoundSlotCount = 13;
 inline constexpr int kPlayedSlotCapacity = 1024;
 
 // The clip each slot plays, as an index into the clips in storage order (clip01.wav is 0).
 // Two clips serve two slots each: slots 3 and 6, and slots 1 and 7.
 inline constexpr int kSlotClip[kSoundSlotCount] = {0, 1, 2, 3, 4, 5, 3, 1, 6, 7, 8, 9, 10};
-
-// Slots of the events that are not impacts. An impact plays slot 2 * kind + bit 6 of the
-// frame time, with the thrown item's kind 0 to 4.
-inline constexpr int kThrowSoundSlot = 10;
-inline constexpr int kPlayerTouchedSoundSlot = 11;
-inline constexpr int kEnemyDestroyedSoundSlot = 12;
 
 // The embedded WAVE files of the eleven clips, in storage order.
 extern const Blob* const soundClipFiles[kSoundClipCount];
@@ -44,7 +38,8 @@ struct SoundBank {
   void clearPlayed() { playedCount = 0; }
 };
 
-// The game's one bank, built by the start-up and played by the gameplay.
+// The game's one bank, built by the start-up; the frame plays on it the sounds the gameplay
+// starts.
 extern SoundBank soundBank;
 
 }  // namespace brackleton

@@ -11,13 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "modplayer/output_rate.h"
 #include "xm/song_walk.h"
 
 namespace brackleton::xm {
 namespace {
 
 constexpr double kOffCentre = 0.5;  // of the sample's peak
-constexpr double kOutputRate = 44100;
+
 constexpr double kMiddleCRate = 8363;  // C-4 at relative note 0, fine tune 0
 
 // Whether the cell changes its channel's voice or volume at one of the row's ticks.

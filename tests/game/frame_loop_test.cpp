@@ -10,7 +10,7 @@
 #include "graphics/sprite.h"
 #include "platform/messages.h"
 #include "platform/tool_hooks.h"
-#include "tests/graphics/stand_in_pictures.h"
+#include "tests/support/stand_in_pictures.h"
 
 namespace brackleton {
 namespace {

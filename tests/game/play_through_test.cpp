@@ -11,7 +11,7 @@
 #include "platform/messages.h"
 #include "platform/tool_hooks.h"
 #include "sound/sound_bank.h"
-#include "tests/graphics/stand_in_pictures.h"
+#include "tests/support/stand_in_pictures.h"
 
 namespace brackleton {
 namespace {
@@ -24,7 +24,6 @@ class PlayThrough : public ::testing::Test {
   void SetUp() override {
     clearMessages();
     test::standInPictures();
-    game.sounds = &bank;
     setUpActors(game);
     startFrameClock(game, 0);
   }
@@ -33,10 +32,10 @@ class PlayThrough : public ::testing::Test {
   // Runs the next frame, 16 ms after the last, with message (if any) waiting; the sounds of the
   // frame are left in played.
   bool frame() {
-    bank.clearPlayed();
+    soundBank.clearPlayed();
     now += 16;
     const bool running = runFrame(game, now);
-    played.assign(bank.playedSlots, bank.playedSlots + bank.playedCount);
+    played.assign(soundBank.playedSlots, soundBank.playedSlots + soundBank.playedCount);
     return running;
   }
   bool frameWith(MessageKind kind, Key key) {
@@ -80,7 +79,6 @@ class PlayThrough : public ::testing::Test {
   }
 
   Game game;
-  SoundBank bank{};
   std::uint32_t now = 0;
   std::vector<int> played;
 };

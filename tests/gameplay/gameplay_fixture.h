@@ -6,17 +6,16 @@
 
 #include "gameplay/actors.h"
 #include "gameplay/game.h"
-#include "sound/sound_bank.h"
+#include "sound/sound_slots.h"
 
 namespace brackleton::test {
 
-// A game placed by setUpActors with the clock at 0, in play, its sounds logged by a silent bank.
+// A game placed by setUpActors with the clock at 0, in play.
 class GameplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setUpActors(game);
     game.gameState = GameState::Playing;
-    game.sounds = &bank;
   }
 
   // The clock of the next update: now, and the ms the game advances.
@@ -25,11 +24,11 @@ class GameplayTest : public ::testing::Test {
     game.frameDelta = delta;
   }
 
-  // The slots played since the last call.
+  // The slots the game recorded as started since the last call.
   std::vector<int> sounds() {
-    std::vector<int> played(bank.playedSlots, bank.playedSlots + bank.playedCount);
-    bank.clearPlayed();
-    return played;
+    std::vector<int> started(game.soundsStarted, game.soundsStarted + game.soundsStartedCount);
+    game.soundsStartedCount = 0;
+    return started;
   }
 
   // Sends every enemy far off to the right, so that only those placed afterwards meet anything.
@@ -46,7 +45,6 @@ class GameplayTest : public ::testing::Test {
   }
 
   Game game;
-  SoundBank bank{};
 };
 
 }  // namespace brackleton::test

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "tests/graphics/graphics_fixture.h"
-#include "tests/graphics/stand_in_pictures.h"
+#include "tests/support/stand_in_pictures.h"
 
 namespace brackleton {
 namespace {

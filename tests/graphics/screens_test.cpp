@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/graphics/graphics_fixture.h"
-#include "tests/graphics/stand_in_pictures.h"
+#include "tests/support/stand_in_pictures.h"
 
 namespace brackleton {
 namespace {

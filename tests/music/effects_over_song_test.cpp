@@ -13,8 +13,8 @@
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
 #include "platform/audio.h"
-#include "platform/effect_mix.h"
 #include "platform/tool_hooks.h"
+#include "sound/effect_mix.h"
 #include "sound/sound_bank.h"
 
 namespace brackleton {

@@ -24,16 +24,15 @@ std::string LastLine(const std::string& path) {
 // Each file lists the slots played since the one before, so every dump starts the list afresh.
 TEST(StateFile, SoundsLineStartsEmptyAfterEachDump) {
   const std::string path = testing::TempDir() + "state_" + std::to_string(getpid()) + ".txt";
-  static SoundBank bank;  // not built: its slots log what is played but sound nothing
   static Game game;
-  game.sounds = &bank;
-  playSound(game, 3);
-  playSound(game, 10);
+  // The game's bank, not built: its slots log what is played but sound nothing.
+  soundBank.play(3);
+  soundBank.play(10);
   ASSERT_TRUE(writeStateFile(game, path.c_str()));
   EXPECT_EQ(LastLine(path), "sounds 3 10");
   ASSERT_TRUE(writeStateFile(game, path.c_str()));
   EXPECT_EQ(LastLine(path), "sounds");
-  playSound(game, 12);
+  soundBank.play(12);
   ASSERT_TRUE(writeStateFile(game, path.c_str()));
   EXPECT_EQ(LastLine(path), "sounds 12");
   std::remove(path.c_str());

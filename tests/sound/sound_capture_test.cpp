@@ -66,7 +66,7 @@ class SoundCapture : public testing::Test {
     if (h.factCount >= 0 && mono.size() > static_cast<std::size_t>(h.factCount)) {
       mono.resize(static_cast<std::size_t>(h.factCount));
     }
-    if (h.rate != kAudioRate) mono = test::resampleMono(mono, h.rate, kAudioRate);
+    if (h.rate != kOutputRate) mono = test::resampleMono(mono, h.rate, kOutputRate);
     Frames frames;
     for (std::int16_t s : mono) frames.insert(frames.end(), {s, s});
     return frames;
@@ -161,7 +161,7 @@ TEST_P(SlotCapture, PlayedSlotReachesTheOutputIntact) {
   bank.play(slot);
   const Frames out = capture();
   ASSERT_LT(firstSound(out), out.size()) << "nothing was heard";
-  if (bank.slots[slot]->sourceRate != kAudioRate) {
+  if (bank.slots[slot]->sourceRate != kOutputRate) {
     EXPECT_TRUE(holdsResampled(out, expected));
     return;
   }
@@ -191,8 +191,8 @@ TEST_P(FrameCapture, SoundsOfOneFrameStartInTheOrderPlayedAndBothSound) {
   setEffectsVolume(64);
   const Frames kill = halved(expectedOf(kEnemyDestroyedSoundSlot));
   const Frames impact = halved(expectedOf(9));
-  ASSERT_EQ(bank.slots[kEnemyDestroyedSoundSlot]->sourceRate, kAudioRate) << "compared exactly";
-  ASSERT_EQ(bank.slots[9]->sourceRate, kAudioRate) << "compared exactly";
+  ASSERT_EQ(bank.slots[kEnemyDestroyedSoundSlot]->sourceRate, kOutputRate) << "compared exactly";
+  ASSERT_EQ(bank.slots[9]->sourceRate, kOutputRate) << "compared exactly";
   bank.play(kEnemyDestroyedSoundSlot);
   std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
   bank.play(9);

@@ -103,17 +103,17 @@ TEST_F(SoundClips, DecodeToTheirSampleCount) {
     EXPECT_EQ(clip.sourceFrames, row.samples);
     EXPECT_EQ(clip.sourceRate, row.rate);
     EXPECT_EQ(clip.sourceChannels, 1);
-    if (row.rate == kAudioRate) {
+    if (row.rate == kOutputRate) {
       EXPECT_EQ(clip.frames, row.samples);
     } else {
-      EXPECT_NEAR(clip.frames, row.samples * (kAudioRate / row.rate), 2);
+      EXPECT_NEAR(clip.frames, row.samples * (kOutputRate / row.rate), 2);
     }
   }
 }
 
 TEST_F(SoundClips, FullRateClipsKeepEverySampleValue) {
   for (const ClipRow& row : kClips) {
-    if (row.rate != kAudioRate) continue;
+    if (row.rate != kOutputRate) continue;
     SCOPED_TRACE(testing::Message() << "clip " << row.clip);
     WaveHeader h;
     ASSERT_TRUE(test::readWaveHeader(fileOf(row.clip), h));

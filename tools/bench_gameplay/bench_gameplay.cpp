@@ -63,8 +63,8 @@ void standInTextures() {
   give(&missedLabel, 1, 114.0f, 44.0f);
 }
 
+// The game's bank is never built here: its sounds are logged and nothing sounds.
 Game game;
-SoundBank silentBank{};
 
 struct Tally {
   long enemies = 0;
@@ -86,7 +86,6 @@ void frame(std::uint32_t& now, Tally& tally) {
 
 int run(long frames) {
   standInTextures();
-  game.sounds = &silentBank;
   setUpActors(game);
   game.gameState = GameState::Playing;
   game.difficulty = 7400;  // level 37: every enemy takes part

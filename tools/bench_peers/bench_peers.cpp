@@ -35,6 +35,7 @@
 #include "modplayer/loader.h"
 #include "modplayer/mix_path.h"
 #include "modplayer/mixer.h"
+#include "modplayer/output_rate.h"
 #include "modplayer/sequencer.h"
 
 extern char** environ;
@@ -43,7 +44,7 @@ namespace {
 
 using namespace brackleton;
 
-constexpr int kRate = 44100;
+constexpr int kRate = kOutputRate;
 constexpr std::uint32_t kRefill = 1102;
 constexpr double kSpeedSeconds = 20;  // each of three runs inside the render calls
 constexpr int kRuns = 3;

@@ -31,6 +31,7 @@
 #include "modplayer/mix_path.h"
 #include "modplayer/mixer.h"
 #include "modplayer/module_format.h"
+#include "modplayer/output_rate.h"
 #include "modplayer/sequencer.h"
 
 namespace {
@@ -41,7 +42,7 @@ using brackleton::ModulePlayer;
 using namespace brackleton::modfile;
 
 constexpr std::uint32_t kRefillFrames = 1102;  // about 25 ms, as the output thread asks
-constexpr std::uint32_t kRate = 44100;
+constexpr std::uint32_t kRate = brackleton::kOutputRate;
 
 std::uint64_t gAllocations = 0;  // operator new calls while rendering
 

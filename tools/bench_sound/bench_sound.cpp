@@ -35,7 +35,7 @@ void observe(void*, const std::int16_t* frames, int count) {
   for (int i = 0; i < count; ++i) {
     if (frames[2 * i] != 0 || frames[2 * i + 1] != 0) {
       const auto offset = std::chrono::duration_cast<Clock::duration>(
-          std::chrono::duration<double>(static_cast<double>(i) / brackleton::kAudioRate));
+          std::chrono::duration<double>(static_cast<double>(i) / brackleton::kOutputRate));
       probe.heardAt.store((now + offset).time_since_epoch().count(), std::memory_order_relaxed);
       probe.armed.store(false, std::memory_order_release);
       return;
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   }
   setAudioOutputObserver(nullptr, nullptr);
 
-  const double buffer = 1000.0 * kAudioBufferFrames / kAudioRate;
+  const double buffer = 1000.0 * kAudioBufferFrames / kOutputRate;
   std::printf("driver %s, buffer %d frames (%.1f ms), slot %d, %d trials\n", audioDriverName(),
               kAudioBufferFrames, buffer, slot, trials);
   if (latencies.empty()) {

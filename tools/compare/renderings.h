@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "modplayer/output_rate.h"
 #include "xm/xm_module.h"
 
 namespace brackleton::compare {
 
-inline constexpr int kRate = 44100;
+inline constexpr int kRate = kOutputRate;
 
 struct RowStart {
   int order;

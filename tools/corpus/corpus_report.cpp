@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "modplayer/output_rate.h"
 #include "tools/compare/comparison.h"
 #include "tools/compare/renderings.h"
 #include "tools/corpus/listening.h"
@@ -80,8 +81,8 @@ void WriteWav(const std::string& path, const corpus::Stereo& s) {
   put(16, 4);
   put(1, 2);
   put(2, 2);
-  put(44100, 4);
-  put(44100 * 4, 4);
+  put(kOutputRate, 4);
+  put(kOutputRate * 4, 4);
   put(4, 2);
   put(16, 2);
   out.write("data", 4);
@@ -100,7 +101,7 @@ struct Figures {
 Figures Measure(const std::vector<std::uint8_t>& file, std::size_t frames, xm::Warnings& warnings,
                 const std::string& wavPrefix) {
   // A second more of ours, so that moved onto libopenmpt's timeline it still fills `frames`.
-  corpus::Stereo ours = corpus::RenderOurs(file, frames + 44100, warnings);
+  corpus::Stereo ours = corpus::RenderOurs(file, frames + kOutputRate, warnings);
   const corpus::Stereo openmpt = corpus::RenderOpenMpt(file, frames);
   const corpus::Stereo xmp = corpus::RenderXmp(file, frames);
   if (!wavPrefix.empty()) {
@@ -178,7 +179,7 @@ int main(int argc, char** argv) {
   if (songs.empty() && !songDir.empty()) {
     for (const auto& [name, floor] : floors) songs.push_back(songDir + "/" + name + ".xm");
   }
-  const auto frames = static_cast<std::size_t>(seconds * 44100);
+  const auto frames = static_cast<std::size_t>(seconds * kOutputRate);
   const std::string header =
       "# Floors of corpus_report's figures per song (ours with libopenmpt: spectrogram,\n"
       "# envelope, and both row by row on libopenmpt's timeline): the test fails below them.\n";

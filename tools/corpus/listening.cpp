@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "modplayer/output_rate.h"
+
 namespace brackleton::corpus {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kRate = 44100;
+constexpr double kRate = kOutputRate;
 constexpr std::size_t kWindow = 2048;
 constexpr std::size_t kHop = 1024;
 constexpr int kBands = 40;

@@ -8,6 +8,7 @@
 #include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
+#include "modplayer/output_rate.h"
 #include "modplayer/sequencer.h"
 #include "tools/compare/renderings.h"
 #include "xm/xm_import.h"
@@ -16,7 +17,7 @@
 namespace brackleton::corpus {
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kRate = kOutputRate;
 constexpr std::size_t kChunk = 1024;
 
 void Append(Stereo& s, const std::int16_t* pcm, std::size_t frames) {

@@ -15,14 +15,14 @@ from pathlib import Path
 # is the generated blob of embedded files, below everything.
 LIBRARIES = {
     "assets": set(),
-    "platform": {"assets"},
+    "platform": {"assets", "modplayer"},
     "modplayer": set(),
     "modfile": {"modplayer"},
     "song_compiler": {"modfile", "modplayer"},
     "xm": {"modfile", "modplayer"},
     "music": {"modplayer", "platform"},
     "sound": {"platform", "assets"},
-    "gameplay": {"sound", "platform", "assets"},
+    "gameplay": {"sound"},
     "graphics": {"gameplay", "sound", "platform", "assets"},
 }
 ALL_LIBRARIES = set(LIBRARIES)

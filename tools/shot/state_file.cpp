@@ -26,14 +26,12 @@ void writeActors(std::FILE* file, const Game& game) {
   }
 }
 
-void writeSounds(std::FILE* file, SoundBank* bank) {
+void writeSounds(std::FILE* file, SoundBank& bank) {
   std::fputs("sounds", file);
-  if (bank != nullptr) {
-    const int logged =
-        bank->playedCount < kPlayedSlotCapacity ? bank->playedCount : kPlayedSlotCapacity;
-    for (int i = 0; i < logged; ++i) std::fprintf(file, " %d", bank->playedSlots[i]);
-    bank->clearPlayed();
-  }
+  const int logged =
+      bank.playedCount < kPlayedSlotCapacity ? bank.playedCount : kPlayedSlotCapacity;
+  for (int i = 0; i < logged; ++i) std::fprintf(file, " %d", bank.playedSlots[i]);
+  bank.clearPlayed();
   std::fputs("\n", file);
 }
 
@@ -57,7 +55,7 @@ bool writeStateFile(Game& game, const char* path) {
   std::fprintf(file, "difficulty %d\n", game.difficulty);
   std::fprintf(file, "nextLifeScore %d\n", game.nextLifeScore);
   writeActors(file, game);
-  writeSounds(file, game.sounds);
+  writeSounds(file, soundBank);
   return std::fclose(file) == 0;
 }
 

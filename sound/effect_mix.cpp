@@ -1,4 +1,4 @@
-#include "platform/effect_mix.h"
+#include "sound/effect_mix.h"
 
 #include <algorithm>
 #include <iterator>

@@ -2,7 +2,8 @@
 // The sound effects mixed over the music: voices playing decoded clips, summed with headroom,
 // and a limiter that turns the effects down only where music and effects together would pass
 // full scale. The music itself is never changed, and where nothing would pass full scale the
-// output is exactly music + effects. No SDL: the audio device calls this inside its refill.
+// output is exactly music + effects. No SDL: the sound bank installs it in the audio device,
+// which calls it inside its refill.
 #include <cstdint>
 
 namespace brackleton {
