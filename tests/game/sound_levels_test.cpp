@@ -25,7 +25,9 @@ int loudestEffect(const SoundLevels& levels) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
   setenv("SDL_DISKAUDIODELAY", "0", 1);
+  closeAudio();  // whatever an earlier test opened
   EXPECT_TRUE(openAudio());
+  EXPECT_STREQ(audioDriverName(), "disk");
   static SoundBank bank;  // large
   bank.create();
   applySoundLevels(levels);
