@@ -105,16 +105,18 @@ fuzz_run() {
     >build/fuzz/seeds/song_compile/format_example.song
   sed '/^song$/a\  rules xm' build/fuzz/seeds/song_compile/format_example.song \
     >build/fuzz/seeds/song_compile/format_example_xm.song
-  local target max_len
+  local target max_len corpora
   for target in loader_render:65536 xm_import:65536 mxm_export:65536 song_compile:1048576 \
     settings_text:4096; do
     max_len=${target#*:}
     target=${target%:*}
-    mkdir -p "build/fuzz/corpus/$target" "fuzz/regressions/$target"
+    mkdir -p "build/fuzz/corpus/$target"
+    corpora=("build/fuzz/corpus/$target" "build/fuzz/seeds/$target")
+    [ -d "fuzz/regressions/$target" ] && corpora+=("fuzz/regressions/$target")
     echo "Fuzzing $target for $seconds s (log: build/fuzz/$target.log)"
     if ! build/fuzz/fuzz_$target -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="build/fuzz/crashes/$target-" "build/fuzz/corpus/$target" \
-      "build/fuzz/seeds/$target" "fuzz/regressions/$target" >"build/fuzz/$target.log" 2>&1; then
+      -print_final_stats=1 -artifact_prefix="build/fuzz/crashes/$target-" "${corpora[@]}" \
+      >"build/fuzz/$target.log" 2>&1; then
       tail -n 40 "build/fuzz/$target.log"
       echo "fuzz_$target failed; its input is in build/fuzz/crashes" >&2
       return 1
