@@ -9,7 +9,8 @@
 #   ./build.sh build    build the plain configuration only
 #   ./build.sh package  build the Debian package and the Windows zip into build/package
 #   ./build.sh web      build the game as a web page into build/web
-#   ./build.sh fuzz     fuzz the module loader, mxm import and the song compiler (FUZZ_SECONDS each, default 1800)
+#   ./build.sh fuzz     fuzz the module loader, mxm import and export, the song compiler and the
+#                       settings text (FUZZ_SECONDS each, default 1800)
 #   ./build.sh corpus   compare our player with libopenmpt and libxmp on every song of the real-song
 #                       corpus (fetched from Debian packages into build/cache/corpus)
 set -euo pipefail
@@ -88,13 +89,15 @@ run_tests() {
 
 # fuzz_run SECONDS: builds the fuzz targets (clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for SECONDS on its corpus in build/fuzz/corpus,
-# seeded from our test modules and the inputs kept under fuzz/regressions. A crash, hang or
-# sanitizer report fails the run and leaves its input in build/fuzz/crashes.
+# seeded from our test modules, the game's song (and its XM export) and the inputs kept under
+# fuzz/regressions. Inputs grow to 64 KiB for modules and XM files, twice the game's song, and
+# to 1 MiB for song sources. A crash, hang or sanitizer report fails the run and leaves its
+# input in build/fuzz/crashes.
 fuzz_run() {
   local seconds=$1
   cmake -S fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
   cmake --build build/fuzz -j "$(nproc)"
-  build/fuzz/write_seeds build/fuzz/seeds
+  build/fuzz/write_seeds build/fuzz/seeds assets/music/night_ride.mxm
   # The song compiler starts from the game's song and the format's example, also under XM's rules.
   mkdir -p build/fuzz/seeds/song_compile build/fuzz/crashes
   cp assets/music/*.song build/fuzz/seeds/song_compile/
@@ -102,17 +105,23 @@ fuzz_run() {
     >build/fuzz/seeds/song_compile/format_example.song
   sed '/^song$/a\  rules xm' build/fuzz/seeds/song_compile/format_example.song \
     >build/fuzz/seeds/song_compile/format_example_xm.song
-  for target in loader_render xm_import song_compile; do
+  local target max_len corpora
+  for target in loader_render:65536 xm_import:65536 mxm_export:65536 song_compile:1048576 \
+    settings_text:4096; do
+    max_len=${target#*:}
+    target=${target%:*}
     mkdir -p "build/fuzz/corpus/$target"
+    corpora=("build/fuzz/corpus/$target" "build/fuzz/seeds/$target")
+    [ -d "fuzz/regressions/$target" ] && corpora+=("fuzz/regressions/$target")
     echo "Fuzzing $target for $seconds s (log: build/fuzz/$target.log)"
-    if ! build/fuzz/fuzz_$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="build/fuzz/crashes/$target-" "build/fuzz/corpus/$target" "build/fuzz/seeds/$target" \
-      "fuzz/regressions/$target" >"build/fuzz/$target.log" 2>&1; then
+    if ! build/fuzz/fuzz_$target -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="build/fuzz/crashes/$target-" "${corpora[@]}" \
+      >"build/fuzz/$target.log" 2>&1; then
       tail -n 40 "build/fuzz/$target.log"
       echo "fuzz_$target failed; its input is in build/fuzz/crashes" >&2
       return 1
     fi
-    grep -E "^stat::number_of_executed_units" "build/fuzz/$target.log"
+    grep -E "^stat::(number_of_executed_units|average_exec_per_sec)" "build/fuzz/$target.log"
   done
 }
 

@@ -1,14 +1,18 @@
-// write_seeds DIR: writes the seed corpora of the fuzz targets into DIR/<target>/, from songs
-// built in code: small, so each input's work stays small.
+// write_seeds DIR SONG.mxm: writes the seed corpora of the fuzz targets into DIR/<target>/,
+// from songs built in code, small so each input's work stays small, and from the game's song
+// SONG.mxm, one seed of real size for the module targets (its XM export for the importer).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "modfile/module_reader.h"
 #include "modfile/module_writer.h"
 #include "tools/xm_generator/generated_modules.h"
+#include "xm/xm_export.h"
 #include "xm/xm_import.h"
 #include "xm/xm_writer.h"
 
@@ -77,12 +81,35 @@ brackleton::xm::Module Small(brackleton::xm::Module m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: write_seeds DIR\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: write_seeds DIR SONG.mxm\n");
     return 2;
   }
   const std::filesystem::path dir = argv[1];
-  std::filesystem::create_directories(dir / "loader_render");
+  for (const char* target : {"loader_render", "xm_import", "mxm_export", "settings_text"})
+    std::filesystem::create_directories(dir / target);
+  std::ifstream in(argv[2], std::ios::binary);
+  const std::vector<std::uint8_t> song{std::istreambuf_iterator<char>(in),
+                                       std::istreambuf_iterator<char>()};
+  if (!in || song.empty()) {
+    std::fprintf(stderr, "write_seeds: cannot read %s\n", argv[2]);
+    return 1;
+  }
+  Save(dir / "loader_render" / "game_song.mxm", song);
+  Save(dir / "mxm_export" / "game_song.mxm", song);
+  {
+    Warnings warnings;
+    Save(dir / "xm_import" / "game_song.xm",
+         brackleton::xm::WriteXm(
+             brackleton::xm::ExportXm(ReadModule(song.data(), song.size(), warnings), warnings)));
+  }
+  // The file the game writes, and one a hand has been at.
+  {
+    std::ofstream(dir / "settings_text" / "written.txt")
+        << "music 7\neffects 10\nmuted 0\nbest 18\n";
+    std::ofstream(dir / "settings_text" / "edited.txt")
+        << "\xEF\xBB\xBF  best   120 \r\n\nmuted 1\nmusic 11\nmusic 3\neffects -2\nvolume 5\n";
+  }
   Save(dir / "loader_render" / "effects_linear.mxm", Write(EffectSong(brackleton::kLinearPeriods)));
   Save(dir / "loader_render" / "effects_inverse.mxm", Write(EffectSong(brackleton::kDeltaCoded)));
   // The same cells under XM's rules, which reach XM's own handlers and note trigger.
@@ -90,6 +117,10 @@ int main(int argc, char** argv) {
        Write(EffectSong(brackleton::WithRules(brackleton::kLinearPeriods, brackleton::kRulesXm))));
   Save(dir / "loader_render" / "effects_inverse_xm.mxm",
        Write(EffectSong(brackleton::WithRules(brackleton::kDeltaCoded, brackleton::kRulesXm))));
+  // Both rules through the export: MXM's take the arpeggio and pan slide mappings.
+  Save(dir / "mxm_export" / "effect_row.mxm", Write(EffectSong(brackleton::kLinearPeriods)));
+  Save(dir / "mxm_export" / "effect_row_xm.mxm",
+       Write(EffectSong(brackleton::WithRules(brackleton::kLinearPeriods, brackleton::kRulesXm))));
   // Names in every slot, some beyond ASCII, for the names block's checks and reader.
   Song named = EffectSong(brackleton::kLinearPeriods | brackleton::kDeltaCoded);
   named.title = "Effects \xE2\x80\x94 all of them";
@@ -113,6 +144,7 @@ int main(int argc, char** argv) {
     brackleton::xm::Warnings warnings;
     Song imported = brackleton::xm::ImportXm(small, warnings);
     Save(dir / "loader_render" / (g.name + ".mxm"), Write(imported));
+    Save(dir / "mxm_export" / (g.name + ".mxm"), Write(imported));
     // Its cells under XM's rules as well, for the replayer's XM handlers.
     imported.flags = brackleton::WithRules(imported.flags, brackleton::kRulesXm);
     Save(dir / "loader_render" / (g.name + "_xm.mxm"), Write(imported));

@@ -61,8 +61,10 @@ void NoteInheritedSignals() {
 
 void RemoveTemporaryAtSignals() {
   Install(RemoveTemporaryAndDie, false);
+}
+
+void FailWritesBeyondTheFileSizeLimit() {
 #ifndef _WIN32
-  // Beyond a file-size limit a write then fails instead of killing the process.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }

@@ -13,6 +13,10 @@ void NoteInheritedSignals();
 // keep their defaults, so a crash or a sanitizer's report is left as it is.
 void RemoveTemporaryAtSignals();
 
+// Beyond a file-size limit a write then fails (and says so) instead of killing mxm: for every
+// output, the direct writes included.
+void FailWritesBeyondTheFileSizeLimit();
+
 // SIGINT and SIGTERM (where not ignored at start) call handler in place of ending mxm, until
 // RestoreSignals.
 void CatchInterrupts(void (*handler)(int));

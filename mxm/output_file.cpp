@@ -102,6 +102,7 @@ void RefuseTheInputAsOutput(const std::string& out, const std::string& input) {
 }
 
 OutputFile::OutputFile(const std::string& path, const std::string& input) : path_(path) {
+  FailWritesBeyondTheFileSizeLimit();
   const Target target = Classify(path, input);
   if (target.file.empty()) {
     direct_ = std::fopen(path.c_str(), "wb");

@@ -25,14 +25,6 @@ int Offset(std::uint8_t parameter, int slot) {
   return slot == 0 ? 0 : slot == 1 ? parameter >> 4 : parameter & 0x0F;
 }
 
-// Ticks on which the two parameters play different offsets.
-int Mismatches(std::uint8_t xm, std::uint8_t mxm, int step, int ticks, int speed) {
-  int n = 0;
-  for (int t = 0; t < ticks; ++t)
-    n += Offset(xm, XmArpeggioSlot(t, speed)) != Offset(mxm, (step + t) % 3);
-  return n;
-}
-
 }  // namespace
 
 std::string CommandName(unsigned effect) {
@@ -61,30 +53,33 @@ bool SquareRootPans(const Module& m) {
   return false;
 }
 
-const std::array<std::uint8_t, 256>& ArpeggioMap::exports(int step, int ticks, int speed) {
-  const auto [at, added] = exports_.try_emplace({step, ticks, speed});
-  if (added) {
-    for (int mxm = 0; mxm < 256; ++mxm) {
-      int best = 0, fewest = ticks + 1;
-      for (int xm = 0; xm < 256 && fewest > 0; ++xm) {
-        const int n = Mismatches(static_cast<std::uint8_t>(xm), static_cast<std::uint8_t>(mxm),
-                                 step, ticks, speed);
-        if (n < fewest) {
-          fewest = n;
-          best = xm;
-        }
-      }
-      at->second[static_cast<std::size_t>(mxm)] = static_cast<std::uint8_t>(best);
-    }
-  }
-  return at->second;
-}
-
+// The ticks on the note cost the same whatever the parameter; those on + x depend on x alone
+// and those on + y on y alone. So each nibble is the offset the replayer plays most often on
+// the ticks it takes (the lowest of equals), and the parameter the first of the fewest
+// mismatches, with no search over all 256.
 std::uint8_t ArpeggioMap::toXm(std::uint8_t parameter, int step, int ticks, int speed,
                                bool& exact) {
-  const std::uint8_t xm = exports(step, ticks, speed)[parameter];
-  exact = Mismatches(xm, parameter, step, ticks, speed) == 0;
-  return xm;
+  int onNote = 0;          // ticks on the note that play an offset here
+  int wanted[3][16] = {};  // per XM slot 1 and 2: how often each offset is played
+  int slotTicks[3] = {};
+  for (int t = 0; t < ticks; ++t) {
+    const int slot = XmArpeggioSlot(t, speed);
+    const int offset = Offset(parameter, (step + t) % 3);
+    if (slot == 0) {
+      onNote += offset != 0;
+    } else {
+      ++wanted[slot][offset];
+      ++slotTicks[slot];
+    }
+  }
+  int nibble[3] = {};
+  for (int slot = 1; slot <= 2; ++slot) {
+    for (int v = 1; v < 16; ++v)
+      if (wanted[slot][v] > wanted[slot][nibble[slot]]) nibble[slot] = v;
+  }
+  exact =
+      onNote == 0 && wanted[1][nibble[1]] == slotTicks[1] && wanted[2][nibble[2]] == slotTicks[2];
+  return static_cast<std::uint8_t>(nibble[1] << 4 | nibble[2]);
 }
 
 std::uint8_t PanSlideToXm(std::uint8_t parameter) {

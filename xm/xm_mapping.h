@@ -41,17 +41,11 @@ std::uint8_t PanSlideToXm(std::uint8_t parameter);
 // note, + y, + x, note, + y, + x); MXM's rules step through note, + high nibble, + low nibble
 // on every tick of a row with the command, from where the channel's step stands (0 at a note's
 // start). For a row of `ticks` ticks at speed `speed` whose step starts at `step`: the XM
-// parameter that plays the same offsets, or the closest; `exact` says whether it is the same.
-// Keeps what it has worked out; one per conversion, one thread.
+// parameter that plays the same offsets, or the closest (the fewest ticks apart, then the lowest
+// parameter); `exact` says whether it is the same. Any thread.
 class ArpeggioMap {
  public:
   std::uint8_t toXm(std::uint8_t parameter, int step, int ticks, int speed, bool& exact);
-
- private:
-  // toXm of every replayer parameter, for one kind of row.
-  const std::array<std::uint8_t, 256>& exports(int step, int ticks, int speed);
-
-  std::map<std::tuple<int, int, int>, std::array<std::uint8_t, 256>> exports_;
 };
 
 }  // namespace brackleton::xm

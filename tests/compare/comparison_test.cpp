@@ -402,6 +402,44 @@ TEST(Comparison, MxmRulesExplainOnlyModulesOfMxmRules) {
   }
 }
 
+// A rule explains only the measure it is about, and only its own commands: vibrato is fast
+// from speed 8 (4xy or the volume column's Ax), where the replayer's rate falls short; at 7
+// both play alike, so a difference there is a fault to see, not the rule. The arpeggio's order
+// moves the pitch, never the loudness.
+TEST(Comparison, ARuleExplainsOnlyItsMeasureAndItsCommands) {
+  const std::vector<std::pair<int, xm::Cell>> cells = {{0, {49, 1, 0, 0x04, 0x71}},
+                                                       {6, {49, 1, 0, 0x04, 0x81}},
+                                                       {12, {49, 1, 0xA7, 0, 0}},
+                                                       {18, {49, 1, 0xA8, 0, 0}},
+                                                       {24, {49, 1, 0, 0x00, 0x47}}};
+  const xm::Module m = OneChannel(xm::Sample{.data = {1, 2, 3}}, cells);
+  const char* const kVibrato = "vibrato moves its position";
+  const char* const kArpeggio = "arpeggio 0xy steps";
+  const struct {
+    const char* what;
+    const char* measure;
+    int row;
+    const char* rule;  // the rule's start, or null: no rule
+  } cases[] = {
+      {"4xy at speed 7", "pitch", 0, nullptr},
+      {"4xy at speed 8", "pitch", 6, kVibrato},
+      {"Ax at speed 7", "pitch", 12, nullptr},
+      {"Ax at speed 8", "pitch", 18, kVibrato},
+      {"arpeggio, pitch", "pitch", 24, kArpeggio},
+      {"arpeggio, loudness", "loudness", 24, nullptr},
+      {"fast vibrato, loudness", "loudness", 6, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::vector<Difference> differences = {{c.measure, 0, c.row, 0, -1, 1, 2, ""}};
+    Explain(m, kRulesMxm, {}, differences);
+    if (c.rule == nullptr) {
+      EXPECT_EQ(differences[0].rule, "") << c.what;
+    } else {
+      EXPECT_EQ(differences[0].rule.rfind(c.rule, 0), 0u) << c.what << ": " << differences[0].rule;
+    }
+  }
+}
+
 // A difference from libopenmpt that libxmp shares with ours is not ours, and is reported as
 // such: a looped voice started past its loop's end, which libopenmpt stops and libxmp and the
 // MXM rules play on.

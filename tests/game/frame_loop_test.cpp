@@ -129,6 +129,26 @@ TEST_F(FrameLoop, TitleDrawsTheUnblendedOverlayThenHowToStart) {
   EXPECT_FLOAT_EQ(batch.draws[1].transform.m42, 460.0f);
 }
 
+// The game-over band: the final score by its label, the best by its own.
+TEST_F(FrameLoop, GameOverShowsTheFinalScoreAndTheBestEachByItsLabel) {
+  game.gameState = GameState::GameOver;
+  game.stateTimer = 4000;
+  game.finalScore = 3;
+  game.bestScore = 7;
+  ASSERT_TRUE(runFrame(game, 16));
+  const SpriteBatch& batch = frameBatch();
+  int shown = 0;
+  for (int i = 0; i + 1 < batch.drawCount; ++i) {
+    const TextureId label = batch.draws[i].texture;
+    if (label != test::kScoreTexture && label != test::kBestTexture) continue;
+    EXPECT_EQ(batch.draws[i + 1].texture,
+              test::kDigitTexture + (label == test::kScoreTexture ? 3 : 7))
+        << (label == test::kScoreTexture ? "final" : "best");
+    ++shown;
+  }
+  EXPECT_EQ(shown, 2);
+}
+
 // The prompt stands on each screen where none of its text is, and the sound levels take its
 // place for their moment: under the title and game-over pictures, above the credits' last lines.
 TEST_F(FrameLoop, PromptAndSoundLevelsShareEachScreensFreeLine) {

@@ -212,7 +212,7 @@ TEST_F(SettingsFile, ALinkPlantedInTheFolderIsNeverWrittenThrough) {
   EXPECT_EQ(entries, 2);
 }
 
-TEST_F(SettingsFile, WhereNothingCanBeWrittenTheGamePlaysOnAndSaysSoOnce) {
+TEST_F(SettingsFile, WhereNothingCanBeWrittenTheGamePlaysOnSaysSoOnceAndTriesAgain) {
   // Two ways a file cannot be written, even for root: no folder can be made (its parent is a
   // file), and a folder where the file should be.
   std::ofstream(root / "plain") << "a file";
@@ -227,11 +227,20 @@ TEST_F(SettingsFile, WhereNothingCanBeWrittenTheGamePlaysOnAndSaysSoOnce) {
       game.bestScore = best;
       saveSettingsIfChanged(game, saved);
     }
-    const std::string said = testing::internal::GetCapturedStderr();
+    std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << folder << ": " << said;
     EXPECT_NE(said.find("without saving"), std::string::npos) << said;
     EXPECT_TRUE(saved.failed);
     EXPECT_FALSE(fs::exists(file().string() + ".new")) << folder;
+    if (folder != root) continue;
+    // The way cleared, the next change is saved, without another word.
+    fs::remove(file());
+    testing::internal::CaptureStderr();
+    game.bestScore = 4;
+    saveSettingsIfChanged(game, saved);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(contents(), format(settingsOf(game)));
   }
 }
 

@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -438,6 +440,34 @@ TEST(ClipToPcm16, EveryLengthClampsTheSame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, Mixer, ::testing::ValuesIn(kMixPaths), MixPathTestName);
+
+// The loader gives each player the widest path this processor has, as the kernel lists its
+// features, not as the replayer's own check of them says.
+TEST(MixPaths, TheLoaderTakesTheWidestPathTheProcessorHas) {
+  MixPath expected = MixPath::kScalar;
+  if (BRACKLETON_X86_MIX_PATHS) {
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line) && line.rfind("flags", 0) != 0) {
+    }
+    if (line.empty()) GTEST_SKIP() << "no /proc/cpuinfo to learn the processor's features from";
+    std::istringstream words(line);
+    bool sse41 = false, avx2 = false;
+    for (std::string word; words >> word;) {
+      sse41 = sse41 || word == "sse4_1";
+      avx2 = avx2 || word == "avx2";
+    }
+    expected = sse41 && avx2 ? MixPath::kAvx2 : sse41 ? MixPath::kSse41 : MixPath::kScalar;
+  }
+  modfile::Song song;
+  song.patterns = {modfile::Pattern{.rowCount = 1}};
+  std::vector<std::uint8_t> copy = modfile::Write(song);
+  static ModulePlayer player;  // large
+  ASSERT_TRUE(LoadModule(player, copy.data(), copy.size()).accepted);
+  EXPECT_EQ(MixPathName(player.mixPath), std::string(MixPathName(expected)));
+  for (MixPath path : kMixPaths)
+    EXPECT_EQ(MixPathAvailable(path), path <= expected) << MixPathName(path);
+}
 
 // Rendering: ticks run at the exact frame where they begin.
 class Render : public OnEachMixPath {

@@ -125,6 +125,29 @@ TEST_F(MxmOutput, AnOutputThatIsTheInputIsRefused) {
   }
 }
 
+// A symbolic link to a missing file is written through, the link kept; and since that write
+// is direct, a failure the file's close reports (here the file-size limit, reached by bytes
+// still buffered at the close) fails the command.
+TEST_F(MxmOutput, ALinkToAMissingFileIsWrittenThroughAndItsCloseChecked) {
+  const std::string link = dir_ + "/out.wav";
+  const std::string target = dir_ + "/target.wav";
+  fs::create_symlink("target.wav", link);
+  // 3,572 bytes: more than the limit below, less than one buffer of the standard library.
+  const std::string render =
+      "render '" + kMusic + "/night_ride.mxm' -o '" + link + "' --seconds 0.02";
+  const Outcome written = run(render);
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_TRUE(fs::is_symlink(link));
+  ASSERT_TRUE(fs::exists(target));
+  EXPECT_EQ(fs::file_size(target), 3572u);
+  EXPECT_EQ(ReadFile(target).substr(0, 4), "RIFF");
+  fs::remove(target);
+  const Outcome limited = run(render, "ulimit -f 2; ");
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_EQ(limited.err, "mxm: " + link + ": File too large\n");
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
 // A signal that ends mxm while it writes leaves the earlier file as it was and nothing else;
 // SIGKILL too, since the temporary has no name until it is complete.
 TEST_F(MxmOutput, ASignalWhileWritingLeavesNothingBehind) {

@@ -106,6 +106,19 @@ TEST_F(Gamepad, AThrowsAsSpaceAndRepeatsAsAHeldKeyDoes) {
   });
 }
 
+// After a stall (a frame ten seconds late) a held A sends at most 25 repeats, and then the
+// steady rate again from the frame that took them, not the backlog in bursts.
+TEST_F(Gamepad, AStallSendsTwentyFiveRepeatsAtMostAndThenTheSteadyRate) {
+  const std::vector<Message> capped(25, repeat(Key::Space));
+  play({
+      {"A down", button(GamepadButton::A, true), 1000, {down(Key::Space)}},
+      {"ten seconds on", nullptr, 11000, capped},
+      {"the next frame", nullptr, 11016, {}},
+      {"one interval after the stalled frame", nullptr, 11040, {repeat(Key::Space)}},
+      {"A up", button(GamepadButton::A, false), 11050, {up(Key::Space)}},
+  });
+}
+
 TEST_F(Gamepad, TheStickMovesAsTheArrowsOutsideItsDeadZone) {
   play({
       {"a nudge inside the zone", stick(12000, -9000), 100, {}},

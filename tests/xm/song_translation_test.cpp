@@ -43,22 +43,23 @@ Module Song(const std::vector<std::vector<Cell>>& patterns, int length = 4000) {
   return m;
 }
 
+// F20 is the lowest tempo, not a speed.
 TEST(SongWalk, FollowsOrdersJumpsBreaksLoopsAndDelaysOnce) {
   const Module m = Song({{{49, 1, 0, 0x0F, 3},
                           {0, 0, 0, 0x0E, 0x60},
                           {0, 0, 0, 0x0E, 0x61},
                           {0, 0, 0, 0x0D, 0x00},
                           {49, 1, 0, 0, 0}},
-                         {{49, 0, 0, 0x0E, 0xE2}, {0, 0, 0, 0x0F, 0x78}, {0, 0, 0, 0x0B, 0x00}}});
+                         {{49, 0, 0, 0x0E, 0xE2}, {0, 0, 0, 0x0F, 0x20}, {0, 0, 0, 0x0B, 0x00}}});
   std::vector<std::tuple<int, int, int, int, int, int>> seen;  // order, row, instrument, speed,
                                                                // tempo, delay
   WalkSong(m, [&](const CellVisit& v) {
     seen.emplace_back(v.order, v.row, v.instrument, v.speed, v.tempo, v.delay);
   });
   const std::vector<std::tuple<int, int, int, int, int, int>> expected = {
-      {0, 0, 1, 3, 125, 0}, {0, 1, 1, 3, 125, 0}, {0, 2, 1, 3, 125, 0},   // loop back to row 1
-      {0, 1, 1, 3, 125, 0}, {0, 2, 1, 3, 125, 0}, {0, 3, 1, 3, 125, 0},   // break: row 4 unplayed
-      {1, 0, 1, 3, 125, 2}, {1, 1, 1, 3, 120, 0}, {1, 2, 1, 3, 120, 0}};  // back to order 0: done
+      {0, 0, 1, 3, 125, 0}, {0, 1, 1, 3, 125, 0}, {0, 2, 1, 3, 125, 0},  // loop back to row 1
+      {0, 1, 1, 3, 125, 0}, {0, 2, 1, 3, 125, 0}, {0, 3, 1, 3, 125, 0},  // break: row 4 unplayed
+      {1, 0, 1, 3, 125, 2}, {1, 1, 1, 3, 32, 0},  {1, 2, 1, 3, 32, 0}};  // back to order 0: done
   EXPECT_EQ(seen, expected);
 }
 
@@ -407,6 +408,46 @@ TEST(SongTranslation, ExportWritesWhatXmPlayersPlayTheSame) {
   EXPECT_EQ(cells[7].parameter, 3);
   ASSERT_EQ(w.lines().size(), 1u);
   EXPECT_TRUE(Warned(w, "odd vibrato speeds"));
+}
+
+// The arpeggio's export at the row's length: at 16 ticks or more to a row's end XM players
+// read past their offsets (the 17th tick from the end plays + y, the 16th the note), and a
+// pattern delay's repeats move the replayer's step on as far as the ticks they add.
+TEST(SongTranslation, ArpeggioExportFollowsSlowRowsAndPatternDelays) {
+  using modfile::Entry;
+  const struct {
+    const char* what;
+    int speed;
+    std::vector<modfile::Row> rows;
+    std::uint8_t parameter;  // the last row's XM parameter
+    bool exact;
+  } cases[] = {
+      {"speed 18: 40 plays as 04 exactly",
+       18,
+       {{Entry{.note = 49, .instrument = 1, .effect = 0x00, .parameter = 0x40}}},
+       0x04,
+       true},
+      {"speed 4, a row delayed once: eight ticks from the note, the step is at + y",
+       4,
+       {{Entry{.note = 49, .instrument = 1, .effect = 0x00, .parameter = 0x12},
+         Entry{.channel = 1, .effect = 0x32, .parameter = 1}},
+        {Entry{.effect = 0x00, .parameter = 0x01}}},
+       0x10,
+       false},
+  };
+  for (const auto& c : cases) {
+    modfile::Song song;
+    song.channelCount = 2;
+    song.speed = static_cast<std::uint8_t>(c.speed);
+    song.instruments = {modfile::Instrument{.samples = {modfile::Sample{.data = {1, 2, 3}}}}};
+    song.patterns = {
+        modfile::Pattern{.rowCount = static_cast<std::uint32_t>(c.rows.size()), .rows = c.rows}};
+    Warnings w;
+    const Module m = ExportXm(song, w);
+    const Cell& last = m.patterns[0].cells[2 * (c.rows.size() - 1)];
+    EXPECT_EQ(int{last.parameter}, int{c.parameter}) << c.what;
+    EXPECT_EQ(Warned(w, "XM players play its notes in another order"), !c.exact) << c.what;
+  }
 }
 
 }  // namespace
