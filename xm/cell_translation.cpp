@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 #include <tuple>
 
 #include "modplayer/effect_numbers.h"
+#include "modplayer/pitch.h"
 #include "xm/xm_commands.h"
 #include "xm/xm_mapping.h"
 
@@ -16,6 +18,10 @@ constexpr int kMaxChannels = 32;
 constexpr int kCentre = 128;
 constexpr int kCentreEnvelope = 32;
 constexpr double kAudibleDecibels = 1;
+constexpr double kMiddleCStep = 194.18;  // 8,363 Hz in 1/1024 samples per frame at 44,100 Hz
+constexpr double kAudibleCents = 5;
+constexpr double kLongSound = 2 * 44100;  // frames: a phrase, with attacks late in it
+constexpr double kAudibleDrift = 44;  // frames (1 ms): an attack at a tick's end moves across it
 
 // XM commands that have an MXM number of their own (the same number).
 bool Supported(unsigned effect) {
@@ -85,6 +91,30 @@ modfile::Entry TranscodeCell(const Cell& cell, int channel) {
   return e;
 }
 
+namespace {
+
+// How many frames a one-shot sample played from its start by `note` ends early or late beside
+// XM players: the replayer's step is the nearest 1/1024 sample per frame of the imported
+// values, and the relative pitch it is imported with keeps the fine tune in steps of 8/128.
+double EndDrift(const Sample& sample, int factor, int note) {
+  if ((sample.type & 3) != 0 && sample.loopLength != 0) return 0;  // a loop's phase, not time
+  int octaves = 0;
+  for (int k = factor; k > 1; k /= 2) ++octaves;
+  const int relative = sample.relativeNote * 256 + (sample.finetune & ~7) * 2 + 3072 * octaves;
+  const double exact = kMiddleCStep * factor *
+                       std::exp2((note - 49 + sample.relativeNote + sample.finetune / 128.0) / 12);
+  const double step = PeriodToStep(PeriodSystem::kLinear, StepRounding::kNearest,
+                                   NotePeriod(PeriodSystem::kLinear, static_cast<unsigned>(note),
+                                              static_cast<std::int16_t>(relative)));
+  // Audibly out of tune, the note already has the sample rates' warning for its cause.
+  if (step <= 0 || std::abs(1200 * std::log2(step / exact)) >= kAudibleCents) return 0;
+  const double frames = static_cast<double>(sample.data.size()) * factor * 1024 / step;
+  if (frames < kLongSound) return 0;  // a short sound's decay hides the drift
+  return frames * std::abs(step - exact) / exact;
+}
+
+}  // namespace
+
 CellSurvey::CellSurvey(const Module& m)
     : module_(m),
       squareRootPans_(SquareRootPans(m)),
@@ -106,6 +136,8 @@ void CellSurvey::visit(const CellVisit& v, Warnings& warnings) {
         "pans off the centre: XM players pan this song by a square-root law, the replayer by a "
         "straight one, a decibel or more apart",
         place);
+  SampleRef started;
+  if (StartsNote(m, v) && SampleOf(m, v, started)) notes_.push_back({place, started, c.note});
   if (c.effect != command::kSampleOffset) return;
   int& memory = memory_[static_cast<std::size_t>(v.channel)];
   if (c.parameter != 0) memory = c.parameter;
@@ -138,6 +170,19 @@ std::vector<modfile::Pattern> CellSurvey::patterns(
           "the first time",
           o.place);
     if (at->second != 0) held = at->second;
+  }
+  if (m.flags & kLinearFrequencies) {
+    for (const NoteStart& n : notes_) {
+      const int factor = rateFactors[n.sample.instrument][n.sample.sample].factor;
+      const Sample& sample = m.instruments[n.sample.instrument].samples[n.sample.sample];
+      if (EndDrift(sample, factor, n.note) < kAudibleDrift) continue;
+      warnings.add("instrument " + std::to_string(n.sample.instrument + 1) + ", sample " +
+                       std::to_string(n.sample.sample) +
+                       ": a long one-shot sample drifts in time from XM players' by milliseconds "
+                       "towards its end, the replayer's steps being the nearest 1/1024 sample "
+                       "per frame",
+                   n.place);
+    }
   }
   std::vector<modfile::Pattern> out;
   for (std::size_t p = 0; p < m.patterns.size(); ++p) {

@@ -26,7 +26,8 @@ class CellSurvey {
   void visit(const CellVisit& visit, Warnings& warnings);
 
   // The patterns as MXM patterns of at most 32 channels, for samples imported at `rateFactors`
-  // times their rate: sample offsets count the values imported.
+  // times their rate: sample offsets count the values imported. Warns where a long one-shot
+  // sample's sound drifts in time from XM players' by the rounding of the replayer's step.
   std::vector<modfile::Pattern> patterns(const std::vector<std::vector<SampleRate>>& rateFactors,
                                          Warnings& warnings) const;
 
@@ -40,10 +41,17 @@ class CellSurvey {
     bool startsNote;  // of `sample`
     SampleRef sample{};
   };
+  // A note started on a sample.
+  struct NoteStart {
+    Place place;
+    SampleRef sample;
+    int note;
+  };
   const Module& module_;
   bool squareRootPans_;
   std::vector<int> memory_;  // each channel's offset memory
   std::vector<Offset> offsets_;
+  std::vector<NoteStart> notes_;
 };
 
 }  // namespace brackleton::xm

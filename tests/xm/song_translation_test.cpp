@@ -179,6 +179,37 @@ TEST(SongTranslation, SamplesLeftFlatAreWarnedAbout) {
   EXPECT_TRUE(Warned(w, "(inverse periods) (order 0, row 1, channel 1)"));
 }
 
+// A one-shot sample of seconds, a phrase with attacks late in it, ends a millisecond or more
+// away from XM players' where the replayer's step rounds its note's pitch: said once for the
+// sample, with the note's first place and count. A short sound or a loop has no such warning.
+TEST(SongTranslation, ALongOneShotSampleThatDriftsInTimeIsWarnedAbout) {
+  const char* const kDrift = "instrument 1, sample 0: a long one-shot sample drifts in time";
+  const struct {
+    const char* what;
+    int length;  // values; note 70 plays about 28,000 a second
+    bool looped;
+    bool warned;
+  } cases[] = {
+      {"7.8 seconds at a step 0.02 % slow", 220500, false, true},
+      {"0.7 seconds", 20000, false, false},
+      {"7.8 seconds looped", 220500, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Module m = Song({{{70, 1, 0, 0, 0}, {}, {70, 1, 0, 0, 0}}}, c.length);
+    if (c.looped) {
+      m.instruments[0].samples[0].type = kForwardLoopType;
+      m.instruments[0].samples[0].loopLength = 1000;
+    }
+    Warnings w;
+    ImportXm(m, w);
+    EXPECT_EQ(Warned(w, kDrift), c.warned);
+    if (c.warned) {
+      EXPECT_TRUE(Warned(w, "(order 0, row 0, channel 1; 2 places)"));
+    }
+  }
+}
+
 // Portamento that takes a note more than 72 semitones below C-4, where XM players' periods wrap
 // round, is warned about where each note sinks there; every cell it then plays is a place the
 // comparison names.
