@@ -20,6 +20,7 @@ constexpr int kCentreEnvelope = 32;
 constexpr double kAudibleDecibels = 1;
 constexpr double kMiddleCStep = 194.18;  // 8,363 Hz in 1/1024 samples per frame at 44,100 Hz
 constexpr double kAudibleCents = 5;
+constexpr int kTickFrames = 110250;       // a tick at tempo 1, in whole frames at 44,100 Hz
 constexpr double kLongSound = 2 * 44100;  // frames: a phrase, with attacks late in it
 constexpr double kAudibleDrift = 44;  // frames (1 ms): an attack at a tick's end moves across it
 
@@ -93,10 +94,11 @@ modfile::Entry TranscodeCell(const Cell& cell, int channel) {
 
 namespace {
 
-// How many frames a one-shot sample played from its start by `note` ends early or late beside
-// XM players: the replayer's step is the nearest 1/1024 sample per frame of the imported
-// values, and the relative pitch it is imported with keeps the fine tune in steps of 8/128.
-double EndDrift(const Sample& sample, int factor, int note) {
+// How many frames a one-shot sample played from its start by `note` for `played` frames has
+// drifted from XM players' by its end, or the sample's: the replayer's step is the nearest
+// 1/1024 sample per frame of the imported values, and the relative pitch it is imported with
+// keeps the fine tune in steps of 8/128.
+double EndDrift(const Sample& sample, int factor, int note, double played) {
   if ((sample.type & 3) != 0 && sample.loopLength != 0) return 0;  // a loop's phase, not time
   int octaves = 0;
   for (int k = factor; k > 1; k /= 2) ++octaves;
@@ -109,8 +111,9 @@ double EndDrift(const Sample& sample, int factor, int note) {
   // Audibly out of tune, the note already has the sample rates' warning for its cause.
   if (step <= 0 || std::abs(1200 * std::log2(step / exact)) >= kAudibleCents) return 0;
   const double frames = static_cast<double>(sample.data.size()) * factor * 1024 / step;
-  if (frames < kLongSound) return 0;  // a short sound's decay hides the drift
-  return frames * std::abs(step - exact) / exact;
+  const double heard = std::min(frames, played);
+  if (heard < kLongSound) return 0;  // a short sound's decay hides the drift
+  return heard * std::abs(step - exact) / exact;
 }
 
 }  // namespace
@@ -118,7 +121,8 @@ double EndDrift(const Sample& sample, int factor, int note) {
 CellSurvey::CellSurvey(const Module& m)
     : module_(m),
       squareRootPans_(SquareRootPans(m)),
-      memory_(static_cast<std::size_t>(m.channels)) {}
+      memory_(static_cast<std::size_t>(m.channels)),
+      sounding_(static_cast<std::size_t>(m.channels), -1) {}
 
 void CellSurvey::visit(const CellVisit& v, Warnings& warnings) {
   if (v.channel >= kMaxChannels) return;
@@ -136,8 +140,17 @@ void CellSurvey::visit(const CellVisit& v, Warnings& warnings) {
         "pans off the centre: XM players pan this song by a square-root law, the replayer by a "
         "straight one, a decibel or more apart",
         place);
+  // Each note counts the frames it sounds, until the channel's next note or key-off.
+  long& sounding = sounding_[static_cast<std::size_t>(v.channel)];
   SampleRef started;
-  if (StartsNote(m, v) && SampleOf(m, v, started)) notes_.push_back({place, started, c.note});
+  if (StartsNote(m, v)) {
+    sounding = SampleOf(m, v, started) ? static_cast<long>(notes_.size()) : -1;
+    if (sounding >= 0) notes_.push_back({place, started, c.note, 0});
+  }
+  if (c.note == kKeyOff) sounding = -1;
+  if (sounding >= 0 && v.tempo > 0)
+    notes_[static_cast<std::size_t>(sounding)].frames +=
+        static_cast<double>(v.speed * (v.delay + 1) * (kTickFrames / v.tempo));
   if (c.effect != command::kSampleOffset) return;
   int& memory = memory_[static_cast<std::size_t>(v.channel)];
   if (c.parameter != 0) memory = c.parameter;
@@ -175,7 +188,7 @@ std::vector<modfile::Pattern> CellSurvey::patterns(
     for (const NoteStart& n : notes_) {
       const int factor = rateFactors[n.sample.instrument][n.sample.sample].factor;
       const Sample& sample = m.instruments[n.sample.instrument].samples[n.sample.sample];
-      if (EndDrift(sample, factor, n.note) < kAudibleDrift) continue;
+      if (EndDrift(sample, factor, n.note, n.frames) < kAudibleDrift) continue;
       warnings.add("instrument " + std::to_string(n.sample.instrument + 1) + ", sample " +
                        std::to_string(n.sample.sample) +
                        ": a long one-shot sample drifts in time from XM players' by milliseconds "

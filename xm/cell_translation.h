@@ -41,17 +41,19 @@ class CellSurvey {
     bool startsNote;  // of `sample`
     SampleRef sample{};
   };
-  // A note started on a sample.
+  // A note started on a sample, and the frames it sounds.
   struct NoteStart {
     Place place;
     SampleRef sample;
     int note;
+    double frames;
   };
   const Module& module_;
   bool squareRootPans_;
   std::vector<int> memory_;  // each channel's offset memory
   std::vector<Offset> offsets_;
   std::vector<NoteStart> notes_;
+  std::vector<long> sounding_;  // each channel's note in notes_, -1 when none
 };
 
 }  // namespace brackleton::xm
