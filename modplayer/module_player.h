@@ -211,7 +211,6 @@ struct ModulePlayer {
     std::uint8_t retriggerCount;    // Rxy ticks counted, kept across rows
     std::uint8_t rowVolume;         // the row's volume byte, which Rxy applies again
     std::uint8_t panningSustained;  // 1 once the panning envelope waits at its sustain point
-    std::uint8_t releaseWait;       // 1: a key-off found the volume envelope at its sustain
   };
   std::uint8_t rules;
   const Handler* commandTable;

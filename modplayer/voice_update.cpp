@@ -35,9 +35,10 @@ void FadeOut(Channel& channel) {
   channel.fadeLevel = static_cast<std::uint16_t>(std::max(channel.fadeLevel - fadeout, 0));
 }
 
-void VolumeEnvelope(Channel& channel, bool held) {
-  const std::int64_t e = EnvelopeTick(channel.instrument + instrument::kVolumeEnvelope, held,
-                                      channel.volumeEnvelopePoint, channel.volumeEnvelopeTick);
+void VolumeEnvelope(Channel& channel) {
+  const std::int64_t e =
+      EnvelopeTick(channel.instrument + instrument::kVolumeEnvelope, channel.keyHeld != 0,
+                   channel.volumeEnvelopePoint, channel.volumeEnvelopeTick);
   channel.workingVolume = static_cast<std::uint8_t>((e * channel.workingVolume) >> kVolumeShift);
 }
 
@@ -64,8 +65,7 @@ void XmInstrumentTick(ModulePlayer& player, Channel& channel) {
   if (xm.tremorMuted) channel.workingVolume = 0;
   FadeOut(channel);
   ScaleVolume(player, channel);
-  VolumeEnvelope(channel, channel.keyHeld != 0 || xm.releaseWait);
-  xm.releaseWait = 0;
+  VolumeEnvelope(channel);
   const std::uint8_t* panning = channel.instrument + instrument::kPanningEnvelope;
   if (xm.panningSustained) {
     ApplyPanningValue(
@@ -90,7 +90,7 @@ void UpdateChannel(ModulePlayer& player, Channel& channel) {
   } else if (channel.instrument != nullptr) {
     ScaleVolume(player, channel);
     FadeOut(channel);  // this tick was scaled with the level before the fade
-    VolumeEnvelope(channel, channel.keyHeld != 0);
+    VolumeEnvelope(channel);
     PanningEnvelope(channel, channel.keyHeld != 0);
     AutoVibratoTick(player, channel);
   }

@@ -70,7 +70,7 @@ void RestartVoice(Channel& channel) {
 }  // namespace
 
 void XmKeyOffTick(ModulePlayer& player, Channel& channel) {
-  if (OrdinaryTick(player) && player.tickCounter == channel.tickArgument) XmKeyOff(player, channel);
+  if (OrdinaryTick(player) && player.tickCounter == channel.tickArgument) XmKeyOff(channel);
 }
 
 // ED0 is nothing, on a pattern delay's repeated rows too.

@@ -105,15 +105,10 @@ bool TonePortamentoCell(const ModulePlayer& player) {
 
 }  // namespace
 
-void XmKeyOff(ModulePlayer& player, Channel& channel) {
-  if (channel.instrument != nullptr && !HasVolumeEnvelope(channel.instrument)) {
-    SetVolume(channel, 0);
-  } else if (channel.instrument != nullptr && channel.keyHeld && channel.volumeEnvelopeTick == 0 &&
-             channel.volumeEnvelopePoint ==
-                 channel.instrument[instrument::kVolumeEnvelope + envelope::kSustainPoint]) {
-    XmStateOf(player, channel).releaseWait = 1;
-  }
+void XmKeyOff(Channel& channel) {
   channel.keyHeld = 0;
+  if (channel.instrument != nullptr && !HasVolumeEnvelope(channel.instrument))
+    SetVolume(channel, 0);
 }
 
 void TriggerXmNote(ModulePlayer& player, Channel& channel) {
@@ -125,7 +120,7 @@ void TriggerXmNote(ModulePlayer& player, Channel& channel) {
   // A key-off, by note or K00, plays no note beside it; its instrument number only restores
   // the playing sample's volume and pan.
   if (KeyOffCell(player)) {
-    XmKeyOff(player, channel);
+    XmKeyOff(channel);
     if (playing && withInstrument) ResetVolumes(player, channel);
     return;
   }
@@ -167,7 +162,7 @@ void RunXmDelayedCell(ModulePlayer& player, Channel& channel) {
   player.entryEffect = kNoEffect;  // the row's effect was the delay
   if (note == kKeyOffNote) {
     if (channel.instrument != nullptr) ResetVolumes(player, channel);
-    XmKeyOff(player, channel);
+    XmKeyOff(channel);
   } else {
     // A delay without a note plays the last note again.
     const unsigned played = note != 0 && note <= kHighestNote ? note : channel.lastNote;

@@ -24,8 +24,7 @@ void RunXmDelayedCell(ModulePlayer& player, Channel& channel);
 void RestartInstrument(ModulePlayer& player, Channel& channel);
 
 // Releases the key; an instrument without a volume envelope falls silent by its volume, which
-// a volume command brings back while the fade runs on. A volume envelope waiting at its
-// sustain point stays there one tick more before it runs on.
-void XmKeyOff(ModulePlayer& player, Channel& channel);
+// a volume command brings back while the fade runs on.
+void XmKeyOff(Channel& channel);
 
 }  // namespace brackleton

@@ -189,33 +189,6 @@ TEST(XmRules, ALoneInstrumentRestoresTheDefaultsOfTheSampleLastPlayed) {
   EXPECT_EQ(h.channel(0).pan, 60);
 }
 
-// A key-off that finds the volume envelope waiting at its sustain point leaves it there one
-// tick more; one that comes before the envelope gets there releases it at once.
-TEST(XmRules, AVolumeEnvelopeHeldAtItsSustainRunsOnATickAfterTheKeyOff) {
-  struct Case {
-    const char* name;
-    std::uint8_t sustain;
-    std::uint8_t rules;
-    std::uint16_t tickAfterKeyOff;  // the envelope's tick once the key-off tick has played
-  };
-  const Case cases[] = {
-      {"waiting at the sustain", 0, kRulesXm, 0},
-      {"before the sustain", 1, kRulesXm, 1},
-      {"the MXM rules release at once", 0, kRulesMxm, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Song song = XmSong(c.rules);
-    song.instruments[2].volumeEnvelope = {{{8, 64}, {8, 32}, {0, 0}}, c.sustain};
-    Harness h(song);
-    PlayRows(h, {Note(49, 3), Note(kKeyOff)});
-    EXPECT_EQ(h.channel(0).volumeEnvelopePoint, 0u);
-    EXPECT_EQ(h.channel(0).volumeEnvelopeTick, c.sustain == 0 ? c.tickAfterKeyOff : 4 + 1);
-    h.Tick();
-    EXPECT_EQ(h.channel(0).volumeEnvelopeTick, c.sustain == 0 ? c.tickAfterKeyOff + 1 : 4 + 2);
-  }
-}
-
 TEST(XmRules, KeyOffAtATickSilencesThereAndAVolumeBringsItBack) {
   Harness h(XmSong());
   Channel& ch = h.channel(0);
