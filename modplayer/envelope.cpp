@@ -48,6 +48,15 @@ std::int64_t EnvelopeTick(const std::uint8_t* envelope, bool keyHeld, std::uint3
   return value;
 }
 
+std::int64_t EnvelopeValue(const std::uint8_t* envelope, std::uint32_t point, std::uint16_t tick) {
+  const unsigned last = EnvelopeLastPoint(envelope);
+  if (point >= last) return PointValue(envelope, last);
+  const unsigned ticks = PointTicks(envelope, point);
+  const std::int64_t from = PointValue(envelope, point);
+  if (ticks == 0) return from;
+  return from + (PointValue(envelope, point + 1) - from) * std::min<unsigned>(tick, ticks) / ticks;
+}
+
 void SetEnvelopePosition(const std::uint8_t* envelope, unsigned ticks, std::uint32_t& point,
                          std::uint16_t& tick) {
   const unsigned last = EnvelopeLastPoint(envelope);

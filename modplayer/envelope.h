@@ -14,6 +14,9 @@ unsigned EnvelopeLastPoint(const std::uint8_t* envelope);
 std::int64_t EnvelopeTick(const std::uint8_t* envelope, bool keyHeld, std::uint32_t& point,
                           std::uint16_t& tick);
 
+// The envelope's value at (point, tick), which stays where it is.
+std::int64_t EnvelopeValue(const std::uint8_t* envelope, std::uint32_t point, std::uint16_t tick);
+
 // Moves (point, tick) `ticks` ticks from the envelope's start, stopping at the last point.
 void SetEnvelopePosition(const std::uint8_t* envelope, unsigned ticks, std::uint32_t& point,
                          std::uint16_t& tick);

@@ -42,29 +42,40 @@ void VolumeEnvelope(Channel& channel) {
   channel.workingVolume = static_cast<std::uint8_t>((e * channel.workingVolume) >> kVolumeShift);
 }
 
-void PanningEnvelope(Channel& channel, bool held) {
-  const std::int64_t e = EnvelopeTick(channel.instrument + instrument::kPanningEnvelope, held,
-                                      channel.panningEnvelopePoint, channel.panningEnvelopeTick);
+// Moves the working pan towards the nearer edge by a panning envelope value (32: centre).
+void ApplyPanningValue(Channel& channel, std::int64_t e) {
   const int pan = channel.workingPan;
   const int room = pan < kCentrePan ? pan : kMaxPan - pan;  // distance to the nearer edge
   // Floor division by 32.
   channel.workingPan = static_cast<std::uint8_t>(pan + (((e - kCentreValue) * room) >> 5));
 }
 
+void PanningEnvelope(Channel& channel, bool held) {
+  ApplyPanningValue(channel,
+                    EnvelopeTick(channel.instrument + instrument::kPanningEnvelope, held,
+                                 channel.panningEnvelopePoint, channel.panningEnvelopeTick));
+}
+
 // XM's order: the fade lowered first, so the key-off tick already plays faded. A panning
-// envelope that has reached its sustain point with the key held stays there after key-off.
+// envelope that reaches its sustain point with the key held stops there for good: a key-off,
+// Lxx or a lone instrument number moves its position, but it does not run again until a note
+// takes its instrument.
 void XmInstrumentTick(ModulePlayer& player, Channel& channel) {
   ModulePlayer::XmChannel& xm = player.xmChannels[&channel - player.channels];
   if (xm.tremorMuted) channel.workingVolume = 0;
   FadeOut(channel);
   ScaleVolume(player, channel);
   VolumeEnvelope(channel);
-  PanningEnvelope(channel, channel.keyHeld != 0 || xm.panningSustained);
-  const std::uint8_t sustain =
-      channel.instrument[instrument::kPanningEnvelope + envelope::kSustainPoint];
-  if (channel.keyHeld && channel.panningEnvelopeTick == 0 &&
-      channel.panningEnvelopePoint == sustain)
-    xm.panningSustained = 1;
+  const std::uint8_t* panning = channel.instrument + instrument::kPanningEnvelope;
+  if (xm.panningSustained) {
+    ApplyPanningValue(
+        channel, EnvelopeValue(panning, channel.panningEnvelopePoint, channel.panningEnvelopeTick));
+  } else {
+    PanningEnvelope(channel, channel.keyHeld != 0);
+    if (channel.keyHeld && channel.panningEnvelopeTick == 0 &&
+        channel.panningEnvelopePoint == panning[envelope::kSustainPoint])
+      xm.panningSustained = 1;
+  }
   AutoVibratoTick(player, channel);
 }
 

@@ -46,7 +46,6 @@ void RestartInstrument(ModulePlayer& player, Channel& channel) {
   xm.retriggerCount = 0;
   xm.tremorCount = 0;
   xm.tremorMuted = 0;
-  xm.panningSustained = 0;
 }
 
 namespace {
@@ -64,7 +63,9 @@ bool StartXmNote(ModulePlayer& player, Channel& channel, unsigned note, bool wit
   const bool newInstrument = withInstrument || record != channel.instrument;
   LoadVoice(player, channel, header);
   channel.instrument = record;
-  if (takeDefaults && (withInstrument || firstInstrument)) {
+  // The sample a note plays gives the defaults a later instrument number restores, whether
+  // or not the note's cell has one.
+  if (takeDefaults) {
     channel.sampleVolume = std::min(header[sample::kDefaultVolume], kFullVolume);
     channel.samplePan = header[sample::kDefaultPan];
   }
@@ -83,7 +84,11 @@ bool StartXmNote(ModulePlayer& player, Channel& channel, unsigned note, bool wit
   if (!(channel.vibratoWaveform & kContinuousWave)) channel.vibratoPosition = 0;
   if (!(channel.tremoloWaveform & kContinuousWave)) channel.tremoloPosition = 0;
   if (withInstrument || firstInstrument) ResetVolumes(player, channel);
-  if (newInstrument) RestartInstrument(player, channel);
+  if (newInstrument) {
+    RestartInstrument(player, channel);
+    // Only a note that takes its instrument frees a panning envelope caught on its sustain.
+    XmStateOf(player, channel).panningSustained = 0;
+  }
   return true;
 }
 

@@ -19,7 +19,8 @@ bool HoldXmDelayedCell(ModulePlayer& player, Channel& channel);
 void RunXmDelayedCell(ModulePlayer& player, Channel& channel);
 
 // The key held again, fade, envelopes, auto-vibrato, tremor and multi-retrigger count from
-// their start: what an instrument number does to the instrument that plays.
+// their start: what an instrument number does to the instrument that plays. A panning
+// envelope caught on its sustain point stays caught, now at its start.
 void RestartInstrument(ModulePlayer& player, Channel& channel);
 
 // Releases the key; an instrument without a volume envelope falls silent by its volume, which

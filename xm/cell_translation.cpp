@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 #include <tuple>
 
 #include "modplayer/effect_numbers.h"
+#include "modplayer/pitch.h"
 #include "xm/xm_commands.h"
 #include "xm/xm_mapping.h"
 
@@ -16,6 +18,11 @@ constexpr int kMaxChannels = 32;
 constexpr int kCentre = 128;
 constexpr int kCentreEnvelope = 32;
 constexpr double kAudibleDecibels = 1;
+constexpr double kMiddleCStep = 194.18;  // 8,363 Hz in 1/1024 samples per frame at 44,100 Hz
+constexpr double kAudibleCents = 5;
+constexpr int kTickFrames = 110250;       // a tick at tempo 1, in whole frames at 44,100 Hz
+constexpr double kLongSound = 2 * 44100;  // frames: a phrase, with attacks late in it
+constexpr double kAudibleDrift = 44;  // frames (1 ms): an attack at a tick's end moves across it
 
 // XM commands that have an MXM number of their own (the same number).
 bool Supported(unsigned effect) {
@@ -83,8 +90,36 @@ modfile::Entry TranscodeCell(const Cell& cell, int channel) {
   return e;
 }
 
+namespace {
+
+// How many frames a one-shot sample played from its start by `note` for `played` frames has
+// drifted from XM players' by its end, or the sample's: the replayer's step is the nearest
+// 1/1024 sample per frame of the imported values, and the relative pitch it is imported with
+// keeps the fine tune in steps of 8/128.
+double EndDrift(const Sample& sample, int factor, int note, double played) {
+  if ((sample.type & 3) != 0 && sample.loopLength != 0) return 0;  // a loop's phase, not time
+  int octaves = 0;
+  for (int k = factor; k > 1; k /= 2) ++octaves;
+  const int relative = sample.relativeNote * 256 + (sample.finetune & ~7) * 2 + 3072 * octaves;
+  const double exact = kMiddleCStep * factor *
+                       std::exp2((note - 49 + sample.relativeNote + sample.finetune / 128.0) / 12);
+  const double step = PeriodToStep(PeriodSystem::kLinear, StepRounding::kNearest,
+                                   NotePeriod(PeriodSystem::kLinear, static_cast<unsigned>(note),
+                                              static_cast<std::int16_t>(relative)));
+  // Audibly out of tune, the note already has the sample rates' warning for its cause.
+  if (step <= 0 || std::abs(1200 * std::log2(step / exact)) >= kAudibleCents) return 0;
+  const double frames = static_cast<double>(sample.data.size()) * factor * 1024 / step;
+  const double heard = std::min(frames, played);
+  if (heard < kLongSound) return 0;  // a short sound's decay hides the drift
+  return heard * std::abs(step - exact) / exact;
+}
+
+}  // namespace
+
 CellSurvey::CellSurvey(const Module& m)
-    : module_(m), memory_(static_cast<std::size_t>(m.channels)) {}
+    : module_(m),
+      memory_(static_cast<std::size_t>(m.channels)),
+      sounding_(static_cast<std::size_t>(m.channels), -1) {}
 
 void CellSurvey::visit(const CellVisit& v, Warnings& warnings) {
   if (v.channel >= kMaxChannels) return;
@@ -104,6 +139,17 @@ void CellSurvey::visit(const CellVisit& v, Warnings& warnings) {
     warnings.add("command " + CommandName(c.effect) + " is not supported: dropped", place);
   if (command::IsExtended(c.effect, c.parameter, command::extended::kSetFinetune))
     warnings.add("E5x (set fine tune) is not supported: ignored", place);
+  // Each note counts the frames it sounds, until the channel's next note or key-off.
+  long& sounding = sounding_[static_cast<std::size_t>(v.channel)];
+  SampleRef started;
+  if (StartsNote(m, v)) {
+    sounding = SampleOf(m, v, started) ? static_cast<long>(started_.size()) : -1;
+    if (sounding >= 0) started_.push_back({place, started, c.note, 0});
+  }
+  if (c.note == kKeyOff) sounding = -1;
+  if (sounding >= 0 && v.tempo > 0)
+    started_[static_cast<std::size_t>(sounding)].frames +=
+        static_cast<double>(v.speed * (v.delay + 1) * (kTickFrames / v.tempo));
   if (c.effect != command::kSampleOffset) return;
   int& memory = memory_[static_cast<std::size_t>(v.channel)];
   if (c.parameter != 0) memory = c.parameter;
@@ -137,6 +183,19 @@ std::vector<modfile::Pattern> CellSurvey::patterns(
           "the first time",
           o.place);
     if (at->second != 0) held = at->second;
+  }
+  if (m.flags & kLinearFrequencies) {
+    for (const NoteStart& n : started_) {
+      const int factor = rateFactors[n.sample.instrument][n.sample.sample].factor;
+      const Sample& sample = m.instruments[n.sample.instrument].samples[n.sample.sample];
+      if (EndDrift(sample, factor, n.note, n.frames) < kAudibleDrift) continue;
+      warnings.add("instrument " + std::to_string(n.sample.instrument + 1) + ", sample " +
+                       std::to_string(n.sample.sample) +
+                       ": a long one-shot sample drifts in time from XM players' by milliseconds "
+                       "towards its end, the replayer's steps being the nearest 1/1024 sample "
+                       "per frame",
+                   n.place);
+    }
   }
   std::vector<modfile::Pattern> out;
   for (std::size_t p = 0; p < m.patterns.size(); ++p) {

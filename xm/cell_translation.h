@@ -36,7 +36,8 @@ class CellSurvey {
   void visit(const CellVisit& visit, Warnings& warnings);
 
   // The patterns as MXM patterns of at most 32 channels, for samples imported at `rateFactors`
-  // times their rate: sample offsets count the values imported.
+  // times their rate: sample offsets count the values imported. Warns where a long one-shot
+  // sample's sound drifts in time from XM players' by the rounding of the replayer's step.
   std::vector<modfile::Pattern> patterns(const std::vector<std::vector<SampleRate>>& rateFactors,
                                          Warnings& warnings) const;
 
@@ -50,10 +51,19 @@ class CellSurvey {
     bool startsNote;  // of `sample`
     SampleRef sample{};
   };
+  // A note started on a sample, and the frames it sounds.
+  struct NoteStart {
+    Place place;
+    SampleRef sample;
+    int note;
+    double frames;
+  };
   const Module& module_;
   std::vector<int> memory_;  // each channel's offset memory
   std::vector<Offset> offsets_;
   std::map<std::tuple<int, int, int>, std::uint8_t> notes_;  // (pattern, row, channel): played
+  std::vector<NoteStart> started_;
+  std::vector<long> sounding_;  // each channel's note in started_, -1 when none
 };
 
 }  // namespace brackleton::xm

@@ -475,15 +475,6 @@ TEST(Comparison, WhereBothPeersDepartFromOursItIsOurs) {
   }
 }
 
-// Families whose behaviour the replayer does not yet play by XM's rules: under them the
-// comparison still finds what differs, so their test waits (DISABLED_ below) while the rest
-// must agree. Under the MXM rules every family is tested, named by the MXM rules' own rules.
-const std::vector<std::string> kAwaitingXmRules = {
-    "family_key_off",
-    "family_envelope_position",
-    "families_combined",
-};
-
 // Where libxmp plays another row order (pattern loop and break in one row, loop counts across
 // orders), so that from there on only libopenmpt is heard.
 const std::vector<std::string> kPeersPartOnTheRowOrder = {
@@ -493,10 +484,6 @@ const std::vector<std::string> kPeersPartOnTheRowOrder = {
 
 bool Listed(const std::vector<std::string>& list, const std::string& name) {
   return std::find(list.begin(), list.end(), name) != list.end();
-}
-
-bool Awaiting(const std::string& name) {
-  return Listed(kAwaitingXmRules, name);
 }
 
 void ExpectFamilyAgrees(const xm::GeneratedModule& g) {
@@ -512,25 +499,12 @@ void ExpectFamilyAgrees(const xm::GeneratedModule& g) {
 TEST(Comparison, EveryBehaviourFamilyAgreesExceptByNamedRules) {
   const std::vector<xm::GeneratedModule> families = xm::FamilyModules();
   EXPECT_EQ(families.size(), 16u);
-  for (const auto* list : {&kAwaitingXmRules, &kPeersPartOnTheRowOrder}) {
-    for (const std::string& name : *list) {
-      EXPECT_TRUE(std::any_of(families.begin(), families.end(), [&](const xm::GeneratedModule& g) {
-        return g.name == name;
-      })) << name;
-    }
+  for (const std::string& name : kPeersPartOnTheRowOrder) {
+    EXPECT_TRUE(std::any_of(families.begin(), families.end(), [&](const xm::GeneratedModule& g) {
+      return g.name == name;
+    })) << name;
   }
-  for (const xm::GeneratedModule& g : families) {
-    if (RulesOf(Imported(g.module).image) == kRulesXm && Awaiting(g.name)) continue;
-    ExpectFamilyAgrees(g);
-  }
-}
-
-// The families that wait for the replayer, under XM's rules: run with
-// --gtest_also_run_disabled_tests, and switched on once the list above is empty.
-TEST(Comparison, DISABLED_BehaviourFamiliesAwaitingXmRules) {
-  for (const xm::GeneratedModule& g : xm::FamilyModules()) {
-    if (Awaiting(g.name)) ExpectFamilyAgrees(g);
-  }
+  for (const xm::GeneratedModule& g : families) ExpectFamilyAgrees(g);
 }
 
 // Once mxm import writes XM's cells under XM rules, the families together need no warning.

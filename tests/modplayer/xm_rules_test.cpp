@@ -174,6 +174,21 @@ TEST(XmRules, KeyOffSilencesByVolumeAndTheFadeRunsOn) {
   }
 }
 
+// A note without an instrument number that the note map sends to another sample: a lone
+// instrument number then restores that sample's volume and pan, not the earlier one's.
+TEST(XmRules, ALoneInstrumentRestoresTheDefaultsOfTheSampleLastPlayed) {
+  Song song = XmSong();
+  song.instruments[3].samples[0].volume = 48;
+  song.instruments[3].samples[0].pan = 60;
+  song.instruments[3].samples[1].volume = 20;
+  song.instruments[3].samples[1].pan = 200;
+  Harness h(song);
+  PlayRows(h, {Note(61, 4), Note(49), Cell(0x10 + 30), Note(0, 4)});
+  EXPECT_EQ(h.channel(0).sampleData, SampleDataOf(h, 4));
+  EXPECT_EQ(h.channel(0).volume, 48);
+  EXPECT_EQ(h.channel(0).pan, 60);
+}
+
 TEST(XmRules, KeyOffAtATickSilencesThereAndAVolumeBringsItBack) {
   Harness h(XmSong());
   Channel& ch = h.channel(0);
@@ -666,6 +681,39 @@ TEST(XmRules, SetEnvelopePositionMovesThePanningEnvelopeOnlyBesideAVolumeSustain
     h.Row({Note(49, 1, kAbsent, 0x15, 6)});
     EXPECT_EQ(h.channel(0).volumeEnvelopeTick, 7);  // moved to 6, then this tick's step
     EXPECT_EQ(h.channel(0).panningEnvelopePoint, c.panningPoint);
+  }
+}
+
+// Once held at its sustain point the panning envelope stays at the place it is moved to,
+// by a lone instrument number (its start) or by Lxx, until a note with an instrument.
+TEST(XmRules, APanningEnvelopeHeldAtItsSustainRunsAgainOnlyFromANote) {
+  struct Case {
+    const char* name;
+    std::uint8_t volumeSustain;
+    std::vector<Entry> rows;
+    int finalPan;
+  };
+  const Case cases[] = {
+      {"a lone instrument after key-off",
+       modfile::kNoPoint,
+       {Note(49, 1), Cell(kAbsent), Note(kKeyOff), Note(0, 1)},
+       128},
+      {"a lone instrument with the key held",
+       modfile::kNoPoint,
+       {Note(49, 1), Cell(kAbsent), Note(0, 1)},
+       128},
+      {"Lxx into the sustain's segment", 0, {Note(49, 1), Cell(kAbsent), Effect(0x15, 6)}, 128},
+      {"a note with its instrument after a lone one",
+       modfile::kNoPoint,
+       {Note(49, 1), Cell(kAbsent), Note(kKeyOff), Note(0, 1), Note(49, 1)},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h(PanningEnvelopeSong(kRulesXm, c.volumeSustain));
+    PlayRows(h, c.rows);
+    for (int t = 1; t < 8; ++t) h.Tick();
+    EXPECT_EQ(h.channel(0).finalPan, c.finalPan);
   }
 }
 

@@ -202,6 +202,51 @@ TEST(SongTranslation, SamplesLeftFlatAreWarnedAbout) {
   }
 }
 
+// A one-shot sample of seconds, a phrase with attacks late in it, heard for seconds drifts a
+// millisecond or more from XM players' where the replayer's step rounds its note's pitch: said
+// once for the sample, with the note's first place and count. A short sound, one the next note
+// or a key-off cuts short, or a loop has no such warning.
+TEST(SongTranslation, ALongOneShotSampleThatDriftsInTimeIsWarnedAbout) {
+  const char* const kDrift = "instrument 1, sample 0: a long one-shot sample drifts in time";
+  // Note 70 plays about 28,000 values a second at a step 0.02 % slow; a row lasts 0.12 s.
+  // A note on the first row, `after` every `played` rows from there.
+  const auto rows = [](int played, Cell after) {
+    std::vector<Cell> pattern(64);
+    pattern[0] = {70, 1, 0, 0, 0};
+    for (int r = played; r < 64; r += played) pattern[static_cast<std::size_t>(r)] = after;
+    return pattern;
+  };
+  const Cell again{70, 1, 0, 0, 0};
+  const Cell keyOff{kKeyOff, 0, 0, 0, 0};
+  const struct {
+    const char* what;
+    int length;  // values
+    bool looped;
+    std::vector<std::vector<Cell>> patterns;
+    bool warned;
+  } cases[] = {
+      {"7.8 seconds heard for 7.7", 220500, false, {rows(63, {}), rows(63, {})}, true},
+      {"0.7 seconds", 20000, false, {rows(63, {}), rows(63, {})}, false},
+      {"cut by the next note after 2 rows", 220500, false, {rows(2, again), rows(2, again)}, false},
+      {"cut by a key-off after 2 rows", 220500, false, {rows(2, keyOff), rows(2, keyOff)}, false},
+      {"7.8 seconds looped", 220500, true, {rows(63, {}), rows(63, {})}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Module m = Song(c.patterns, c.length);
+    if (c.looped) {
+      m.instruments[0].samples[0].type = kForwardLoopType;
+      m.instruments[0].samples[0].loopLength = 1000;
+    }
+    Warnings w;
+    ImportXm(m, w);
+    EXPECT_EQ(Warned(w, kDrift), c.warned);
+    if (c.warned) {
+      EXPECT_TRUE(Warned(w, "(order 0, row 0, channel 1; 2 places)"));
+    }
+  }
+}
+
 // Portamento that takes a note more than 72 semitones below C-4, where XM players' periods wrap
 // round, is warned about where each note sinks there; every cell it then plays is a place the
 // comparison names.
