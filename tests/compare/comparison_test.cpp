@@ -19,10 +19,10 @@
 #include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/module_format.h"
+#include "tests/support/xm_modules/generated_modules.h"
 #include "tools/compare/measures.h"
 #include "tools/compare/renderings.h"
 #include "tools/compare/rules.h"
-#include "tools/xm_generator/generated_modules.h"
 #include "xm/xm_export.h"
 
 namespace brackleton::compare {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "modfile/module_writer.h"
-#include "tools/xm_generator/generated_modules.h"
+#include "tests/support/xm_modules/generated_modules.h"
 #include "xm/xm_import.h"
 #include "xm/xm_writer.h"
 

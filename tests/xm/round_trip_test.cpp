@@ -9,7 +9,7 @@
 
 #include "modfile/module_reader.h"
 #include "modfile/module_writer.h"
-#include "tools/xm_generator/generated_modules.h"
+#include "tests/support/xm_modules/generated_modules.h"
 #include "xm/xm_export.h"
 #include "xm/xm_import.h"
 #include "xm/xm_reader.h"

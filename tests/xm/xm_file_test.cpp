@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/xm_generator/generated_modules.h"
+#include "tests/support/xm_modules/generated_modules.h"
 #include "xm/xm_reader.h"
 #include "xm/xm_writer.h"
 

@@ -6,8 +6,8 @@
 // - for a whole render: ours is the whole `mxm render` process, a long render minus a short
 //   one so that start-up cancels (callgrind: 12 s minus 2 s; CPU time: 202 s minus 2 s, the
 //   best of three each); the peers are their play calls over the same seconds of the song.
-// The songs are saved files (songs/, see docs/benchmarks.md), the peers reading the XM and ours the same
-// song imported as MXM, so neither a change to the song generator nor to `mxm import` moves
+// The songs are saved files (songs/, see docs/benchmarks.md), the peers reading the XM and ours the
+// same song imported as MXM, so neither a change to the song generator nor to `mxm import` moves
 // the figures.
 //   bench_peers                                  everything, running itself under callgrind
 //   bench_peers --callgrind PLAYER N FROM UNTIL  (under valgrind) renders N channels' song to

@@ -12,8 +12,8 @@
 
 #include "modfile/module_reader.h"
 #include "modplayer/loader.h"
+#include "tests/support/xm_modules/generated_modules.h"
 #include "tools/compare/comparison.h"
-#include "tools/xm_generator/generated_modules.h"
 #include "xm/xm_export.h"
 #include "xm/xm_reader.h"
 

@@ -1,4 +1,4 @@
-#include "tools/xm_generator/generated_modules.h"
+#include "tests/support/xm_modules/generated_modules.h"
 
 #include <algorithm>
 #include <cmath>
