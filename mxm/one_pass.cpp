@@ -12,22 +12,28 @@ ModulePlayer gPassFinder;  // large: static, not on the stack
 
 }  // namespace
 
-std::uint64_t OnePassFrames(const ModulePlayer& loaded, bool& capped) {
+std::uint64_t OnePassFrames(const ModulePlayer& loaded, bool& capped, std::uint32_t start,
+                            std::uint32_t passes) {
   ModulePlayer& p = gPassFinder;
   p = loaded;  // shares the decoded image, which ticking only reads
-  StartPlayback(p, 0);
+  StartPlayback(p, start);
   std::bitset<kMaxOrders> played;
   std::uint64_t units = 0;  // 1/256 sample
+  std::uint64_t passStart = 0;
   for (;;) {
     ProcessTick(p);
     if (p.enteredOrder) {
-      if (played[p.orderPosition]) break;
+      if (played[p.orderPosition]) {
+        if (--passes == 0) break;
+        played.reset();
+        passStart = units;
+      }
       played.set(p.orderPosition);
     }
     units += TickLength(p.tempo);
-    if (units / kTickCounterOne >= kLongestPass) {
+    if ((units - passStart) / kTickCounterOne >= kLongestPass) {
       capped = true;
-      return kLongestPass;
+      return passStart / kTickCounterOne + kLongestPass;
     }
   }
   return units / kTickCounterOne;
