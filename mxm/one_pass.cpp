@@ -39,4 +39,24 @@ std::uint64_t OnePassFrames(const ModulePlayer& loaded, bool& capped, std::uint3
   return units / kTickCounterOne;
 }
 
+std::uint32_t PassOrders(const ModulePlayer& loaded, PassOrder* out) {
+  ModulePlayer& p = gPassFinder;
+  p = loaded;
+  StartPlayback(p, 0);
+  std::bitset<kMaxOrders> played;
+  std::uint64_t units = 0;
+  std::uint32_t count = 0;
+  for (;;) {
+    ProcessTick(p);
+    if (p.enteredOrder) {
+      if (played[p.orderPosition]) break;
+      played.set(p.orderPosition);
+      out[count++] = {p.orderPosition, units / kTickCounterOne};
+    }
+    units += TickLength(p.tempo);
+    if (units / kTickCounterOne >= kLongestPass) break;
+  }
+  return count;
+}
+
 }  // namespace brackleton::mxm

@@ -18,4 +18,12 @@ inline constexpr std::uint64_t kLongestPass = std::uint64_t{3600} * 44100;
 std::uint64_t OnePassFrames(const ModulePlayer& loaded, bool& capped, std::uint32_t start = 0,
                             std::uint32_t passes = 1);
 
+// Where each order of one pass from order 0 begins: the orders in the order they are entered,
+// each with its first frame, into `out` (room for kMaxOrders); returns how many. Main thread.
+struct PassOrder {
+  std::uint32_t order;
+  std::uint64_t frame;
+};
+std::uint32_t PassOrders(const ModulePlayer& loaded, PassOrder* out);
+
 }  // namespace brackleton::mxm
