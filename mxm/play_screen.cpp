@@ -16,7 +16,7 @@ std::string Cut(std::string line, int width) {
 
 std::string Position(const PlayView& v) {
   char text[96];
-  std::snprintf(text, sizeof text, "order %u/%u  pattern %u  row %u  speed %u  tempo %u", v.order,
+  std::snprintf(text, sizeof text, "order %u/%u pattern %u row %u speed %u tempo %u", v.order,
                 v.orders, v.pattern, v.row, v.speed, v.tempo);
   return text;
 }
@@ -39,11 +39,19 @@ std::string ClockText(std::uint64_t frames) {
 
 std::string StatusLine(const PlayView& v, int width) {
   std::string line = v.paused ? "PAUSED " : "";
-  line += Times(v) + "  " + Position(v) + "  vol " + std::to_string(v.volume);
+  line += Times(v) + "  " + Position(v) + " vol " + std::to_string(v.volume);
   if (v.muted != 0) {
-    line += "  muted";
-    for (std::uint32_t c = 0; c < v.channels && c < 32; ++c)
-      if (v.muted >> c & 1) line += ' ' + std::to_string(c + 1);
+    // As ranges, "muted 1 3-12", so that a solo in many channels still fits.
+    line += " muted";
+    const std::uint32_t channels = std::min<std::uint32_t>(v.channels, 32);
+    for (std::uint32_t c = 0; c < channels; ++c) {
+      if (!(v.muted >> c & 1)) continue;
+      std::uint32_t last = c;
+      while (last + 1 < channels && (v.muted >> (last + 1) & 1)) ++last;
+      line += ' ' + std::to_string(c + 1);
+      if (last > c) line += '-' + std::to_string(last + 1);
+      c = last;
+    }
   }
   return Cut(line, width);
 }
