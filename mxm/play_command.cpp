@@ -26,6 +26,7 @@
 #include "mxm/module_file.h"
 #include "mxm/one_pass.h"
 #include "mxm/play_keys.h"
+#include "mxm/play_options.h"
 #include "mxm/play_output.h"
 #include "mxm/play_screen.h"
 #include "mxm/terminal_mode.h"
@@ -259,32 +260,11 @@ void Play(const std::string& path, bool loop, bool quiet) {
       played.longestFrames * 1000.0 / kRate);
 }
 
-constexpr const char* kKeys =
-    "Play a module on the audio device (MXM, or XM converted as import does).\n"
-    "On a terminal: a status line (time, time left, order/orders, pattern, row, speed, tempo,\n"
-    "volume, mutes) and a level meter a channel, both fitted to the width, and these keys:\n"
-    "  Space        pause / play on\n"
-    "  Left, Right  the order before / after the one playing, as the pass plays them\n"
-    "  , .          ten seconds back / on (within the pass)\n"
-    "  1-9, 0       mute channel 1-10, or hear it again\n"
-    "  Shift+1-0    (! @ # $ % ^ & * ( )) channel 1-10 alone; again: every channel\n"
-    "  l            loop on / off\n"
-    "  + -          volume up / down\n"
-    "  q            quit (Ctrl+C too)\n"
-    "Piped: a plain line a second. Example: mxm play song.xm --loop";
-
 }  // namespace
 
 void AddPlayCommand(CLI::App& app) {
-  CLI::App* play = app.add_subcommand("play", "Play a module on the audio device");
-  play->description(kKeys);
-  static std::string path;
-  static bool loop = false;
-  static bool quiet = false;
-  play->add_option("FILE", path, "The module")->required();
-  play->add_flag("--loop", loop, "Keep playing past the end of the order list");
-  play->add_flag("--quiet", quiet, "Print nothing but errors");
-  play->callback([] { Play(path, loop, quiet); });
+  static PlayOptions options;
+  AddPlayOptions(app, options)->callback([] { Play(options.path, options.loop, options.quiet); });
 }
 
 }  // namespace brackleton::mxm

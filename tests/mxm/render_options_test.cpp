@@ -271,5 +271,24 @@ TEST_F(RenderOptions, InfoGivesTheLengthAndEachSamplesC4Rate) {
   }
 }
 
+// Only play opens the audio device, so only play loads SDL: the other commands start at once.
+TEST_F(RenderOptions, OnlyPlayLoadsSdl) {
+  const std::string module = write("song.mxm", ThreeOrders());
+  const std::string song = std::string(MUSIC_DIR) + "/night_ride.song";
+  for (const std::string& command : {std::string("--help"), "info '" + module + "'",
+                                     "render '" + module + "' -o '" + dir_ + "/a.wav'",
+                                     "export '" + module + "' -o '" + dir_ + "/a.xm'",
+                                     "import '" + dir_ + "/a.xm' -o '" + dir_ + "/b.mxm'",
+                                     "compile '" + song + "' -o '" + dir_ + "/c.mxm'"}) {
+    const Outcome r = run(command, "LD_DEBUG=libs");
+    EXPECT_EQ(r.status, 0) << command;
+    EXPECT_NE(r.err.find("libstdc++"), std::string::npos) << "the loader's report is read";
+    EXPECT_EQ(r.err.find("libSDL"), std::string::npos) << command;
+  }
+  const Outcome play = run("play --quiet '" + module + "'", "SDL_AUDIODRIVER=dummy LD_DEBUG=libs");
+  EXPECT_EQ(play.status, 0);
+  EXPECT_NE(play.err.find("libSDL2"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace brackleton
