@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -95,15 +94,31 @@ class PlayTerminal : public test::CommandFolder {
     return true;
   }
 
+  // Every status line and the meter line under it drawn from `from` on: each line ends by
+  // clearing the rest of its row, the status line's then goes down to the meters' row.
   std::vector<Screen> screens(std::size_t from = 0) const {
-    static const std::regex drawn(
-        "\r(?:\x1b\\[A)?([^\r\n\x1b]*)\x1b\\[K\r?\n\r([^\r\n\x1b]*)\x1b\\[K");
+    static const std::string kClear = "\x1b[K";
+    static const std::string kUp = "\x1b[A";
     std::vector<Screen> found;
-    const std::string text = seen_.substr(std::min(from, seen_.size()));
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), drawn);
-         it != std::sregex_iterator(); ++it)
-      found.push_back({from + static_cast<std::size_t>(it->position() + it->length()),
-                       (*it)[1].str(), (*it)[2].str()});
+    for (std::size_t at = seen_.find(kClear, from); at != std::string::npos;) {
+      std::size_t meters = at + kClear.size();
+      if (seen_.compare(meters, 3, "\r\n\r") == 0) {
+        meters += 3;
+      } else if (seen_.compare(meters, 2, "\n\r") == 0) {
+        meters += 2;
+      } else {
+        at = seen_.find(kClear, at + 1);
+        continue;
+      }
+      const std::size_t end = seen_.find(kClear, meters);
+      if (end == std::string::npos) break;
+      std::size_t start = seen_.rfind('\r', at);
+      start = start == std::string::npos || start < from ? from : start + 1;
+      if (seen_.compare(start, kUp.size(), kUp) == 0) start += kUp.size();
+      found.push_back({end + kClear.size(), seen_.substr(start, at - start),
+                       seen_.substr(meters, end - meters)});
+      at = seen_.find(kClear, end + 1);
+    }
     return found;
   }
 
@@ -270,10 +285,14 @@ TEST_F(PlayTerminal, PipedALineASecondQuietNothing) {
   const test::Outcome piped = run("play '" + module + "'", "SDL_AUDIODRIVER=dummy");
   ASSERT_EQ(piped.status, 0) << piped.err;
   std::vector<std::string> seconds;
-  const std::regex line("\n(\\d:\\d\\d) -0:0\\d  order 0/1 pattern 0 row 0 speed 31 tempo 32");
-  for (auto it = std::sregex_iterator(piped.out.begin(), piped.out.end(), line);
-       it != std::sregex_iterator(); ++it)
-    seconds.push_back((*it)[1]);
+  const std::string rest = "  order 0/1 pattern 0 row 0 speed 31 tempo 32";
+  for (std::size_t at = piped.out.find('\n'); at != std::string::npos;
+       at = piped.out.find('\n', at + 1)) {
+    const std::string line = piped.out.substr(at + 1, piped.out.find('\n', at + 1) - at - 1);
+    if (line.size() == 10 + rest.size() && line.compare(4, 5, " -0:0") == 0 &&
+        line.compare(10, rest.size(), rest) == 0)
+      seconds.push_back(line.substr(0, 4));
+  }
   EXPECT_EQ(seconds, (std::vector<std::string>{"0:00", "0:01", "0:02"})) << piped.out;
   EXPECT_EQ(piped.out.find('\x1b'), std::string::npos) << piped.out;
 

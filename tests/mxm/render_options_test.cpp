@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -258,13 +257,12 @@ TEST_F(RenderOptions, InfoGivesTheLengthAndEachSamplesC4Rate) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\nLength 1:05 (one pass through the order list)\n"), std::string::npos)
         << r.out;
-    const std::regex rate("C-4 at ([0-9]+) Hz");
     std::size_t n = 0;
-    for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), rate);
-         it != std::sregex_iterator(); ++it, ++n) {
+    for (std::size_t at = r.out.find("C-4 at "); at != std::string::npos;
+         at = r.out.find("C-4 at ", at + 1), ++n) {
       ASSERT_LT(n, std::size(pitches)) << r.out;
       const double expected = 8363 * std::pow(2.0, pitches[n] / (12.0 * 256));
-      EXPECT_NEAR(std::stod((*it)[1]), expected, 86)
+      EXPECT_NEAR(std::atof(r.out.c_str() + at + 7), expected, 86)
           << "pitch " << pitches[n] << ", periods " << periods;
     }
     EXPECT_EQ(n, std::size(pitches)) << r.out;
