@@ -213,8 +213,9 @@ void Play(const std::string& path, bool loop, bool quiet) {
   }
   PlayedStatus played = ReadPlayed();
   {
-    RawTerminal terminal;  // as it was again when this block is left, however it is left
-    const bool keys = terminal.active() && !quiet;
+    // As it was again when this block is left, however it is left.
+    RawTerminal terminal(onTerminal);
+    const bool keys = terminal.active();
     bool fresh = true;
     std::uint64_t lastSecond = ~std::uint64_t{0};
     while (!gInterrupted.load() && !s.ended && (s.loop || played.frames < s.pass)) {

@@ -7,7 +7,7 @@
 namespace brackleton::mxm {
 
 // No raw console here yet: play runs without keys, at 80 columns.
-RawTerminal::RawTerminal() {}
+RawTerminal::RawTerminal(bool) {}
 RawTerminal::~RawTerminal() {}
 int TerminalWidth() {
   return 80;
@@ -42,6 +42,7 @@ constexpr char kShowCursor[] = "\x1b[?25h";
 termios gSaved;
 termios gRaw;
 volatile std::sig_atomic_t gRawOn = 0;
+volatile std::sig_atomic_t gCursorHidden = 0;
 std::atomic<bool> gResumed{false};
 struct sigaction gPreviousStop;
 
@@ -55,22 +56,24 @@ void Write(const char* text) {
 extern "C" void OnStop(int) {
   const int saved = errno;
   tcsetattr(STDIN_FILENO, TCSANOW, &gSaved);
-  Write(kShowCursor);
-  Write("\n");
+  if (gCursorHidden) {
+    Write(kShowCursor);
+    Write("\n");
+  }
   std::signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
   struct sigaction again {};
   again.sa_handler = OnStop;
   sigaction(SIGTSTP, &again, nullptr);
   if (gRawOn) tcsetattr(STDIN_FILENO, TCSANOW, &gRaw);
-  Write(kHideCursor);
+  if (gCursorHidden) Write(kHideCursor);
   gResumed.store(true);
   errno = saved;
 }
 
 }  // namespace
 
-RawTerminal::RawTerminal() {
+RawTerminal::RawTerminal(bool hideCursor) {
   if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &gSaved) != 0) return;
   gRaw = gSaved;
   gRaw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));  // ISIG stays: Ctrl+C interrupts
@@ -83,7 +86,8 @@ RawTerminal::RawTerminal() {
   struct sigaction stop {};
   stop.sa_handler = OnStop;
   sigaction(SIGTSTP, &stop, &gPreviousStop);
-  if (isatty(STDOUT_FILENO) != 0) Write(kHideCursor);
+  gCursorHidden = cursor_ = hideCursor && isatty(STDOUT_FILENO) != 0;
+  if (cursor_) Write(kHideCursor);
 }
 
 RawTerminal::~RawTerminal() {
@@ -91,7 +95,8 @@ RawTerminal::~RawTerminal() {
   sigaction(SIGTSTP, &gPreviousStop, nullptr);
   gRawOn = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &gSaved);
-  if (isatty(STDOUT_FILENO) != 0) Write(kShowCursor);
+  gCursorHidden = 0;
+  if (cursor_) Write(kShowCursor);
 }
 
 int TerminalWidth() {

@@ -8,9 +8,9 @@ namespace brackleton::mxm {
 class RawTerminal {
  public:
   // Makes standard input raw when it is a terminal (`active` says whether it was), hides the
-  // cursor on standard output and sets Ctrl+Z to be handled. Main thread; one at
+  // cursor on standard output if asked and sets Ctrl+Z to be handled. Main thread; one at
   // a time.
-  RawTerminal();
+  explicit RawTerminal(bool hideCursor);
   // Puts the terminal back as it was, cursor shown.
   ~RawTerminal();
   RawTerminal(const RawTerminal&) = delete;
@@ -20,6 +20,7 @@ class RawTerminal {
 
  private:
   bool active_ = false;
+  bool cursor_ = false;  // hidden, to be shown again
 };
 
 // Standard output's width in columns; 80 when it cannot say.

@@ -204,7 +204,7 @@ TEST_F(RenderOptions, HelpShowsAnExampleOfEachOption) {
     EXPECT_NE(r.out.find(example), std::string::npos) << example << "\n" << r.out;
 }
 
-// An XM song goes into render and info as import converts it: render writes the bytes import
+// An XM song goes into render, play and info as import converts it: render writes the bytes import
 // then render write, with import's warnings; a broken XM file is one line naming it.
 TEST_F(RenderOptions, XmSongsGoStraightIn) {
   modfile::Warnings exportWarnings;
@@ -221,6 +221,9 @@ TEST_F(RenderOptions, XmSongsGoStraightIn) {
     EXPECT_EQ(straight.err, imported.err) << "import's warnings, no more";
     EXPECT_EQ(ReadBytes(dir_ + "/b.wav"), ReadBytes(dir_ + "/a.wav")) << options;
   }
+  const Outcome play = run("play --quiet '" + xmFile + "'", "SDL_AUDIODRIVER=dummy");
+  EXPECT_EQ(play.status, 0) << play.err;
+  EXPECT_EQ(play.err, imported.err);
   const Outcome info = run("info '" + xmFile + "'");
   ASSERT_EQ(info.status, 0) << info.err;
   EXPECT_EQ(info.out.rfind(xmFile + ": XM module, imported in memory as ", 0), 0u) << info.out;
