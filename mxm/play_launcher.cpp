@@ -38,6 +38,11 @@ std::string PlayProgram() {
   argv.push_back(nullptr);
   std::fflush(stdout);
   execv(program.c_str(), argv.data());
+  if (errno == ENOENT)
+    throw CommandError{
+        "play needs mxm-play, beside mxm or in ../libexec/brackleton/ from it; "
+        "neither is there (" +
+        program + ")"};
   throw CommandError{program + ": " + std::strerror(errno) + " (mxm play runs it)"};
 }
 
