@@ -61,6 +61,11 @@ extern "C" void OnStop(int) {
     Write("\n");
   }
   std::signal(SIGTSTP, SIG_DFL);
+  // Blocked while its handler runs: unblocked, the stop takes effect here and now.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);
   struct sigaction again {};
   again.sa_handler = OnStop;

@@ -78,6 +78,39 @@ class PlayTerminal : public test::CommandFolder {
     }
   }
 
+  // As start, under a stand-in for a shell with job control: mxm runs as the terminal's
+  // foreground job; when it stops, the stand-in takes the terminal back, writes "stopped",
+  // waits for a line and continues mxm in the foreground, exiting as mxm does.
+  void startAsJob(const std::string& module) {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    pid_ = forkpty(&fd_, nullptr, nullptr, &size);
+    ASSERT_GE(pid_, 0);
+    if (pid_ != 0) return;
+    signal(SIGTTOU, SIG_IGN);
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_DFL);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      execl(MXM_PATH, "mxm", "play", module.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setpgid(job, job);
+    tcsetpgrp(STDIN_FILENO, job);
+    int status = 0;
+    while (waitpid(job, &status, WUNTRACED) == job && WIFSTOPPED(status)) {
+      tcsetpgrp(STDIN_FILENO, getpgrp());
+      if (::write(STDOUT_FILENO, "stopped\n", 8) != 8) _exit(126);
+      char key;
+      if (read(STDIN_FILENO, &key, 1) != 1) _exit(126);
+      tcsetpgrp(STDIN_FILENO, job);
+      kill(-job, SIGCONT);
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
+  }
+
   // Reads what mxm drew until `done` holds of it or it ends (a stuck program fails the test
   // after half a minute rather than hanging it).
   bool readUntil(const std::function<bool()>& done) {
@@ -271,6 +304,25 @@ TEST_F(PlayTerminal, TheTerminalIsRestoredAtEverySignal) {
     close(fd_);
     fd_ = -1;
   }
+}
+
+// Ctrl+Z: the terminal as it was while mxm is stopped, raw again and the screen drawn afresh
+// once it runs on.
+TEST_F(PlayTerminal, CtrlZLeavesTheTerminalAndResumeTakesItAgain) {
+  startAsJob(write("song.mxm", LongSong(4)));
+  ASSERT_TRUE(readUntil([&] { return !screens().empty(); })) << seen_;
+  EXPECT_EQ(modes().c_lflag & (ICANON | ECHO), 0u);
+  ASSERT_EQ(::write(fd_, "\x1a", 1), 1);
+  ASSERT_TRUE(readUntil([&] { return Has(seen_, "stopped"); })) << seen_;
+  EXPECT_EQ(modes().c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+  const std::size_t resumedFrom = seen_.size();
+  ASSERT_EQ(::write(fd_, "c\n", 2), 2);  // a line: the terminal is cooked now
+  ASSERT_TRUE(readUntil([&] { return screens(resumedFrom).size() >= 2; })) << seen_;
+  EXPECT_EQ(modes().c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_TRUE(Has(screens(resumedFrom).back().status, "order 0/4")) << seen_;
+  ASSERT_EQ(::write(fd_, "q", 1), 1);
+  EXPECT_EQ(waitForExit(), 0) << seen_;
+  EXPECT_EQ(modes().c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
 }
 
 // Piped: one plain line for each second of the song; --quiet: nothing at all.
