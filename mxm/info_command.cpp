@@ -178,7 +178,7 @@ void AddInfoCommand(CLI::App& app) {
   CLI::App* info = app.add_subcommand(
       "info", "Print a module's header, orders, patterns, instruments and samples");
   static std::string path;
-  info->add_option("FILE", path, "The module")->required();
+  info->add_option("FILE", path, "The module (MXM, or XM converted as import does)")->required();
   info->callback([] { Info(path); });
 }
 

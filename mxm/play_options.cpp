@@ -22,7 +22,8 @@ constexpr const char* kKeys =
 CLI::App* AddPlayOptions(CLI::App& app, PlayOptions& options) {
   CLI::App* play = app.add_subcommand("play", "Play a module on the audio device");
   play->description(kKeys);
-  play->add_option("FILE", options.path, "The module")->required();
+  play->add_option("FILE", options.path, "The module (MXM, or XM converted as import does)")
+      ->required();
   play->add_flag("--loop", options.loop, "Keep playing past the end of the order list");
   play->add_flag("--quiet", options.quiet, "Print nothing but errors");
   return play;

@@ -126,11 +126,14 @@ void Render(const RenderRequest& r) {
     throw CommandError{"too long for a WAV file (at most about 6.7 hours)"};
   const auto fadeFrames =
       std::min<std::uint64_t>(frames, static_cast<std::uint64_t>(std::llround(fade * kRate)));
+  if (!r.stems.empty()) {
+    // Before the render: a folder that cannot be made is said before anything is written.
+    std::error_code error;
+    std::filesystem::create_directories(r.stems, error);
+    if (error) throw CommandError{"--stems: " + r.stems + ": " + error.message()};
+  }
   RenderOne(r, frames, fadeFrames, 0, r.out, "");
   if (r.stems.empty()) return;
-  std::error_code error;
-  std::filesystem::create_directories(r.stems, error);
-  if (error) throw CommandError{r.stems + ": " + error.message()};
   for (std::uint32_t c = 0; c < h.channelCount; ++c) {
     char name[32];
     std::snprintf(name, sizeof name, "channel%02u.wav", c + 1);

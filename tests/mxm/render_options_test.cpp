@@ -178,7 +178,7 @@ TEST_F(RenderOptions, StemsSumToTheRender) {
 TEST_F(RenderOptions, BadOptionsAreSaidBeforeAnythingIsWritten) {
   const std::string module = write("song.mxm", ThreeOrders());
   const struct {
-    const char* options;
+    std::string options;
     int status;
     const char* says;
   } cases[] = {
@@ -188,6 +188,7 @@ TEST_F(RenderOptions, BadOptionsAreSaidBeforeAnythingIsWritten) {
       {"--loops 2 --seconds 1", 2, "excludes"},
       {"--fade soon", 1, "mxm: --fade: soon is not a number"},
       {"--fade -1", 1, "mxm: --fade: -1 is not 0..21600"},
+      {"--stems '" + dir_ + "/song.mxm'", 1, "song.mxm: Not a directory"},
   };
   for (const auto& c : cases) {
     const Outcome r = run("render '" + module + "' -o '" + dir_ + "/out.wav' " + c.options);
