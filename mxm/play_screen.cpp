@@ -60,8 +60,9 @@ std::string MeterLine(const PlayView& v, int width) {
   const int room = std::max(width - 1, 1);
   const int channels = static_cast<int>(std::min<std::uint32_t>(v.channels, 32));
   if (channels == 0 || v.levels == nullptr) return "";
-  // Each meter takes its bar and a separator; below two columns a meter is one character.
-  const int each = std::min(room / channels, 9);
+  // Each meter takes its bar and a separator, and one bar closes the line; below two columns
+  // a meter is one character.
+  const int each = std::min((room - 1) / channels, 9);
   std::string line;
   for (int c = 0; c < channels; ++c) {
     const int level = v.levels[c];
