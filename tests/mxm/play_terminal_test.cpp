@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -240,6 +241,25 @@ TEST_F(PlayTerminal, ThirtyTwoChannelsKeepOneScreen) {
     EXPECT_EQ(std::count(s.meters.begin(), s.meters.end(), '|'), 33) << s.meters;
     EXPECT_TRUE(Has(s.status, "order ")) << s.status;
   }
+}
+
+// Narrowed to 40 columns, the next screens fit 39: meters of one character for 32 channels.
+TEST_F(PlayTerminal, FollowsAResize) {
+  start(write("song.mxm", LongSong(32)), {});
+  ASSERT_TRUE(readUntil([&] { return !screens().empty(); })) << seen_;
+  ASSERT_EQ(screens().back().meters.size(), 65u);
+  winsize narrow{};
+  narrow.ws_row = 24;
+  narrow.ws_col = 40;
+  ASSERT_EQ(ioctl(fd_, TIOCSWINSZ, &narrow), 0);
+  const std::size_t from = seen_.size();
+  ASSERT_TRUE(readUntil([&] { return screens(from).size() >= 3; })) << seen_;
+  const Screen last = screens(from).back();
+  EXPECT_EQ(last.meters.size(), 32u) << last.meters;
+  EXPECT_EQ(last.status.size(), 39u) << last.status;
+  EXPECT_EQ(last.status.rfind("0:00 -1:17  order 0/4 pattern 0 row 0", 0), 0u) << last.status;
+  ASSERT_EQ(::write(fd_, "q", 1), 1);
+  EXPECT_EQ(waitForExit(), 0);
 }
 
 TEST_F(PlayTerminal, EachKeyDoesWhatItSays) {
