@@ -22,6 +22,8 @@ set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/brackleton)
 # Debian keeps games in games/ beside bin/; the music tool is no game.
 install(TARGETS brackleton RUNTIME DESTINATION games)
 install(TARGETS mxm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# mxm play runs it (mxm itself loads nothing of SDL): a helper, not a command of its own.
+install(TARGETS mxm-play RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/brackleton)
 # The desktop file and the software centres' metadata share one id.
 set(BRACKLETON_APP_ID org.example.brackleton)
 install(FILES assets/icons/${BRACKLETON_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)

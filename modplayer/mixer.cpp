@@ -267,9 +267,18 @@ std::uint32_t MixGlidingVoice(Voice& v, std::int32_t* gains, const std::int32_t*
 template <typename Voice>
 void MixGliding(Voice& v, std::int32_t* gains, const std::int32_t* steps,
                 std::uint32_t& glideFrames, std::uint32_t frames, bool& first, MixPath path,
-                std::int32_t* out) {
+                std::int32_t* out, bool muted) {
   const bool wide = v.flags & kSample16Bit;
-  if (first) {
+  if (muted) {
+    // Moves on exactly as heard, so unmuting later (or a stem beside it) stays in step.
+    if (wide) {
+      MixGlidingVoice<Write::kNothing, std::int16_t>(v, gains, steps, glideFrames, frames, path,
+                                                     out);
+    } else {
+      MixGlidingVoice<Write::kNothing, std::int8_t>(v, gains, steps, glideFrames, frames, path,
+                                                    out);
+    }
+  } else if (first) {
     const std::uint32_t written = wide ? MixGlidingVoice<Write::kStore, std::int16_t>(
                                              v, gains, steps, glideFrames, frames, path, out)
                                        : MixGlidingVoice<Write::kStore, std::int8_t>(
@@ -288,8 +297,11 @@ void MixGliding(Voice& v, std::int32_t* gains, const std::int32_t* steps,
 // beside it until it has faded out.
 std::int32_t* MixGlidingVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t* out) {
   const MixPath path = player.mixPath;
+  const std::uint32_t mutedChannels =
+      AtomicField<std::uint32_t>(player.mutedChannels).load(std::memory_order_relaxed);
   bool first = true;
   for (Channel& v : player.channels) {
+    const bool muted = (mutedChannels >> (&v - player.channels)) & 1;
     FadingVoice& f = v.fading;
     if (f.active) {
       // It fades only as far as silence, never on beyond; a first voice that fades out
@@ -298,9 +310,9 @@ std::int32_t* MixGlidingVoices(ModulePlayer& player, std::uint32_t frames, std::
       if (f.step != 0) {
         std::uint32_t glide = f.glideFrames;
         if (first) {
-          MixGliding(f, f.glideGains, f.glideSteps, glide, frames, first, path, out);
+          MixGliding(f, f.glideGains, f.glideSteps, glide, frames, first, path, out, muted);
         } else {
-          MixGliding(f, f.glideGains, f.glideSteps, glide, fading, first, path, out);
+          MixGliding(f, f.glideGains, f.glideSteps, glide, fading, first, path, out, muted);
         }
       }
       f.glideFrames -= fading;
@@ -313,7 +325,7 @@ std::int32_t* MixGlidingVoices(ModulePlayer& player, std::uint32_t frames, std::
       v.pendingStart = kNoPendingStart;
     }
     if (v.step != 0)
-      MixGliding(v, v.glideGains, v.glideSteps, v.glideFrames, frames, first, path, out);
+      MixGliding(v, v.glideGains, v.glideSteps, v.glideFrames, frames, first, path, out, muted);
     v.mixedActive = v.active;
     v.mixedSampleData = v.sampleData;
     v.mixedEnd = v.end;
@@ -334,9 +346,12 @@ std::int32_t* MixGlidingVoices(ModulePlayer& player, std::uint32_t frames, std::
 std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t* out) {
   if (GlidesVoices(player)) return MixGlidingVoices(player, frames, out);
   const MixPath path = player.mixPath;
+  const std::uint32_t mutedChannels =
+      AtomicField<std::uint32_t>(player.mutedChannels).load(std::memory_order_relaxed);
   bool first = true;
   for (Channel& v : player.channels) {
     if (!v.active) continue;
+    const bool muted = (mutedChannels >> (&v - player.channels)) & 1;
     if (v.pendingStart != kNoPendingStart) {
       v.position = ToPosition(
           static_cast<std::uint32_t>(std::min<std::int64_t>(v.pendingStart, kHighestStart)));
@@ -345,7 +360,7 @@ std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t
     // A zero step never reaches a boundary: the voice holds its place and stays silent.
     if (v.step == 0) continue;
     const bool wide = v.flags & kSample16Bit;
-    if (v.finalVolume == 0) {
+    if (v.finalVolume == 0 || muted) {
       // The width is not read.
       MixVoice<Write::kNothing, std::int8_t>(v, frames, Gains{}, nullptr, path, out);
     } else if (first) {

@@ -2,7 +2,7 @@
 // The replayer's whole state: one plain record per player, 32 channel records inside it.
 // Every entry point takes the player explicitly; nothing of the replayer is global.
 // Threads: after StartPlayback the audio thread owns the record. The main thread touches only
-// `playing`, `masterVolume`, `syncValue` and `playPosition`, through AtomicField
+// `playing`, `masterVolume`, `mutedChannels`, `syncValue` and `playPosition`, through AtomicField
 // (see player_interface.h); `playing` is published last with release and read first with acquire.
 #include <cstddef>
 #include <cstdint>
@@ -161,9 +161,12 @@ struct ModulePlayer {
   std::uint8_t globalVolume;  // 0..64
   std::uint8_t masterVolume;  // 0..64, 64 after LoadModule; main thread writes (AtomicField)
   std::uint8_t syncValue;     // last sync effect parameter; main thread reads (AtomicField)
-  std::uint8_t tickCounter;   // tick within the row
-  std::uint8_t speed;         // ticks per row
-  std::uint8_t newRow;        // 1 on the tick a row was read
+  // Bit c silences channel c in the mix while the song plays it on as ever (a player's mute
+  // keys, one stem at a time); 0 after LoadModule. Main thread writes (AtomicField).
+  std::uint32_t mutedChannels;
+  std::uint8_t tickCounter;  // tick within the row
+  std::uint8_t speed;        // ticks per row
+  std::uint8_t newRow;       // 1 on the tick a row was read
   // 1 on the tick whose row starts an order: reached by the previous order's end, a jump or a
   // break (into the order playing too), not by a pattern loop's jump back.
   std::uint8_t enteredOrder;

@@ -5,13 +5,37 @@
 
 #include "modplayer/module_format.h"
 #include "modplayer/names_block.h"
+#include "modplayer/pitch.h"
 #include "mxm/commands.h"
 #include "mxm/module_file.h"
+#include "mxm/one_pass.h"
 
 namespace brackleton::mxm {
 namespace {
 
 ModulePlayer gPlayer;
+
+constexpr unsigned kNoteC4 = 49;
+constexpr std::uint64_t kRate = 44100;
+
+// What the replayer's step for C-4 makes of one second: the step is what plays, so this is the
+// rate heard, rounding included, not the one a tracker would show.
+unsigned C4Rate(std::int16_t relativePitch) {
+  const std::uint32_t step =
+      PeriodToStep(gPlayer, ClampPeriod(gPlayer, NotePeriod(gPlayer, kNoteC4, relativePitch)));
+  return static_cast<unsigned>((step * kRate + 512) / 1024);  // step: 1/1024 sample a frame
+}
+
+// m:ss of one pass, or "more than an hour".
+std::string PassLength() {
+  bool capped = false;
+  const std::uint64_t seconds = (OnePassFrames(gPlayer, capped) + kRate / 2) / kRate;
+  if (capped) return "more than 60:00 (the song does not come back to an order it played)";
+  char text[32];
+  std::snprintf(text, sizeof text, "%u:%02u", static_cast<unsigned>(seconds / 60),
+                static_cast<unsigned>(seconds % 60));
+  return text;
+}
 
 const char* const kWaveformNames[] = {"sine", "ramp up", "square", "ramp down"};
 
@@ -102,11 +126,11 @@ void PrintInstrument(const ModuleHeader& h, unsigned n, const std::uint8_t* reco
     const std::uint16_t item = ReadU16(sh + sample::kDataIndex);
     std::printf(
         "    sample %u: %s, %s, volume %u, pan %u, relative pitch %+d (%+d semitones %+d/256), "
-        "data item %u at %td\n",
+        "C-4 at %u Hz, data item %u at %td\n",
         s, flags & kSample16Bit ? "16-bit" : "8-bit",
         LoopText(flags, ReadU32(sh + sample::kLoopStart), ReadU32(sh + sample::kEnd)).c_str(),
-        sh[sample::kDefaultVolume], sh[sample::kDefaultPan], pitch, pitch / 256, pitch % 256, item,
-        h.sampleData[item] - gPlayer.image);
+        sh[sample::kDefaultVolume], sh[sample::kDefaultPan], pitch, pitch / 256, pitch % 256,
+        C4Rate(pitch), item, h.sampleData[item] - gPlayer.image);
   }
 }
 
@@ -140,12 +164,18 @@ void Info(const std::string& path) {
   const ModuleFile module = LoadModuleFile(path, gPlayer);
   const ModuleHeader& h = gPlayer.header;
   const std::uint8_t* image = module.image.data();
-  std::printf("%s: MXM module, %zu bytes\n", path.c_str(), module.image.size());
+  if (module.imported) {
+    std::printf("%s: XM module, imported in memory as %zu bytes of MXM\n", path.c_str(),
+                module.image.size());
+  } else {
+    std::printf("%s: MXM module, %zu bytes\n", path.c_str(), module.image.size());
+  }
   std::printf("Song length %u, restart position %u, %u channels, %u patterns, %u instruments\n",
               h.songLength, h.restartPosition, h.channelCount, h.patternCount, h.instrumentCount);
   std::printf("Speed %u, tempo %u, flags 0x%04X (%s)\n", h.initialSpeed, h.initialTempo, h.flags,
               Flags(h.flags).c_str());
   std::printf("rules: %s\n", RulesOf(h.flags) == kRulesXm ? "XM" : "MXM");
+  std::printf("Length %s (one pass through the order list)\n", PassLength().c_str());
   std::printf("Periods %d .. %d\n", h.lowestPeriod, h.highestPeriod);
   std::printf("Sample data at %u: %u bytes of 8-bit data, %u 16-bit values\n", h.sampleDataOffset,
               h.sampleData8Size, h.sampleData16Count);
@@ -177,7 +207,7 @@ void AddInfoCommand(CLI::App& app) {
   CLI::App* info = app.add_subcommand(
       "info", "Print a module's header, orders, patterns, instruments and samples");
   static std::string path;
-  info->add_option("FILE", path, "The module")->required();
+  info->add_option("FILE", path, "The module (MXM, or XM converted as import does)")->required();
   info->callback([] { Info(path); });
 }
 

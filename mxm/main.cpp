@@ -1,11 +1,13 @@
 // mxm: inspect, render, play, compile, import and export MXM modules.
 //   mxm info FILE
-//   mxm render FILE -o OUT.wav [--seconds S]
-//   mxm play FILE [--loop]
+//   mxm render FILE -o OUT.wav [--seconds S | --loops N] [--start ORDER] [--fade S] [--stems DIR]
+//   mxm play FILE [--loop] [--quiet]
 //   mxm compile SONG -o FILE.mxm [--samples-under DIR]
 //   mxm import SONG.xm -o SONG.mxm
 //   mxm export SONG.mxm -o SONG.xm
 //   mxm --version
+// Built twice: as mxm, whose play runs mxm-play, and as mxm-play, the same with the audio
+// device linked in (mxm/CMakeLists.txt).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -9,9 +9,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "mxm/command_errors.h"
 #include "mxm/output_file.h"
+#include "xm/xm_import.h"
+#include "xm/xm_reader.h"
 
 namespace brackleton::mxm {
 namespace {
@@ -74,8 +77,34 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   return image;
 }
 
+void PrintWarnings(const modfile::Warnings& warnings) {
+  for (const std::string& line : warnings.lines())
+    std::fprintf(stderr, "mxm: warning: %s\n", line.c_str());
+}
+
+namespace {
+
+bool IsXm(const std::vector<std::uint8_t>& bytes) {
+  constexpr char kSignature[] = "Extended Module: ";
+  constexpr std::size_t kLength = sizeof kSignature - 1;
+  return bytes.size() >= kLength && std::equal(kSignature, kSignature + kLength, bytes.begin());
+}
+
+}  // namespace
+
 ModuleFile LoadModuleFile(const std::string& path, ModulePlayer& player) {
   ModuleFile module{path, ReadWholeFile(path)};
+  if (IsXm(module.image)) {
+    modfile::Warnings warnings;
+    try {
+      module.image = modfile::Write(
+          xm::ImportXm(xm::ReadXm(module.image.data(), module.image.size()), warnings));
+    } catch (const std::runtime_error& e) {
+      throw CommandError{path + ": " + e.what()};
+    }
+    PrintWarnings(warnings);
+    module.imported = true;
+  }
   const LoadResult result = LoadModule(player, module.image.data(), module.image.size());
   if (!result.accepted) throw CommandError{path + ": not a valid module: " + result.reason};
   return module;
@@ -90,8 +119,7 @@ void WriteConverted(const std::string& input, const std::string& out, const Conv
   } catch (const std::runtime_error& e) {
     throw CommandError{input + ": " + e.what()};
   }
-  for (const std::string& line : warnings.lines())
-    std::fprintf(stderr, "mxm: warning: %s\n", line.c_str());
+  PrintWarnings(warnings);
   OutputFile file(out, input);
   file.write(bytes.data(), bytes.size());
   file.commit();

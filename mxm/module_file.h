@@ -12,16 +12,22 @@ namespace brackleton::mxm {
 
 struct ModuleFile {
   std::string path;
-  std::vector<std::uint8_t> image;  // the file's bytes, sample data decoded once loaded
+  std::vector<std::uint8_t> image;  // the module's bytes, sample data decoded once loaded
+  bool imported = false;            // the file was an XM module, converted in memory
 };
 
 // The bytes of `path` (at most 256 MiB). Throws CommandError with the reason.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 
 // Reads `path` and loads it into `player`, which then reads the returned image: keep it while
-// the player plays. Throws CommandError with the reason when the file cannot be read or is not
-// a valid module.
+// the player plays. An XM module is converted in memory first, exactly as `mxm import` writes
+// it, each warning on stderr as import says it; this is the one place info, render and play
+// take a song in by, so a later format reaches all three at once. Throws CommandError with the
+// reason when the file cannot be read or is not a valid module.
 ModuleFile LoadModuleFile(const std::string& path, ModulePlayer& player);
+
+// One line on stderr per warning, "mxm: warning: ...".
+void PrintWarnings(const modfile::Warnings& warnings);
 
 // What import, export and compile share: `convert` turns the input into the bytes of the
 // output, adding warnings; a std::runtime_error from it becomes "INPUT: reason". Each warning

@@ -12,25 +12,51 @@ ModulePlayer gPassFinder;  // large: static, not on the stack
 
 }  // namespace
 
-std::uint64_t OnePassFrames(const ModulePlayer& loaded, bool& capped) {
+std::uint64_t OnePassFrames(const ModulePlayer& loaded, bool& capped, std::uint32_t start,
+                            std::uint32_t passes) {
   ModulePlayer& p = gPassFinder;
   p = loaded;  // shares the decoded image, which ticking only reads
-  StartPlayback(p, 0);
+  StartPlayback(p, start);
   std::bitset<kMaxOrders> played;
   std::uint64_t units = 0;  // 1/256 sample
+  std::uint64_t passStart = 0;
+  for (;;) {
+    ProcessTick(p);
+    if (p.enteredOrder) {
+      if (played[p.orderPosition]) {
+        if (--passes == 0) break;
+        played.reset();
+        passStart = units;
+      }
+      played.set(p.orderPosition);
+    }
+    units += TickLength(p.tempo);
+    if ((units - passStart) / kTickCounterOne >= kLongestPass) {
+      capped = true;
+      return passStart / kTickCounterOne + kLongestPass;
+    }
+  }
+  return units / kTickCounterOne;
+}
+
+std::uint32_t PassOrders(const ModulePlayer& loaded, PassOrder* out) {
+  ModulePlayer& p = gPassFinder;
+  p = loaded;
+  StartPlayback(p, 0);
+  std::bitset<kMaxOrders> played;
+  std::uint64_t units = 0;
+  std::uint32_t count = 0;
   for (;;) {
     ProcessTick(p);
     if (p.enteredOrder) {
       if (played[p.orderPosition]) break;
       played.set(p.orderPosition);
+      out[count++] = {p.orderPosition, units / kTickCounterOne};
     }
     units += TickLength(p.tempo);
-    if (units / kTickCounterOne >= kLongestPass) {
-      capped = true;
-      return kLongestPass;
-    }
+    if (units / kTickCounterOne >= kLongestPass) break;
   }
-  return units / kTickCounterOne;
+  return count;
 }
 
 }  // namespace brackleton::mxm

@@ -76,7 +76,7 @@ in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-re
 echo "$test_name: installed with $(grep -c '^Setting up' "$work/apt.log") packages in $(($(date +%s) - start)) s"
 
 app_id=org.example.brackleton
-for f in usr/games/brackleton usr/bin/mxm usr/share/applications/$app_id.desktop \
+for f in usr/games/brackleton usr/bin/mxm usr/libexec/brackleton/mxm-play usr/share/applications/$app_id.desktop \
   usr/share/metainfo/$app_id.metainfo.xml usr/share/man/man6/brackleton.6.gz \
   usr/share/man/man1/mxm.1.gz usr/share/doc/brackleton/copyright usr/share/doc/brackleton/changelog.gz \
   usr/share/doc/brackleton/README.md; do
@@ -90,6 +90,10 @@ for size in 16 22 24 32 48 64 128 256; do
     fail "the ${size}x$size icon is missing or has another size"
 done
 in_root /usr/bin/mxm --version >"$work/version.txt" 2>&1 || fail "the installed mxm does not run"
+# mxm play finds mxm-play where the package put it (the silent driver: a root has no sound).
+in_root env SDL_AUDIODRIVER=dummy /usr/bin/mxm play --quiet /usr/share/doc/brackleton/README.md \
+  >"$work/play.txt" 2>&1
+grep -q "not a valid module" "$work/play.txt" || fail "the installed mxm play did not run mxm-play: $(cat "$work/play.txt")"
 
 start_display
 in_root env DISPLAY="$DISPLAY" HOME=/root timeout -s KILL 120 /usr/games/brackleton 2>"$work/game.log" &
