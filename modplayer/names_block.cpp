@@ -72,4 +72,10 @@ const char* CheckNamesBlock(const std::uint8_t* image, std::size_t size) {
   return nullptr;
 }
 
+std::string NamesBlockTitle(const std::uint8_t* image) {
+  if ((ReadU16(image + header::kFlags) & kHasNames) == 0) return {};
+  const std::uint8_t* title = image + NamesBlockOffset(image) + names::kMagicSize;
+  return std::string(reinterpret_cast<const char*>(title + 1), title[0]);
+}
+
 }  // namespace brackleton

@@ -3,6 +3,7 @@
 // formed. The replayer never reads it; the loader checks it, the module reader reads it.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace brackleton {
 
@@ -18,5 +19,9 @@ bool IsNameText(const std::uint8_t* text, std::size_t bytes);
 // the image has none (kHasNames clear): a static string. For an image whose header and
 // instrument records (with their sample headers) CheckModule has found inside it. Any thread.
 const char* CheckNamesBlock(const std::uint8_t* image, std::size_t size);
+
+// The title in the names block of an image the loader accepted, empty when there is none: UTF-8
+// text without control characters, as CheckNamesBlock found it.
+std::string NamesBlockTitle(const std::uint8_t* image);
 
 }  // namespace brackleton

@@ -20,6 +20,7 @@
 
 #include "modplayer/mixer.h"
 #include "modplayer/module_player.h"
+#include "modplayer/names_block.h"
 #include "modplayer/output_rate.h"
 #include "modplayer/sequencer.h"
 #include "mxm/cleanup_signals.h"
@@ -44,6 +45,7 @@ constexpr auto kDrain = std::chrono::milliseconds(150);
 
 std::atomic<bool> gInterrupted{false};
 ModulePlayer gLoaded;  // as loaded: every move starts from it
+std::string gTitle;    // the module's, for the status line
 ModulePlayer gMoved;   // made ready on the main thread, then handed to the output
 std::int32_t gScratch[2 * 4096];
 PassOrder gOrders[kMaxOrders];
@@ -167,6 +169,7 @@ PlayView View(const Session& s, const PlayedStatus& played) {
   v.paused = s.paused;
   v.loop = s.loop;
   v.levels = played.levels;
+  v.title = gTitle;
   return v;
 }
 
@@ -196,6 +199,7 @@ void CatchEnds() {
 
 void Play(const std::string& path, bool loop, bool quiet) {
   const ModuleFile module = LoadModuleFile(path, gLoaded);  // the image the music plays
+  gTitle = NamesBlockTitle(gLoaded.image);
   Session s;
   s.loop = loop;
   bool capped = false;

@@ -8,9 +8,17 @@ namespace {
 
 constexpr std::uint64_t kRate = 44100;
 
+// At most `width` - 1 columns, a UTF-8 character taken as one column and never cut in two.
 std::string Cut(std::string line, int width) {
   const auto room = static_cast<std::size_t>(std::max(width - 1, 1));
-  if (line.size() > room) line.resize(room);
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;  // inside a character
+    if (columns++ == room) {
+      line.resize(i);
+      break;
+    }
+  }
   return line;
 }
 
@@ -53,6 +61,7 @@ std::string StatusLine(const PlayView& v, int width) {
       c = last;
     }
   }
+  if (!v.title.empty()) line += "  " + v.title;
   return Cut(line, width);
 }
 

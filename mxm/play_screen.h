@@ -19,6 +19,7 @@ struct PlayView {
   std::uint32_t volume = 64;   // master volume 0..64
   std::uint32_t muted = 0;     // bit c: channel c muted
   std::uint32_t channels = 0;  // channels the song uses
+  std::string title;           // the module's, UTF-8; empty for none
   bool paused = false;
   bool loop = false;
   const std::uint8_t* levels = nullptr;  // `channels` final volumes 0..128
@@ -27,8 +28,8 @@ struct PlayView {
 // m:ss.
 std::string ClockText(std::uint64_t frames);
 
-// The status line: the position first, then what the keys changed, cut to `width` - 1 columns
-// (at least 1 column shown).
+// The status line: the position first, then what the keys changed, then the title, cut to
+// `width` - 1 columns (at least 1 column shown), never inside a character.
 std::string StatusLine(const PlayView& view, int width);
 
 // One meter a channel, each as wide as the width allows (a bar between two, or one level

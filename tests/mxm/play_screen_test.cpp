@@ -71,5 +71,29 @@ TEST(PlayScreen, MutesReadAsRanges) {
   }
 }
 
+// The title comes last, so a narrow terminal loses it first, and is cut between characters:
+// a width counts a character as one column, whatever its bytes.
+TEST(PlayScreen, TheTitleComesLastAndIsCutBetweenCharacters) {
+  PlayView view;
+  view.channels = 4;
+  view.title = "Caf\xC3\xA9 \xE2\x80\x94 night";
+  const std::string wide = StatusLine(view, 200);
+  ASSERT_GE(wide.size(), view.title.size() + 2);
+  EXPECT_EQ(wide.substr(wide.size() - view.title.size() - 2), "  " + view.title);
+  view.title.clear();
+  const std::string untitled = StatusLine(view, 200);
+  view.title = "Caf\xC3\xA9 \xE2\x80\x94 night";
+  // Cut to the untitled line, then "  Caf", "  Café" (the é whole or not at all), and so on.
+  const int columns = static_cast<int>(untitled.size());
+  const struct {
+    int extra;  // columns past the untitled line
+    const char* tail;
+  } cases[] = {{2, "  "}, {5, "  Caf"}, {6, "  Caf\xC3\xA9"}, {8, "  Caf\xC3\xA9 \xE2\x80\x94"}};
+  for (const auto& c : cases) {
+    const std::string cut = StatusLine(view, columns + c.extra + 1);
+    EXPECT_EQ(cut, untitled + c.tail) << c.extra;
+  }
+}
+
 }  // namespace
 }  // namespace brackleton::mxm
