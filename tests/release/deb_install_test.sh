@@ -91,8 +91,9 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 in_root /usr/bin/mxm --version >"$work/version.txt" 2>&1 || fail "the installed mxm does not run"
 # mxm play finds mxm-play where the package put it (the silent driver: a root has no sound).
+# It refuses the file, exit 1, after mxm-play has started.
 in_root env SDL_AUDIODRIVER=dummy /usr/bin/mxm play --quiet /usr/share/doc/brackleton/README.md \
-  >"$work/play.txt" 2>&1
+  >"$work/play.txt" 2>&1 || true
 grep -q "not a valid module" "$work/play.txt" || fail "the installed mxm play did not run mxm-play: $(cat "$work/play.txt")"
 
 start_display
