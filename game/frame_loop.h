@@ -11,8 +11,8 @@ enum class FullScreenAnswer { Ask, Yes, No };
 
 // Start-up up to the frame loop: the window, the full-screen question (asked, or answered in
 // advance by a tool), the renderer, the title shown while everything else loads, the sound bank
-// and the actors of game, the shell answering the question. Headless draws with no display. False,
-// with one line on stderr, when no window or renderer can be made.
+// and the actors of game; shell keeps whether the game went full screen. Headless draws with no
+// display. False, with one line on stderr, when no window or renderer can be made.
 bool startGame(Game& game, Shell& shell, FullScreenAnswer answer, bool headless);
 
 // Takes now as the previous frame's clock reading; last step of start-up.
