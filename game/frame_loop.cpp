@@ -57,7 +57,7 @@ SpriteBatch& frameBatch() {
   return batch;
 }
 
-bool startGame(Game& game, FullScreenAnswer answer, bool headless) {
+bool startGame(Game& game, Shell& shell, FullScreenAnswer answer, bool headless) {
   if (!openWindow("Brackleton", asset_pictures_icon_png, headless)) return false;
   // The renderer first, so that the window behind the question is black, not whatever lay
   // beneath it; it lives through the change to full screen, as with F11.
@@ -71,7 +71,7 @@ bool startGame(Game& game, FullScreenAnswer answer, bool headless) {
       answer == FullScreenAnswer::Yes ||
       (answer == FullScreenAnswer::Ask && askYesNo("Brackleton", "Fullscreen fun?"));
   if (fullScreen) {
-    game.windowed = false;
+    shell.windowed = false;
     showCursor(false);
     setFullScreen(true);
   }
@@ -88,26 +88,26 @@ bool startGame(Game& game, FullScreenAnswer answer, bool headless) {
   return true;
 }
 
-void startFrameClock(Game& game, std::uint32_t now) {
-  game.previousTime = now;
+void startFrameClock(Shell& shell, std::uint32_t now) {
+  shell.previousTime = now;
 }
 
-void advanceFrameClock(Game& game, std::uint32_t now) {
+void advanceFrameClock(Game& game, Shell& shell, std::uint32_t now) {
   // Unsigned, so that the difference is right across the clock's wrap.
-  const std::uint32_t delta = now - game.previousTime;
+  const std::uint32_t delta = now - shell.previousTime;
   const bool playing = game.gameState == GameState::Playing;
   game.frameTime = now;
-  game.stateTimer =
-      playing ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(game.stateTimer) + delta);
-  game.frameDelta = playing && game.windowActive ? static_cast<std::int32_t>(delta) : 0;
-  game.previousTime = now;
+  shell.stateTimer =
+      playing ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(shell.stateTimer) + delta);
+  game.frameDelta = playing && shell.windowActive ? static_cast<std::int32_t>(delta) : 0;
+  shell.previousTime = now;
 }
 
-bool runFrame(Game& game, std::uint32_t now) {
-  advanceFrameClock(game, now);
+bool runFrame(Game& game, Shell& shell, std::uint32_t now) {
+  advanceFrameClock(game, shell, now);
   Message message;
   const bool taken = takeMessage(&message, now);
-  const bool goesOn = !taken || windowProc(game, message);
+  const bool goesOn = !taken || windowProc(game, shell, message);
   playStartedSounds(game);
   if (!goesOn) {
     // Quit mid-game, or after leaving play with Escape: that game counts toward the best too.
@@ -128,28 +128,28 @@ bool runFrame(Game& game, std::uint32_t now) {
     drawActors(batch, actorsShown);
     drawHud(batch, game.killedCount, game.missedCount, game.score, game.lives,
             game.player.hitPoints);
-    game.getReady = game.getReady && game.player.invulnerableMs > kNewLifeAwayMs;
-    if (game.getReady) drawGetReady(batch);
+    shell.getReady = shell.getReady && game.player.invulnerableMs > kNewLifeAwayMs;
+    if (shell.getReady) drawGetReady(batch);
   } else {
-    drawScores(batch, game.gameState, game.stateTimer, game.finalScore, game.bestScore);
+    drawScores(batch, game.gameState, shell.stateTimer, game.finalScore, game.bestScore);
   }
   batch.end();
   batch.begin(false);
-  drawScreenOverlay(batch, game.gameState, game.stateTimer);
+  drawScreenOverlay(batch, game.gameState, shell.stateTimer);
   batch.end();
-  if (game.soundShown) {
-    const std::uint32_t shownFor = game.frameTime - game.soundShownAt;
-    game.soundShown = shownFor < kSoundShownMs;
+  if (shell.soundShown) {
+    const std::uint32_t shownFor = game.frameTime - shell.soundShownAt;
+    shell.soundShown = shownFor < kSoundShownMs;
   }
   // For a moment after a sound key, its levels over everything, where the prompt stands
   // otherwise.
-  const float freeLine = freeLineY(game.gameState, game.stateTimer);
+  const float freeLine = freeLineY(game.gameState, shell.stateTimer);
   batch.begin(true);
-  if (game.soundShown) {
-    drawSoundLevels(batch, game.sound.music, game.sound.effects, game.sound.muted,
-                    kSoundShownMs - (game.frameTime - game.soundShownAt), freeLine);
+  if (shell.soundShown) {
+    drawSoundLevels(batch, shell.sound.music, shell.sound.effects, shell.sound.muted,
+                    kSoundShownMs - (game.frameTime - shell.soundShownAt), freeLine);
   } else {
-    drawStartPrompt(batch, game.gameState, game.stateTimer, startKey());
+    drawStartPrompt(batch, game.gameState, shell.stateTimer, startKey());
   }
   batch.end();
   endFrame();
@@ -162,9 +162,10 @@ void leaveGame() {
 
 namespace {
 
-// The game and what it has saved, as the platform's driver hands them back each frame.
+// The game, its shell and what it has saved, as the platform's driver hands them back each frame.
 struct Running {
   Game& game;
+  Shell& shell;
   SavedSettings saved;
 };
 
@@ -172,10 +173,10 @@ struct Running {
 bool nextFrame(void* context) {
   Running& running = *static_cast<Running*>(context);
   // Back from minimised or a hidden page: the first frame advances one frame, not the time away.
-  if (waitWhileHidden()) startFrameClock(running.game, clockMilliseconds());
-  const bool goesOn = runFrame(running.game, clockMilliseconds());
+  if (waitWhileHidden()) startFrameClock(running.shell, clockMilliseconds());
+  const bool goesOn = runFrame(running.game, running.shell, clockMilliseconds());
   // The last frame too: it may have counted the game in progress toward the best.
-  saveSettingsIfChanged(running.game, running.saved);
+  saveSettingsIfChanged(running.game, running.shell, running.saved);
   return goesOn;
 }
 
@@ -187,12 +188,13 @@ void afterLastFrame(void*) {
 
 int gameMain(FullScreenAnswer answer) {
   static Game game;
+  static Shell shell;
   // Static: in a browser the frames outlive this call.
-  static Running running{game, SavedSettings{loadSettings()}};
-  useSettings(game, running.saved.settings);
-  if (!startGame(game, answer, false)) return 1;
-  applySoundLevels(game.sound);
-  startFrameClock(game, clockMilliseconds());
+  static Running running{game, shell, SavedSettings{loadSettings()}};
+  useSettings(game, shell, running.saved.settings);
+  if (!startGame(game, shell, answer, false)) return 1;
+  applySoundLevels(shell.sound);
+  startFrameClock(shell, clockMilliseconds());
   runFrames(nextFrame, afterLastFrame, &running);
   return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/shell.h"
 #include "gameplay/game.h"
 #include "platform/sprite_batch.h"
 
@@ -10,20 +11,20 @@ enum class FullScreenAnswer { Ask, Yes, No };
 
 // Start-up up to the frame loop: the window, the full-screen question (asked, or answered in
 // advance by a tool), the renderer, the title shown while everything else loads, the sound bank
-// and the actors of game. Headless draws with no display. False, with one line on stderr, when
-// no window or renderer can be made.
-bool startGame(Game& game, FullScreenAnswer answer, bool headless);
+// and the actors of game; shell keeps whether the game went full screen. Headless draws with no
+// display. False, with one line on stderr, when no window or renderer can be made.
+bool startGame(Game& game, Shell& shell, FullScreenAnswer answer, bool headless);
 
 // Takes now as the previous frame's clock reading; last step of start-up.
-void startFrameClock(Game& game, std::uint32_t now);
+void startFrameClock(Shell& shell, std::uint32_t now);
 
-// The top of a frame: frameTime, frameDelta and stateTimer for the clock reading now.
-void advanceFrameClock(Game& game, std::uint32_t now);
+// The top of a frame: frameTime, frameDelta and the shell's stateTimer for the clock reading now.
+void advanceFrameClock(Game& game, Shell& shell, std::uint32_t now);
 
 // One frame with the clock reading now: clock, at most one message, both batches, present.
 // False when the message ended the game; that frame draws nothing, and counts the score of a
 // game in progress (playing, or left with Escape) toward the best.
-bool runFrame(Game& game, std::uint32_t now);
+bool runFrame(Game& game, Shell& shell, std::uint32_t now);
 
 // The batch every frame draws with; its draw list holds the last frame's pictures.
 SpriteBatch& frameBatch();

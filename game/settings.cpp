@@ -113,12 +113,12 @@ int parseSettings(const char* text, std::size_t length, Settings* settings,
   return damagedLines;
 }
 
-Settings settingsOf(const Game& game) {
-  return Settings{game.sound, game.bestScore};
+Settings settingsOf(const Game& game, const Shell& shell) {
+  return Settings{shell.sound, game.bestScore};
 }
 
-void useSettings(Game& game, const Settings& settings) {
-  game.sound = settings.sound;
+void useSettings(Game& game, Shell& shell, const Settings& settings) {
+  shell.sound = settings.sound;
   game.bestScore = settings.bestScore;
 }
 
@@ -142,8 +142,8 @@ Settings loadSettings() {
   return settings;
 }
 
-void saveSettingsIfChanged(const Game& game, SavedSettings& saved) {
-  const Settings settings = settingsOf(game);
+void saveSettingsIfChanged(const Game& game, const Shell& shell, SavedSettings& saved) {
+  const Settings settings = settingsOf(game, shell);
   if (settings == saved.settings) return;
   saved.settings = settings;
   char text[kSettingsTextCapacity];

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/shell.h"
 #include "gameplay/game.h"
 
 namespace brackleton {
@@ -28,9 +29,9 @@ using SettingsLineDamaged = void (*)(void* user, int line, const char* why);
 int parseSettings(const char* text, std::size_t length, Settings* settings,
                   SettingsLineDamaged damaged, void* user);
 
-// The settings game holds, and game holding settings.
-Settings settingsOf(const Game& game);
-void useSettings(Game& game, const Settings& settings);
+// The settings game and shell hold, and game and shell holding settings.
+Settings settingsOf(const Game& game, const Shell& shell);
+void useSettings(Game& game, Shell& shell, const Settings& settings);
 
 // Reads the settings file: its settings; the defaults when there is none, silently, or when it
 // is unreadable, saying so in one line on stderr; a damaged line is left out with one line on
@@ -44,9 +45,9 @@ struct SavedSettings {
   bool failed = false;  // a write has failed, and stderr has been told
 };
 
-// Writes the file when the settings game holds differ from saved, after every frame of the
+// Writes the file when the settings game and shell hold differ from saved, after every frame of the
 // game (never of tools or tests). When that fails the game plays on without saving and says
 // so on stderr once a run. Main thread.
-void saveSettingsIfChanged(const Game& game, SavedSettings& saved);
+void saveSettingsIfChanged(const Game& game, const Shell& shell, SavedSettings& saved);
 
 }  // namespace brackleton

@@ -34,8 +34,8 @@ void applySoundLevels(const SoundLevels& sound) {
   setEffectsVolume(sound.muted ? 0 : effectsVolumeAt(sound.effects));
 }
 
-bool soundKey(Game& game, Key key, bool repeat) {
-  SoundLevels& sound = game.sound;
+bool soundKey(const Game& game, Shell& shell, Key key, bool repeat) {
+  SoundLevels& sound = shell.sound;
   const int music = key == Key::MusicUp || key == Key::VolumeUp       ? 1
                     : key == Key::MusicDown || key == Key::VolumeDown ? -1
                                                                       : 0;
@@ -53,8 +53,8 @@ bool soundKey(Game& game, Key key, bool repeat) {
     return false;
   }
   applySoundLevels(sound);
-  game.soundShown = true;
-  game.soundShownAt = game.frameTime;
+  shell.soundShown = true;
+  shell.soundShownAt = game.frameTime;
   return true;
 }
 

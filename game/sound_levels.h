@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/shell.h"
 #include "gameplay/game.h"
 #include "platform/messages.h"
 
@@ -22,6 +23,6 @@ void applySoundLevels(const SoundLevels& sound);
 // A sound key's press: Mute turns the mute over (a repeat does nothing), the others move their
 // levels a step and end the mute. The levels are applied and shown from the frame's time on.
 // False for keys that are not sound keys.
-bool soundKey(Game& game, Key key, bool repeat);
+bool soundKey(const Game& game, Shell& shell, Key key, bool repeat);
 
 }  // namespace brackleton

@@ -9,37 +9,37 @@ namespace {
 
 // Between full screen and a window, with the cursor hidden in full screen only; windowed
 // follows what the window became, for the close path.
-void toggleFullScreen(Game& game) {
-  const bool fullScreen = setFullScreen(game.windowed);
-  game.windowed = !fullScreen;
+void toggleFullScreen(Shell& shell) {
+  const bool fullScreen = setFullScreen(shell.windowed);
+  shell.windowed = !fullScreen;
   showCursor(!fullScreen);
 }
 
 // A Space or Start key-down outside play: the title starts at once, the game-over screen only
 // for a fresh press once it has been shown for a while, or a player still throwing when the last
 // life went would never see it.
-void startFromScreen(Game& game, bool fresh) {
+void startFromScreen(Game& game, Shell& shell, bool fresh) {
   if (game.gameState == GameState::GameOver) {
-    if (!fresh || game.stateTimer < kGameOverHoldMs) return;
+    if (!fresh || shell.stateTimer < kGameOverHoldMs) return;
     // The new game's figure keeps the rest of its hidden second: say something meanwhile.
-    game.getReady = true;
+    shell.getReady = true;
   }
   game.gameState = GameState::Playing;
 }
 
-bool keyDown(Game& game, Key key, bool repeat) {
+bool keyDown(Game& game, Shell& shell, Key key, bool repeat) {
   switch (key) {
     case Key::Escape:
       if (game.gameState != GameState::Playing) {
-        return windowProc(game, Message{MessageKind::Close, Key::Other, false});
+        return windowProc(game, shell, Message{MessageKind::Close, Key::Other, false});
       }
       game.gameState = GameState::Title;
       break;
     case Key::Space: {
-      const bool fresh = !game.spaceHeld;
-      game.spaceHeld = true;
+      const bool fresh = !shell.spaceHeld;
+      shell.spaceHeld = true;
       if (game.gameState != GameState::Playing) {
-        startFromScreen(game, fresh);
+        startFromScreen(game, shell, fresh);
         break;
       }
       // Held Space repeats about 25 times a second; every 16th key-down throws.
@@ -61,13 +61,13 @@ bool keyDown(Game& game, Key key, bool repeat) {
       game.verticalKey = -1;
       break;
     case Key::Start: {  // a pad's Start: starts a game as Space does, and does nothing in play
-      const bool fresh = !game.startHeld;
-      game.startHeld = true;
-      if (game.gameState != GameState::Playing) startFromScreen(game, fresh);
+      const bool fresh = !shell.startHeld;
+      shell.startHeld = true;
+      if (game.gameState != GameState::Playing) startFromScreen(game, shell, fresh);
       break;
     }
     case Key::FullScreen:
-      if (!repeat) toggleFullScreen(game);
+      if (!repeat) toggleFullScreen(shell);
       break;
     case Key::MusicDown:
     case Key::MusicUp:
@@ -76,7 +76,7 @@ bool keyDown(Game& game, Key key, bool repeat) {
     case Key::VolumeDown:
     case Key::VolumeUp:
     case Key::Mute:
-      soundKey(game, key, repeat);
+      soundKey(game, shell, key, repeat);
       break;
     case Key::Other:
       break;
@@ -84,14 +84,14 @@ bool keyDown(Game& game, Key key, bool repeat) {
   return true;
 }
 
-void keyUp(Game& game, Key key) {
+void keyUp(Game& game, Shell& shell, Key key) {
   switch (key) {
     case Key::Space:
       game.spaceRepeatCount = 0;
-      game.spaceHeld = false;
+      shell.spaceHeld = false;
       break;
     case Key::Start:
-      game.startHeld = false;
+      shell.startHeld = false;
       break;
     case Key::Left:
     case Key::Right:
@@ -108,18 +108,18 @@ void keyUp(Game& game, Key key) {
 
 }  // namespace
 
-bool windowProc(Game& game, const Message& message) {
+bool windowProc(Game& game, Shell& shell, const Message& message) {
   switch (message.kind) {
     case MessageKind::Activate:
-      game.windowActive = message.active;
+      shell.windowActive = message.active;
       return true;
     case MessageKind::Close:
-      if (!game.windowed) showCursor(true);
+      if (!shell.windowed) showCursor(true);
       return false;
     case MessageKind::KeyDown:
-      return keyDown(game, message.key, message.repeat);
+      return keyDown(game, shell, message.key, message.repeat);
     case MessageKind::KeyUp:
-      keyUp(game, message.key);
+      keyUp(game, shell, message.key);
       return true;
   }
   return true;

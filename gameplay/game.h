@@ -13,46 +13,21 @@ namespace brackleton {
 // causes, every enemy's touch of the player and its destruction, and a throw.
 inline constexpr int kMostSoundsStarted = 2 * kThrownItemCount + 2 * kEnemyCount + 1;
 
-// The sound levels run from 0 (silent) to this; a fresh game starts at the top.
-inline constexpr std::int32_t kTopSoundLevel = 10;
-
-// The player's sound: the music's and the effects' levels and the mute over both. Changed by
-// the sound keys; the game keeps it between runs.
-struct SoundLevels {
-  std::int32_t music = kTopSoundLevel;
-  std::int32_t effects = kTopSoundLevel;
-  bool muted = false;
-  bool operator==(const SoundLevels&) const = default;
-};
-
-// The whole state of one game: the shell's mode, clock and keys, the counters, and every actor.
+// The whole state of one game as gameplay reads and writes it: the mode, the frame's clock, the
+// keys, the counters, and every actor.
 // Owned by whoever runs the game (the program's entry, brackleton-shot, a test) and passed by
 // reference to what reads or writes it. Main thread only. A fresh record is the state before
 // start-up; setUpActors places the actors.
 struct Game {
-  // The shell: mode and clock.
+  // Mode and clock.
   GameState gameState = GameState::Title;
-  // ms in the present non-playing state, 0 while playing. Starting past the overlay's fade-in
-  // keeps the title at the full brightness of the title frame drawn during loading.
-  std::int32_t stateTimer = 1024;
-  bool windowActive = true;        // the game window has the focus
-  std::uint32_t frameTime = 0;     // the clock at the top of this frame; 0 during start-up
-  std::int32_t frameDelta = 0;     // ms the game advances in this frame
-  std::uint32_t previousTime = 0;  // the clock at the top of the previous frame
-  bool windowed = true;            // false while full screen (the question answered Yes, or F11)
-  SoundLevels sound;
-  bool soundShown = false;         // the sound levels are on screen for a moment...
-  std::uint32_t soundShownAt = 0;  // ...counted from this frameTime, when a sound key changed them
+  std::uint32_t frameTime = 0;  // the clock at the top of this frame; 0 during start-up
+  std::int32_t frameDelta = 0;  // ms the game advances in this frame
 
   // Keys, written by the window procedure.
   std::int32_t horizontalKey = 0;     // -1 Left, +1 Right, 0 none
   std::int32_t verticalKey = 0;       // +1 Up, -1 Down, 0 none
   std::int32_t spaceRepeatCount = 0;  // Space key-downs while playing since Space went up
-  // Down since their last key-up: a held key's repeats look like fresh presses otherwise (a
-  // pad's, and every key in brackleton-shot, carry no repeat mark).
-  bool spaceHeld = false;
-  bool startHeld = false;
-  bool getReady = false;  // a game started from the game-over screen, its figure not yet shown
 
   // Counters. throwCount is never reset; a lost game resets the six below it.
   std::int32_t throwCount = 0;

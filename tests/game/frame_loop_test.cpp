@@ -22,11 +22,12 @@ class FrameLoop : public ::testing::Test {
     clearMessages();
     test::standInPictures();
     setUpActors(game);
-    startFrameClock(game, 0);
+    startFrameClock(shell, 0);
   }
   void TearDown() override { clearMessages(); }
 
   Game game;
+  Shell shell;
 };
 
 struct ClockStep {
@@ -49,45 +50,45 @@ TEST_F(FrameLoop, ClockAdvancesTheStateTimerOrTheGameByThePauseRule) {
   };
   for (const ClockStep& s : steps) {
     game.gameState = s.state;
-    game.windowActive = s.active;
-    advanceFrameClock(game, s.now);
+    shell.windowActive = s.active;
+    advanceFrameClock(game, shell, s.now);
     EXPECT_EQ(game.frameTime, s.now);
-    EXPECT_EQ(game.stateTimer, s.timer) << s.now;
+    EXPECT_EQ(shell.stateTimer, s.timer) << s.now;
     EXPECT_EQ(game.frameDelta, s.delta) << s.now;
   }
 }
 
 TEST_F(FrameLoop, ClockWrapGivesTheTrueSmallDelta) {
-  startFrameClock(game, 0xFFFFFFF0u);
+  startFrameClock(shell, 0xFFFFFFF0u);
   game.gameState = GameState::Playing;
-  advanceFrameClock(game, 0x10u);
+  advanceFrameClock(game, shell, 0x10u);
   EXPECT_EQ(game.frameDelta, 0x20);
   EXPECT_EQ(game.frameTime, 0x10u);
   game.gameState = GameState::Title;
-  game.stateTimer = 0;
-  advanceFrameClock(game, 0xFFFFFFFFu);  // backwards by 17: read as 2^32 - 17
-  advanceFrameClock(game, 0x5u);
-  EXPECT_EQ(game.stateTimer, static_cast<std::int32_t>(0xFFFFFFEFu + 6u));
+  shell.stateTimer = 0;
+  advanceFrameClock(game, shell, 0xFFFFFFFFu);  // backwards by 17: read as 2^32 - 17
+  advanceFrameClock(game, shell, 0x5u);
+  EXPECT_EQ(shell.stateTimer, static_cast<std::int32_t>(0xFFFFFFEFu + 6u));
 }
 
 TEST_F(FrameLoop, StateTimerPastItsRangeWrapsWithoutFault) {
-  game.stateTimer = 0x7FFFFFF0;
-  advanceFrameClock(game, 0x20);
-  EXPECT_EQ(game.stateTimer, static_cast<std::int32_t>(0x80000010u));
+  shell.stateTimer = 0x7FFFFFF0;
+  advanceFrameClock(game, shell, 0x20);
+  EXPECT_EQ(shell.stateTimer, static_cast<std::int32_t>(0x80000010u));
 }
 
 TEST_F(FrameLoop, TakesOneMessagePerFrameInOrder) {
   postMessage({MessageKind::KeyDown, Key::Left, false});
   postMessage({MessageKind::KeyDown, Key::Space, false});
   postMessage({MessageKind::KeyDown, Key::Up, false});
-  ASSERT_TRUE(runFrame(game, 10));
+  ASSERT_TRUE(runFrame(game, shell, 10));
   EXPECT_EQ(game.horizontalKey, -1);
   EXPECT_EQ(game.gameState, GameState::Title);
   EXPECT_EQ(queuedMessageCount(), 2);
-  ASSERT_TRUE(runFrame(game, 20));
+  ASSERT_TRUE(runFrame(game, shell, 20));
   EXPECT_EQ(game.gameState, GameState::Playing);
   EXPECT_EQ(game.verticalKey, 0);
-  ASSERT_TRUE(runFrame(game, 30));
+  ASSERT_TRUE(runFrame(game, shell, 30));
   EXPECT_EQ(game.verticalKey, 1);
   EXPECT_EQ(queuedMessageCount(), 0);
 }
@@ -95,18 +96,18 @@ TEST_F(FrameLoop, TakesOneMessagePerFrameInOrder) {
 TEST_F(FrameLoop, MessageActsAfterTheClockOfItsFrame) {
   // Space starts play in this frame, but the clock was read in Title: no game time yet.
   postMessage({MessageKind::KeyDown, Key::Space, false});
-  ASSERT_TRUE(runFrame(game, 40));
+  ASSERT_TRUE(runFrame(game, shell, 40));
   EXPECT_EQ(game.gameState, GameState::Playing);
   EXPECT_EQ(game.frameDelta, 0);
-  EXPECT_EQ(game.stateTimer, 1064);
-  ASSERT_TRUE(runFrame(game, 56));
+  EXPECT_EQ(shell.stateTimer, 1064);
+  ASSERT_TRUE(runFrame(game, shell, 56));
   EXPECT_EQ(game.frameDelta, 16);
-  EXPECT_EQ(game.stateTimer, 0);
+  EXPECT_EQ(shell.stateTimer, 0);
 }
 
 TEST_F(FrameLoop, PlayingDrawsBlendedBackgroundFirstAndNoOverlay) {
   game.gameState = GameState::Playing;
-  ASSERT_TRUE(runFrame(game, 16));
+  ASSERT_TRUE(runFrame(game, shell, 16));
   const SpriteBatch& batch = frameBatch();
   ASSERT_GT(batch.drawCount, 1);
   EXPECT_EQ(batch.draws[0].texture, test::kBackgroundTexture);
@@ -118,7 +119,7 @@ TEST_F(FrameLoop, PlayingDrawsBlendedBackgroundFirstAndNoOverlay) {
 }
 
 TEST_F(FrameLoop, TitleDrawsTheUnblendedOverlayThenHowToStart) {
-  ASSERT_TRUE(runFrame(game, 16));
+  ASSERT_TRUE(runFrame(game, shell, 16));
   const SpriteBatch& batch = frameBatch();
   ASSERT_EQ(batch.drawCount, 2);
   EXPECT_EQ(batch.draws[0].texture, 100);
@@ -132,10 +133,10 @@ TEST_F(FrameLoop, TitleDrawsTheUnblendedOverlayThenHowToStart) {
 // The game-over band: the final score by its label, the best by its own.
 TEST_F(FrameLoop, GameOverShowsTheFinalScoreAndTheBestEachByItsLabel) {
   game.gameState = GameState::GameOver;
-  game.stateTimer = 4000;
+  shell.stateTimer = 4000;
   game.finalScore = 3;
   game.bestScore = 7;
-  ASSERT_TRUE(runFrame(game, 16));
+  ASSERT_TRUE(runFrame(game, shell, 16));
   const SpriteBatch& batch = frameBatch();
   int shown = 0;
   for (int i = 0; i + 1 < batch.drawCount; ++i) {
@@ -165,9 +166,9 @@ TEST_F(FrameLoop, PromptAndSoundLevelsShareEachScreensFreeLine) {
   };
   for (const auto& screen : screens) {
     game.gameState = screen.state;
-    game.stateTimer = screen.timer;
-    game.soundShown = false;
-    ASSERT_TRUE(runFrame(game, game.previousTime));
+    shell.stateTimer = screen.timer;
+    shell.soundShown = false;
+    ASSERT_TRUE(runFrame(game, shell, shell.previousTime));
     const SpriteBatch& batch = frameBatch();
     ASSERT_GE(batch.drawCount, 1);
     const DrawCommand& prompt = batch.draws[batch.drawCount - 1];
@@ -176,7 +177,7 @@ TEST_F(FrameLoop, PromptAndSoundLevelsShareEachScreensFreeLine) {
     EXPECT_FLOAT_EQ(prompt.transform.m42, screen.line) << screen.timer;
 
     postMessage({MessageKind::KeyDown, Key::Mute, false});
-    ASSERT_TRUE(runFrame(game, game.previousTime));
+    ASSERT_TRUE(runFrame(game, shell, shell.previousTime));
     const DrawCommand& levels = frameBatch().draws[frameBatch().drawCount - 1];
     EXPECT_EQ(levels.texture, test::kMutedTexture) << screen.timer;
     EXPECT_FLOAT_EQ(levels.transform.m42, screen.line) << screen.timer;
@@ -184,39 +185,39 @@ TEST_F(FrameLoop, PromptAndSoundLevelsShareEachScreensFreeLine) {
       EXPECT_NE(frameBatch().draws[i].texture, test::kPressSpaceTexture) << screen.timer;
     }
     postMessage({MessageKind::KeyDown, Key::Mute, false});
-    ASSERT_TRUE(runFrame(game, game.previousTime));
+    ASSERT_TRUE(runFrame(game, shell, shell.previousTime));
   }
   applySoundLevels(SoundLevels{});
 }
 
 TEST_F(FrameLoop, GameOverPromptWaitsUntilAPressWouldStart) {
   game.gameState = GameState::GameOver;
-  game.stateTimer = 0;
+  shell.stateTimer = 0;
   for (std::uint32_t now = 16; now < 1100; now += 16) {
-    ASSERT_TRUE(runFrame(game, now));
+    ASSERT_TRUE(runFrame(game, shell, now));
     bool prompt = false;
     for (int i = 0; i < frameBatch().drawCount; ++i) {
       prompt = prompt || frameBatch().draws[i].texture == test::kPressSpaceTexture;
     }
-    EXPECT_EQ(prompt, game.stateTimer >= kGameOverHoldMs) << game.stateTimer;
+    EXPECT_EQ(prompt, shell.stateTimer >= kGameOverHoldMs) << shell.stateTimer;
   }
 }
 
 // A game started from game over: "Get ready" over the empty field until the figure shows.
 TEST_F(FrameLoop, GetReadyStandsWhileTheNewGamesFigureIsHidden) {
   game.gameState = GameState::GameOver;
-  game.stateTimer = 2000;
+  shell.stateTimer = 2000;
   game.player.invulnerableMs = 4000;
   game.player.hitPoints = 10;
   postMessage({MessageKind::KeyDown, Key::Space, false});
   std::uint32_t now = 16;
-  ASSERT_TRUE(runFrame(game, now));
+  ASSERT_TRUE(runFrame(game, shell, now));
   ASSERT_EQ(game.gameState, GameState::Playing);
   int framesWithGetReady = 0;
   bool figureSeenWithGetReady = false;
   for (int frame = 0; frame < 150; ++frame) {
     now += 16;
-    ASSERT_TRUE(runFrame(game, now));
+    ASSERT_TRUE(runFrame(game, shell, now));
     bool getReady = false;
     for (int i = 0; i < frameBatch().drawCount; ++i) {
       getReady = getReady || frameBatch().draws[i].texture == test::kGetReadyTexture;
@@ -229,14 +230,14 @@ TEST_F(FrameLoop, GetReadyStandsWhileTheNewGamesFigureIsHidden) {
   EXPECT_FALSE(figureSeenWithGetReady);
   // The figure of the first game, or of a later life, needs no such word.
   game.player.invulnerableMs = 4000;
-  ASSERT_TRUE(runFrame(game, now + 16));
+  ASSERT_TRUE(runFrame(game, shell, now + 16));
   for (int i = 0; i < frameBatch().drawCount; ++i) {
     EXPECT_NE(frameBatch().draws[i].texture, test::kGetReadyTexture);
   }
 }
 
 TEST_F(FrameLoop, SoundLevelsShowOverEverythingForAMomentAndFadeOut) {
-  game.sound = SoundLevels{7, 10, false};
+  shell.sound = SoundLevels{7, 10, false};
   postMessage({MessageKind::KeyDown, Key::EffectsDown, false});
   struct Step {
     std::uint32_t now;
@@ -246,7 +247,7 @@ TEST_F(FrameLoop, SoundLevelsShowOverEverythingForAMomentAndFadeOut) {
   const Step steps[] = {{100, 255}, {1344, 255}, {1345, 255}, {1400, 200},
                         {1599, 1},  {1600, 0},   {1700, 0}};
   for (const Step& step : steps) {
-    ASSERT_TRUE(runFrame(game, step.now));
+    ASSERT_TRUE(runFrame(game, shell, step.now));
     const SpriteBatch& batch = frameBatch();
     // The title overlay, then the levels in a blended batch of their own, where the prompt
     // stands once they are gone.
@@ -270,7 +271,7 @@ TEST_F(FrameLoop, SoundLevelsShowOverEverythingForAMomentAndFadeOut) {
   }
   // Muted, the one word.
   postMessage({MessageKind::KeyDown, Key::Mute, false});
-  ASSERT_TRUE(runFrame(game, 2000));
+  ASSERT_TRUE(runFrame(game, shell, 2000));
   ASSERT_EQ(frameBatch().drawCount, 2);
   EXPECT_EQ(frameBatch().draws[1].texture, test::kMutedTexture);
   applySoundLevels(SoundLevels{});
@@ -281,7 +282,7 @@ TEST_F(FrameLoop, CloseEndsTheLoopBeforeDrawing) {
   frameBatch().clear();
   postMessage({MessageKind::Close, Key::Other, false});
   postMessage({MessageKind::KeyDown, Key::Left, false});
-  EXPECT_FALSE(runFrame(game, 16));
+  EXPECT_FALSE(runFrame(game, shell, 16));
   EXPECT_EQ(frameBatch().drawCount, 0);
   EXPECT_EQ(queuedMessageCount(), 1);
   EXPECT_EQ(game.horizontalKey, 0);
@@ -295,12 +296,12 @@ TEST_F(FrameLoop, ACloseBehindAFullQueueEndsTheNextFrame) {
     queueWindowMessage({MessageKind::KeyDown, i % 2 ? Key::Left : Key::Space, false, i > 1});
   ASSERT_GE(queuedMessageCount(), kMessageQueueCapacity);
   queueWindowMessage({MessageKind::Close, Key::Other, false});
-  EXPECT_FALSE(runFrame(game, 16));
+  EXPECT_FALSE(runFrame(game, shell, 16));
 }
 
 TEST_F(FrameLoop, EscapeOnTheTitleEndsTheLoop) {
   postMessage({MessageKind::KeyDown, Key::Escape, false});
-  EXPECT_FALSE(runFrame(game, 16));
+  EXPECT_FALSE(runFrame(game, shell, 16));
 }
 
 // The end of the program counts the game in progress; a lost game was counted when it was lost
@@ -333,7 +334,7 @@ TEST_F(FrameLoop, TheGameInProgressCountsTowardTheBestWhenTheProgramEnds) {
     game.score = c.score;
     game.bestScore = c.best;
     postMessage(c.last);
-    EXPECT_FALSE(runFrame(game, game.previousTime + 16)) << c.name;
+    EXPECT_FALSE(runFrame(game, shell, shell.previousTime + 16)) << c.name;
     EXPECT_EQ(game.bestScore, c.bestAfter) << c.name;
     clearMessages();
   }
@@ -341,7 +342,7 @@ TEST_F(FrameLoop, TheGameInProgressCountsTowardTheBestWhenTheProgramEnds) {
   game.gameState = GameState::Playing;
   game.score = 99;
   game.bestScore = 30;
-  ASSERT_TRUE(runFrame(game, game.previousTime + 16));
+  ASSERT_TRUE(runFrame(game, shell, shell.previousTime + 16));
   EXPECT_EQ(game.bestScore, 30);
 }
 

@@ -20,8 +20,9 @@ Message f11(bool repeat) {
 
 TEST(FullScreen, YesThenF11TogglesOncePerPressWithTheCursorHiddenInFullScreen) {
   static Game game;  // large
-  ASSERT_TRUE(startGame(game, FullScreenAnswer::Yes, true));
-  EXPECT_FALSE(game.windowed) << "Yes: full screen, so the first F11 goes back to a window";
+  Shell shell;
+  ASSERT_TRUE(startGame(game, shell, FullScreenAnswer::Yes, true));
+  EXPECT_FALSE(shell.windowed) << "Yes: full screen, so the first F11 goes back to a window";
   EXPECT_FALSE(cursorShown());
   const struct {
     const char* what;
@@ -36,8 +37,8 @@ TEST(FullScreen, YesThenF11TogglesOncePerPressWithTheCursorHiddenInFullScreen) {
       {"F11: a window again", f11(false), true},
   };
   for (const auto& step : steps) {
-    EXPECT_TRUE(windowProc(game, step.message)) << step.what;
-    EXPECT_EQ(game.windowed, step.windowed) << step.what;
+    EXPECT_TRUE(windowProc(game, shell, step.message)) << step.what;
+    EXPECT_EQ(shell.windowed, step.windowed) << step.what;
     EXPECT_EQ(cursorShown(), step.windowed) << step.what;
   }
   leaveGame();

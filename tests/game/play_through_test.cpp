@@ -25,7 +25,7 @@ class PlayThrough : public ::testing::Test {
     clearMessages();
     test::standInPictures();
     setUpActors(game);
-    startFrameClock(game, 0);
+    startFrameClock(shell, 0);
   }
   void TearDown() override { clearMessages(); }
 
@@ -34,7 +34,7 @@ class PlayThrough : public ::testing::Test {
   bool frame() {
     soundBank.clearPlayed();
     now += 16;
-    const bool running = runFrame(game, now);
+    const bool running = runFrame(game, shell, now);
     played.assign(soundBank.playedSlots, soundBank.playedSlots + soundBank.playedCount);
     return running;
   }
@@ -79,6 +79,7 @@ class PlayThrough : public ::testing::Test {
   }
 
   Game game;
+  Shell shell;
   std::uint32_t now = 0;
   std::vector<int> played;
 };
@@ -200,20 +201,22 @@ TEST_F(PlayThrough, LosingTheLastLifeEndsTheGameWhereSpaceStartsANewOne) {
   EXPECT_EQ(frameBatch().draws[3].texture, test::kBestTexture);
 
   const Game over = game;
+  const Shell overShell = shell;
   EXPECT_FALSE(frameWith(MessageKind::KeyDown, Key::Escape)) << "Escape at game over ends";
 
   // Space, held since play, starts nothing; a fresh press does, once the scores have shown for a
   // second.
   game = over;
+  shell = overShell;
   clearMessages();
-  ASSERT_TRUE(game.spaceHeld);
+  ASSERT_TRUE(shell.spaceHeld);
   ASSERT_TRUE(frameWith(MessageKind::KeyDown, Key::Space));
   EXPECT_EQ(game.gameState, GameState::GameOver);
   ASSERT_TRUE(frameWith(MessageKind::KeyUp, Key::Space));
   ASSERT_TRUE(frameWith(MessageKind::KeyDown, Key::Space));
   EXPECT_EQ(game.gameState, GameState::GameOver) << "too soon";
   ASSERT_TRUE(frameWith(MessageKind::KeyUp, Key::Space));
-  while (game.stateTimer < 1000) ASSERT_TRUE(frame());
+  while (shell.stateTimer < 1000) ASSERT_TRUE(frame());
   startPlay();
   EXPECT_EQ(game.lives, 1);
   EXPECT_EQ(game.score, 0);

@@ -134,19 +134,20 @@ TEST_F(SettingsFile, MissingMeansTheDefaultsSilently) {
 
 TEST_F(SettingsFile, SavedSettingsAreReadAtTheNextStartAndOnlyChangesAreWritten) {
   Game game;
+  Shell shell;
   SavedSettings saved{loadSettings()};
-  saveSettingsIfChanged(game, saved);
+  saveSettingsIfChanged(game, shell, saved);
   EXPECT_FALSE(fs::exists(file())) << "nothing changed, nothing written";
-  game.sound = SoundLevels{6, 2, true};
+  shell.sound = SoundLevels{6, 2, true};
   game.bestScore = 130;
-  saveSettingsIfChanged(game, saved);
+  saveSettingsIfChanged(game, shell, saved);
   EXPECT_EQ(contents(), "music 6\neffects 2\nmuted 1\nbest 130\n");
   EXPECT_FALSE(fs::exists(file().string() + ".new")) << "the temporary is renamed, not left";
   forgetSettingsFolder();
   EXPECT_EQ(loadSettings(), (Settings{{6, 2, true}, 130}));
   // Replaced whole, never appended to.
   game.bestScore = 131;
-  saveSettingsIfChanged(game, saved);
+  saveSettingsIfChanged(game, shell, saved);
   EXPECT_EQ(contents(), "music 6\neffects 2\nmuted 1\nbest 131\n");
 }
 
@@ -194,11 +195,12 @@ TEST_F(SettingsFile, ALinkPlantedInTheFolderIsNeverWrittenThrough) {
   std::ofstream(outside) << "precious";
   fs::create_symlink(outside, file().string() + ".new");
   Game game;
+  Shell shell;
   SavedSettings saved;
   game.bestScore = 5;
-  saveSettingsIfChanged(game, saved);
+  saveSettingsIfChanged(game, shell, saved);
   EXPECT_FALSE(saved.failed);
-  EXPECT_EQ(contents(), format(settingsOf(game)));
+  EXPECT_EQ(contents(), format(settingsOf(game, shell)));
   std::ifstream in(outside);
   std::string kept;
   std::getline(in, kept);
@@ -221,11 +223,12 @@ TEST_F(SettingsFile, WhereNothingCanBeWrittenTheGamePlaysOnSaysSoOnceAndTriesAga
     useDataFolder(folder);
     if (folder == root) fs::create_directories(file());
     Game game;
+    Shell shell;
     SavedSettings saved;
     testing::internal::CaptureStderr();
     for (std::int32_t best = 1; best <= 3; ++best) {
       game.bestScore = best;
-      saveSettingsIfChanged(game, saved);
+      saveSettingsIfChanged(game, shell, saved);
     }
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << folder << ": " << said;
@@ -237,10 +240,10 @@ TEST_F(SettingsFile, WhereNothingCanBeWrittenTheGamePlaysOnSaysSoOnceAndTriesAga
     fs::remove(file());
     testing::internal::CaptureStderr();
     game.bestScore = 4;
-    saveSettingsIfChanged(game, saved);
+    saveSettingsIfChanged(game, shell, saved);
     said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "");
-    EXPECT_EQ(contents(), format(settingsOf(game)));
+    EXPECT_EQ(contents(), format(settingsOf(game, shell)));
   }
 }
 

@@ -29,6 +29,7 @@ Game freshGame() {
 class WindowProc : public ::testing::Test {
  protected:
   Game game = freshGame();
+  Shell shell;
 };
 
 // One row of the window procedure's table: a starting state, a message, and what follows.
@@ -95,8 +96,9 @@ TEST_F(WindowProc, EveryRowOfTheTable) {
   };
   for (const Row& row : rows) {
     game = freshGame();
+    shell = Shell{};
     game.gameState = row.before;
-    EXPECT_EQ(windowProc(game, row.message), row.keepsRunning) << row.name;
+    EXPECT_EQ(windowProc(game, shell, row.message), row.keepsRunning) << row.name;
     EXPECT_EQ(game.gameState, row.after) << row.name;
     EXPECT_EQ(game.horizontalKey, row.horizontal) << row.name;
     EXPECT_EQ(game.verticalKey, row.vertical) << row.name;
@@ -121,7 +123,7 @@ TEST_F(WindowProc, KeyUpsClearTheirGlobals) {
     game.horizontalKey = 1;
     game.verticalKey = -1;
     game.spaceRepeatCount = 5;
-    EXPECT_TRUE(windowProc(game, up(row.key)));
+    EXPECT_TRUE(windowProc(game, shell, up(row.key)));
     EXPECT_EQ(game.horizontalKey, row.clearsHorizontal ? 0 : 1);
     EXPECT_EQ(game.verticalKey, row.clearsVertical ? 0 : -1);
     EXPECT_EQ(game.spaceRepeatCount, row.clearsRepeats ? 0 : 5);
@@ -156,14 +158,15 @@ TEST_F(WindowProc, SoundKeysStepTheirLevelsAndShowThem) {
   };
   for (const SoundRow& row : rows) {
     game = freshGame();
+    shell = Shell{};
     game.frameTime = 5000;
-    game.sound = row.before;
-    EXPECT_TRUE(windowProc(game, Message{MessageKind::KeyDown, row.key, false, row.repeat}))
+    shell.sound = row.before;
+    EXPECT_TRUE(windowProc(game, shell, Message{MessageKind::KeyDown, row.key, false, row.repeat}))
         << row.name;
-    EXPECT_EQ(game.sound, row.after) << row.name;
-    EXPECT_EQ(game.soundShown, row.shown) << row.name;
+    EXPECT_EQ(shell.sound, row.after) << row.name;
+    EXPECT_EQ(shell.soundShown, row.shown) << row.name;
     if (row.shown) {
-      EXPECT_EQ(game.soundShownAt, 5000u) << row.name;
+      EXPECT_EQ(shell.soundShownAt, 5000u) << row.name;
     }
   }
   applySoundLevels(SoundLevels{});
@@ -190,26 +193,26 @@ TEST_F(WindowProc, HeldSpaceThrowsOnTheFirstAndEverySixteenthKeyDown) {
   std::vector<int> throwingCounts;
   for (int i = 1; i <= 50; ++i) {
     const std::int32_t before = game.throwCount;
-    windowProc(game, down(Key::Space));
+    windowProc(game, shell, down(Key::Space));
     EXPECT_EQ(game.spaceRepeatCount, i);
     if (game.throwCount != before) throwingCounts.push_back(i);
   }
   EXPECT_EQ(throwingCounts, (std::vector<int>{1, 17, 33, 49}));
   // Letting go starts the count again: the next press throws at once.
-  windowProc(game, up(Key::Space));
+  windowProc(game, shell, up(Key::Space));
   EXPECT_EQ(game.spaceRepeatCount, 0);
-  windowProc(game, down(Key::Space));
+  windowProc(game, shell, down(Key::Space));
   EXPECT_EQ(game.throwCount, 5);
   EXPECT_EQ(game.spaceRepeatCount, 1);
 }
 
 TEST_F(WindowProc, SpaceThatStartsPlayDoesNotThrowButItsFirstRepeatDoes) {
   game.gameState = GameState::GameOver;
-  windowProc(game, down(Key::Space));
+  windowProc(game, shell, down(Key::Space));
   EXPECT_EQ(game.gameState, GameState::Playing);
   EXPECT_EQ(game.spaceRepeatCount, 0);
   EXPECT_EQ(game.throwCount, 0);
-  windowProc(game, down(Key::Space));  // the auto-repeat of the same press
+  windowProc(game, shell, down(Key::Space));  // the auto-repeat of the same press
   EXPECT_EQ(game.spaceRepeatCount, 1);
   EXPECT_EQ(game.throwCount, 1);
 }
@@ -241,13 +244,14 @@ TEST_F(WindowProc, GameOverScreenHoldsUntilAFreshPressAfterASecond) {
   };
   for (const auto& c : cases) {
     game = freshGame();
+    shell = Shell{};
     if (c.heldSincePlay) {
       game.gameState = GameState::Playing;
-      windowProc(game, down(c.key));
+      windowProc(game, shell, down(c.key));
     }
     game.gameState = c.state;
-    game.stateTimer = c.stateTimer;
-    windowProc(game, down(c.key));
+    shell.stateTimer = c.stateTimer;
+    windowProc(game, shell, down(c.key));
     EXPECT_EQ(game.gameState, c.after) << c.name;
     EXPECT_EQ(game.throwCount, c.heldSincePlay && c.key == Key::Space ? 1 : 0) << c.name;
   }
@@ -255,64 +259,65 @@ TEST_F(WindowProc, GameOverScreenHoldsUntilAFreshPressAfterASecond) {
 
 TEST_F(WindowProc, ReleasingTheHeldKeyLetsTheNextPressStart) {
   game.gameState = GameState::Playing;
-  windowProc(game, down(Key::Space));
+  windowProc(game, shell, down(Key::Space));
   game.gameState = GameState::GameOver;  // the last life goes with Space still down
   for (std::int32_t t = 0; t < 3000; t += 40) {
-    game.stateTimer = t;
-    windowProc(game, down(Key::Space));  // its auto-repeats
+    shell.stateTimer = t;
+    windowProc(game, shell, down(Key::Space));  // its auto-repeats
   }
   EXPECT_EQ(game.gameState, GameState::GameOver);
-  windowProc(game, up(Key::Space));
+  windowProc(game, shell, up(Key::Space));
   EXPECT_EQ(game.gameState, GameState::GameOver);
-  windowProc(game, down(Key::Space));
+  windowProc(game, shell, down(Key::Space));
   EXPECT_EQ(game.gameState, GameState::Playing);
   // A pad's Start held since play does not block Space.
   game = freshGame();
-  windowProc(game, down(Key::Start));
+  shell = Shell{};
+  windowProc(game, shell, down(Key::Start));
   game.gameState = GameState::GameOver;
-  game.stateTimer = 1500;
-  windowProc(game, down(Key::Space));
+  shell.stateTimer = 1500;
+  windowProc(game, shell, down(Key::Space));
   EXPECT_EQ(game.gameState, GameState::Playing);
 }
 
 TEST_F(WindowProc, LastArrowWinsAndEitherReleaseClears) {
-  windowProc(game, down(Key::Left));
-  windowProc(game, down(Key::Right));
+  windowProc(game, shell, down(Key::Left));
+  windowProc(game, shell, down(Key::Right));
   EXPECT_EQ(game.horizontalKey, 1);
-  windowProc(game, up(Key::Left));  // Right is still held, yet the value goes to 0
+  windowProc(game, shell, up(Key::Left));  // Right is still held, yet the value goes to 0
   EXPECT_EQ(game.horizontalKey, 0);
-  windowProc(game, down(Key::Right));  // until Right repeats
+  windowProc(game, shell, down(Key::Right));  // until Right repeats
   EXPECT_EQ(game.horizontalKey, 1);
-  windowProc(game, down(Key::Down));
-  windowProc(game, down(Key::Up));
+  windowProc(game, shell, down(Key::Down));
+  windowProc(game, shell, down(Key::Up));
   EXPECT_EQ(game.verticalKey, 1);
-  windowProc(game, up(Key::Down));
+  windowProc(game, shell, up(Key::Down));
   EXPECT_EQ(game.verticalKey, 0);
 }
 
 TEST_F(WindowProc, EscapeLeavesPlayAndSpaceResumesTheSameGame) {
   game.gameState = GameState::Playing;
-  windowProc(game, down(Key::Left));
-  windowProc(game, down(Key::Space));
-  EXPECT_TRUE(windowProc(game, down(Key::Escape)));
+  windowProc(game, shell, down(Key::Left));
+  windowProc(game, shell, down(Key::Space));
+  EXPECT_TRUE(windowProc(game, shell, down(Key::Escape)));
   EXPECT_EQ(game.gameState, GameState::Title);
   // Nothing is reset by the change of state.
   EXPECT_EQ(game.horizontalKey, -1);
   EXPECT_EQ(game.spaceRepeatCount, 1);
-  EXPECT_TRUE(windowProc(game, down(Key::Space)));
+  EXPECT_TRUE(windowProc(game, shell, down(Key::Space)));
   EXPECT_EQ(game.gameState, GameState::Playing);
   EXPECT_EQ(game.spaceRepeatCount, 1);
-  EXPECT_TRUE(windowProc(game, down(Key::Escape)));
-  EXPECT_FALSE(windowProc(game, down(Key::Escape)));
+  EXPECT_TRUE(windowProc(game, shell, down(Key::Escape)));
+  EXPECT_FALSE(windowProc(game, shell, down(Key::Escape)));
 }
 
 TEST_F(WindowProc, ActivationFollowsTheFocusInEveryState) {
   for (GameState state : {GameState::Title, GameState::Playing, GameState::GameOver}) {
     game.gameState = state;
-    EXPECT_TRUE(windowProc(game, {MessageKind::Activate, Key::Other, false}));
-    EXPECT_FALSE(game.windowActive);
-    EXPECT_TRUE(windowProc(game, {MessageKind::Activate, Key::Other, true}));
-    EXPECT_TRUE(game.windowActive);
+    EXPECT_TRUE(windowProc(game, shell, {MessageKind::Activate, Key::Other, false}));
+    EXPECT_FALSE(shell.windowActive);
+    EXPECT_TRUE(windowProc(game, shell, {MessageKind::Activate, Key::Other, true}));
+    EXPECT_TRUE(shell.windowActive);
     EXPECT_EQ(game.gameState, state);
   }
 }

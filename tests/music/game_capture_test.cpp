@@ -68,7 +68,8 @@ TEST(GameCapture, TheSongPlaysFromStartUpAndTheEffectsMixOverIt) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
   static Game game;
-  ASSERT_TRUE(startGame(game, FullScreenAnswer::No, true));
+  static Shell shell;
+  ASSERT_TRUE(startGame(game, shell, FullScreenAnswer::No, true));
   ASSERT_STREQ(audioDriverName(), "disk");
   // A throw once the song has been playing a while, as the game plays it; then the throw's
   // sound to its end. The disk driver keeps real time.

@@ -25,15 +25,16 @@ std::string LastLine(const std::string& path) {
 TEST(StateFile, SoundsLineStartsEmptyAfterEachDump) {
   const std::string path = testing::TempDir() + "state_" + std::to_string(getpid()) + ".txt";
   static Game game;
+  const Shell shell;
   // The game's bank, not built: its slots log what is played but sound nothing.
   soundBank.play(3);
   soundBank.play(10);
-  ASSERT_TRUE(writeStateFile(game, path.c_str()));
+  ASSERT_TRUE(writeStateFile(game, shell, path.c_str()));
   EXPECT_EQ(LastLine(path), "sounds 3 10");
-  ASSERT_TRUE(writeStateFile(game, path.c_str()));
+  ASSERT_TRUE(writeStateFile(game, shell, path.c_str()));
   EXPECT_EQ(LastLine(path), "sounds");
   soundBank.play(12);
-  ASSERT_TRUE(writeStateFile(game, path.c_str()));
+  ASSERT_TRUE(writeStateFile(game, shell, path.c_str()));
   EXPECT_EQ(LastLine(path), "sounds 12");
   std::remove(path.c_str());
 }

@@ -65,6 +65,7 @@ void standInTextures() {
 
 // The game's bank is never built here: its sounds are logged and nothing sounds.
 Game game;
+Shell shell;
 
 struct Tally {
   long enemies = 0;
@@ -78,7 +79,7 @@ void frame(std::uint32_t& now, Tally& tally) {
   game.player.invulnerableMs = 3000;
   game.player.throwItem(game);
   now += 16;
-  runFrame(game, now);
+  runFrame(game, shell, now);
   for (int i = 0; i < kEnemyCount; ++i) tally.enemies += takesPart(game, i) ? 1 : 0;
   for (const ThrownItem& item : game.thrownItems) tally.items += item.hitPoints != 0 ? 1 : 0;
   tally.draws += frameBatch().drawCount;
@@ -89,7 +90,7 @@ int run(long frames) {
   setUpActors(game);
   game.gameState = GameState::Playing;
   game.difficulty = 7400;  // level 37: every enemy takes part
-  startFrameClock(game, 0);
+  startFrameClock(shell, 0);
   std::uint32_t now = 0;
   Tally warmUp;
   for (int i = 0; i < 1000; ++i) frame(now, warmUp);

@@ -15,6 +15,7 @@ namespace brackleton {
 namespace {
 
 Game game;
+Shell shell;
 bool started = false;
 FullScreenAnswer answer = FullScreenAnswer::No;
 
@@ -22,9 +23,9 @@ FullScreenAnswer answer = FullScreenAnswer::No;
 bool ensureStarted() {
   if (started) return true;
   setScriptedEvents(true);
-  if (!startGame(game, answer, true)) return false;
+  if (!startGame(game, shell, answer, true)) return false;
   // The clock reads 0 until the first frame line.
-  startFrameClock(game, 0);
+  startFrameClock(shell, 0);
   started = true;
   return true;
 }
@@ -51,11 +52,11 @@ Outcome run(const Command& command, std::string* error) {
     case CommandKind::Answer:
       break;
     case CommandKind::Frame:
-      if (!runFrame(game, command.first)) return Outcome::GameEnded;
+      if (!runFrame(game, shell, command.first)) return Outcome::GameEnded;
       break;
     case CommandKind::Run:
       for (std::uint64_t t = command.first; t <= command.last; t += command.step) {
-        if (!runFrame(game, static_cast<std::uint32_t>(t))) return Outcome::GameEnded;
+        if (!runFrame(game, shell, static_cast<std::uint32_t>(t))) return Outcome::GameEnded;
       }
       break;
     case CommandKind::Down:
@@ -83,7 +84,7 @@ Outcome run(const Command& command, std::string* error) {
       break;
     }
     case CommandKind::State:
-      if (!writeStateFile(game, command.file.c_str())) {
+      if (!writeStateFile(game, shell, command.file.c_str())) {
         *error = "cannot write the state file " + command.file;
         return Outcome::Failed;
       }

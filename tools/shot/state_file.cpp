@@ -37,11 +37,11 @@ void writeSounds(std::FILE* file, SoundBank& bank) {
 
 }  // namespace
 
-bool writeStateFile(Game& game, const char* path) {
+bool writeStateFile(Game& game, const Shell& shell, const char* path) {
   std::FILE* file = std::fopen(path, "w");
   if (file == nullptr) return false;
   std::fprintf(file, "gameState %d\n", static_cast<int>(game.gameState));
-  std::fprintf(file, "stateTimer %d\n", game.stateTimer);
+  std::fprintf(file, "stateTimer %d\n", shell.stateTimer);
   std::fprintf(file, "frameTime %u\n", game.frameTime);
   std::fprintf(file, "frameDelta %d\n", game.frameDelta);
   std::fprintf(file, "horizontalKey %d\n", game.horizontalKey);
