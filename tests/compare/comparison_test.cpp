@@ -442,12 +442,16 @@ TEST(Comparison, ARuleExplainsOnlyItsMeasureAndItsCommands) {
 
 // A difference from libopenmpt that libxmp shares with ours is not ours, and is reported as
 // such: a looped voice started past its loop's end, which libopenmpt stops and libxmp and the
-// MXM rules play on.
+// MXM rules play on (the import's cells played by the MXM rules, as a module of them would).
 TEST(Comparison, WhereLibOpenMptAloneDepartsItIsNotOurs) {
   xm::Sample sine{.data = Sine(32, 256, 100, 1e9), .loopLength = 256, .type = xm::kForwardLoopType};
   const xm::Module m = OneChannel(sine, {{0, {49, 1, 0, 0x09, 0x02}}});
-  const OurModule ours = Imported(m);
-  if (RulesOf(ours.image) != kRulesMxm) GTEST_SKIP() << "ours stops such a voice under XM rules";
+  OurModule ours = Imported(m);
+  const std::uint16_t flags = ReadU16(ours.image.data() + header::kFlags);
+  const std::uint16_t mxmRules = WithRules(flags, kRulesMxm);
+  ours.image[header::kFlags] = static_cast<std::uint8_t>(mxmRules);
+  ours.image[header::kFlags + 1] = static_cast<std::uint8_t>(mxmRules >> 8);
+  ASSERT_EQ(RulesOf(ours.image), kRulesMxm);
   const Report r = Compare("offset past the loop", m, ours);
   ASSERT_GT(r.differences.size(), 0u) << Describe(r, true);
   EXPECT_EQ(r.peersDepart(), static_cast<int>(r.differences.size())) << Describe(r, true);
@@ -507,11 +511,11 @@ TEST(Comparison, EveryBehaviourFamilyAgreesExceptByNamedRules) {
   for (const xm::GeneratedModule& g : families) ExpectFamilyAgrees(g);
 }
 
-// Once mxm import writes XM's cells under XM rules, the families together need no warning.
+// mxm import writes XM's cells under XM rules: the families together need no warning.
 TEST(Comparison, TheCombinedFamiliesImportWithoutAWarning) {
   const std::vector<xm::GeneratedModule> families = xm::FamilyModules();
   const OurModule ours = Imported(families.back().module);
-  if (RulesOf(ours.image) != kRulesXm) GTEST_SKIP() << "mxm import does not write XM rules yet";
+  ASSERT_EQ(RulesOf(ours.image), kRulesXm);
   std::string lines;
   for (const std::string& w : ours.warnings) lines += w + "\n";
   EXPECT_TRUE(ours.warnings.empty()) << lines;
