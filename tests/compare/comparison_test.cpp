@@ -502,7 +502,7 @@ void ExpectFamilyAgrees(const xm::GeneratedModule& g) {
 // Each behaviour family's module: compared over its rows, nothing unexplained.
 TEST(Comparison, EveryBehaviourFamilyAgreesExceptByNamedRules) {
   const std::vector<xm::GeneratedModule> families = xm::FamilyModules();
-  EXPECT_EQ(families.size(), 16u);
+  EXPECT_EQ(families.size(), 19u);
   for (const std::string& name : kPeersPartOnTheRowOrder) {
     EXPECT_TRUE(std::any_of(families.begin(), families.end(), [&](const xm::GeneratedModule& g) {
       return g.name == name;

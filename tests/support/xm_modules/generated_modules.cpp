@@ -470,9 +470,48 @@ Module LoneInstrumentFirstFamily() {
                 2);
 }
 
+// The mixer's families, saved by the tracker whose mixing XM players copy: its pans follow the
+// square-root law and its quick changes glide over 5 ms there.
+constexpr char kSquareRootTracker[] = "FastTracker v2.00";
+constexpr std::uint8_t C1 = 13;
+constexpr std::uint8_t G1 = 20;
+constexpr std::uint8_t C2 = 25;
+constexpr std::uint8_t G2 = 32;
+
+// Volume changes on slow waves held off zero, where a step would thump: set volumes in both
+// columns, slides, a note cut, new notes over sounding ones.
+Module MixerGlidesFamily() {
+  return Family({{Note(C3, kSine16), Vol(0x20), Vol(0x50), Fx(0xA, 0x04), Empty(),
+                  Note(G2, kSine16), Fx(0xC, 0x10), Fx(kExtended, 0xC2), Empty()},
+                 {Note(C2, kTriangle16), Fx(0xC, 0x20), Fx(0xA, 0x40), Empty(),
+                  Note(C2, kTriangle16, 0x30), Note(G2, kTriangle16), Empty()}},
+                2);
+}
+
+// Pans across the field by the square-root law: set pans, the volume column's, a pan slide
+// and a sample's own pan.
+Module MixerPanLawFamily() {
+  return Family({{Note(C4, kSine, 0, 0x8, 0x00), Fx(0x8, 0x40), Fx(0x8, 0xC0), Fx(0x8, 0xFF),
+                  Vol(0xC2), Empty()},
+                 {Note(E4, kSine16, 0, 0x8, 0x20), Fx(0x19, 0xF0), Fx(0x19, 0x0F), Empty()},
+                 {Note(G4, kTuned), Empty(), Empty()}},
+                2);
+}
+
+// Low notes in inverse (Amiga) periods, where whole steps would play them flat.
+Module MixerLowNotesFamily() {
+  Module m = Family({{Note(C1, kSine16), Empty(), Note(G1, kSine16), Empty()},
+                     {Note(C2, kSine), Empty(), Note(G2, kSine), Empty()},
+                     {Note(C3, kSine16), Empty(), Note(G1, kTriangle16), Empty()}},
+                    2);
+  m.flags = 0;
+  return m;
+}
+
 struct FamilyCase {
   const char* name;
   Module (*make)();
+  const char* tracker = nullptr;  // any tracker but mxm export and the square-root ones
 };
 
 const std::vector<FamilyCase>& Families() {
@@ -491,6 +530,9 @@ const std::vector<FamilyCase>& Families() {
       {"whole_frame_ticks", WholeFrameTicksFamily},
       {"fade_and_envelope", FadeAndEnvelopeFamily},
       {"lone_instrument_first", LoneInstrumentFirstFamily},
+      {"mixer_glides", MixerGlidesFamily, kSquareRootTracker},
+      {"mixer_pan_law", MixerPanLawFamily, kSquareRootTracker},
+      {"mixer_low_notes", MixerLowNotesFamily},
       // Last: where the peers part on its row order, libxmp's rows stay apart from there on.
       {"loop_and_break", LoopAndBreakFamily},
   };
@@ -555,9 +597,10 @@ std::vector<GeneratedModule> FamilyModules() {
     all.push_back({std::string("family_") + f.name, parts.back()});
   }
   all.push_back({"families_combined", Combined(parts)});
-  for (GeneratedModule& g : all) {
-    g.module.name = g.name;
-    g.module.tracker = "Brackleton tests";
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    all[i].module.name = all[i].name;
+    const char* tracker = i < Families().size() ? Families()[i].tracker : nullptr;
+    all[i].module.tracker = tracker != nullptr ? tracker : "Brackleton tests";
   }
   return all;
 }

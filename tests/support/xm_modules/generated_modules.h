@@ -23,7 +23,8 @@ std::vector<GeneratedModule> ComparisonModules();
 // key-offs, note delay, sample offset past the end, tremor, retriggers, pattern loop and
 // break, tone-portamento target, arpeggio order, vibrato rate, EC0, volume-column pans, Lxx
 // with a panning envelope, ticks of whole frames, fade and envelope order, a lone first
-// instrument number), then "families_combined", all of them one after the other. Compared
+// instrument number; the mixer's glides on slow waves, its square-root pans and low notes in
+// inverse periods), then "families_combined", all of them one after the other. Compared
 // beside ComparisonModules; kept apart from them because some of their cells (Cx beside an
 // effect) only export back as they were under XM's rules.
 std::vector<GeneratedModule> FamilyModules();
