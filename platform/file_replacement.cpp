@@ -210,8 +210,12 @@ int renameOver(const char* from, const char* to) {
 }  // namespace
 
 unsigned defaultFileMode() {
-#ifdef _WIN32
+#if defined(_WIN32)
   return 0;
+#elif defined(__EMSCRIPTEN__)
+  // A page's umask starts at 0777 and its own file system applies none: asked, it would give
+  // files no permission at all, which the page then cannot read back.
+  return 0666;
 #else
   const mode_t mask = umask(0);
   umask(mask);

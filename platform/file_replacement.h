@@ -30,7 +30,7 @@ struct FileReplacement {
   std::size_t capacity = 0;
 };
 
-// The mode a plain create gives (0666 less the umask).
+// The mode a plain create gives (0666 less the umask; in a page, 0666).
 unsigned defaultFileMode();
 
 // Opens the temporary for target (a regular file or a new path), the finished file to have
