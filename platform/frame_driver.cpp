@@ -31,8 +31,10 @@ void animationFrame() {
 
 void runFrames(FrameFunction frame, FinishFunction finish, void* context) {
   driver = Driver{frame, finish, context};
-  // No refill has run yet: the audio only plays once the page has control again.
-  startOutputRecording();
+  // No refill has run yet: the audio only plays once the page has control again. Only a page
+  // opened as index.html?record (the browser test) records what it plays.
+  if (EM_ASM_INT({ return new URLSearchParams(location.search).has("record") ? 1 : 0; }))
+    startOutputRecording();
   // 0 frames per second: the browser's animation frames pace the loop.
   emscripten_set_main_loop(animationFrame, 0, false);
 }

@@ -15,19 +15,21 @@
 namespace brackleton {
 namespace {
 
-std::int16_t recording[2 * kRecordedFrames];
+// Taken at the first start only: a page that does not record carries none of it.
+std::int16_t* recording = nullptr;
 int recorded = 0;
 
 // On the audio thread: the observer stays, and copies nothing once the recording is full.
 void record(void*, const std::int16_t* frames, int frameCount) {
   const int taken = std::min(frameCount, kRecordedFrames - recorded);
-  std::memcpy(recording + 2 * recorded, frames, sizeof recording[0] * 2 * taken);
+  std::memcpy(recording + 2 * recorded, frames, sizeof(std::int16_t) * 2 * taken);
   recorded += taken;
 }
 
 }  // namespace
 
 void startOutputRecording() {
+  if (recording == nullptr) recording = new std::int16_t[2 * kRecordedFrames];
   recorded = 0;
   AudioDevice& device = audioDevice();
   hookRefill(false);

@@ -259,7 +259,7 @@ def play(web_dir, title_png, mxm, song_file, work, screenshot=None):
         page.call("Emulation.setDeviceMetricsOverride", width=VIEWPORT[0], height=VIEWPORT[1],
                   deviceScaleFactor=1, mobile=False)
         page.call("Page.addScriptToEvaluateOnNewDocument", source=FRAME_TIMER)
-        url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+        url = f"http://127.0.0.1:{server.server_address[1]}/index.html?record"
         page.call("Page.navigate", url=url)
 
         # The title, before any key.
@@ -425,6 +425,7 @@ def layouts_and_touch(web_dir, work):
             page.call(f"{domain}.enable")
         page.call("Emulation.setFocusEmulationEnabled", enabled=True)
         page.call("Page.addScriptToEvaluateOnNewDocument", source=FRAME_TIMER)
+        # A page that is not asked to record takes no memory for it.
         url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
         # About 2 Mbit/s: the WebAssembly takes seconds, and the page says how far it has come.
         page.call("Network.emulateNetworkConditions", offline=False, latency=50,
@@ -446,6 +447,8 @@ def layouts_and_touch(web_dir, work):
             raise Failure(f"while loading the page showed no progress line, or hardly moved: {sorted(seen)}")
         if page.evaluate("!document.getElementById('loading').hidden"):
             raise Failure("the loading line stays after the game started")
+        if page.evaluate("Module._brackletonRecording()") != 0:
+            raise Failure("the page records its output though its address did not ask for it")
         print(f"{NAME}: loading at 2 Mbit/s showed {len(seen)} steps of progress")
 
         for width, height, touch in LAYOUTS:
