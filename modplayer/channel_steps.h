@@ -7,6 +7,16 @@
 
 namespace brackleton {
 
+// Whether this tick read no row: the ticks on which slides and the like move.
+inline bool OrdinaryTick(const ModulePlayer& player) {
+  return player.newRow == 0;
+}
+
+// What only XM's rules keep of `channel`.
+inline ModulePlayer::XmChannel& XmStateOf(ModulePlayer& player, const Channel& channel) {
+  return player.xmChannels[&channel - player.channels];
+}
+
 // "Set volume/pan/period": the channel value and this tick's working value together.
 inline void SetVolume(Channel& channel, int volume) {
   channel.volume = channel.workingVolume = static_cast<std::uint8_t>(volume);

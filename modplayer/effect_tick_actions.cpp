@@ -16,10 +16,6 @@ constexpr unsigned kInverseFactorShift = 15;
 constexpr std::uint8_t kArpeggioSteps = 3;
 constexpr unsigned kTremoloShift = 6;
 
-bool OrdinaryTick(const ModulePlayer& player) {
-  return player.newRow == 0;
-}
-
 // The multi-retrigger volume change for `code` (0..15).
 int RetriggerVolume(unsigned code, int v) {
   switch (code) {

@@ -17,10 +17,6 @@ int Argument(const ModulePlayer& player) {
   return player.entryVolume & 15;
 }
 
-bool OrdinaryTick(const ModulePlayer& player) {
-  return player.newRow == 0;
-}
-
 }  // namespace
 
 void ColumnVolume0Row(ModulePlayer& player, Channel& channel) {

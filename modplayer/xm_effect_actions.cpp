@@ -17,14 +17,6 @@ constexpr int kPanColumnUnit = 16;  // a volume-column pan x is x x 16
 constexpr std::uint8_t kTremorOn = 0x80;
 constexpr unsigned kArpeggioSteps = 3;
 
-bool OrdinaryTick(const ModulePlayer& player) {
-  return player.newRow == 0;
-}
-
-ModulePlayer::XmChannel& XmStateOf(ModulePlayer& player, const Channel& channel) {
-  return player.xmChannels[&channel - player.channels];
-}
-
 // XM's multi-retrigger volume change for `code` (0..15).
 int RetriggerVolume(unsigned code, int v) {
   switch (code) {

@@ -16,10 +16,6 @@ constexpr std::uint8_t kFullVolume = 64;
 constexpr std::uint8_t kContinuousWave = 4;
 constexpr unsigned kPanColumnUnit = 16;  // XM's volume-column pan: x x 16
 
-ModulePlayer::XmChannel& XmStateOf(ModulePlayer& player, const Channel& channel) {
-  return player.xmChannels[&channel - player.channels];
-}
-
 bool ValidInstrument(const ModulePlayer& player, unsigned number) {
   return number != 0 && number <= player.header.instrumentCount && number <= kMaxInstruments;
 }
