@@ -14,26 +14,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "start levels test: $*" >&2
-  [ -s "$work/game.log" ] && sed 's/^/game: /' "$work/game.log" >&2
-  exit 1
-}
+test_name="start levels test"
+# fail, poll and start_display
+source "$(dirname "$0")/../support/x_session.sh"
 
-poll() {  # poll TRIES COMMAND...: every 0.2 s until COMMAND succeeds
-  local tries=$1
-  shift
-  for ((i = 0; i < tries; i++)); do
-    "$@" && return 0
-    sleep 0.2
-  done
-  return 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-poll 50 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_display
 export XDG_DATA_HOME=$work/data
 mkdir -p "$XDG_DATA_HOME/brackleton"
 

@@ -15,21 +15,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "window test: $*" >&2
-  [ -s "$work/game.log" ] && sed 's/^/game: /' "$work/game.log" >&2
-  exit 1
-}
-
-poll() {  # poll TRIES COMMAND...: every 0.2 s until COMMAND succeeds
-  local tries=$1
-  shift
-  for ((i = 0; i < tries; i++)); do
-    "$@" && return 0
-    sleep 0.2
-  done
-  return 1
-}
+test_name="window test"
+# fail, poll and start_display
+source "$(dirname "$0")/../support/x_session.sh"
 
 status=0
 "$game" --windwed >/dev/null 2>"$work/usage.txt" || status=$?
@@ -40,13 +28,7 @@ grep -q '^usage: brackleton \[--windowed | --fullscreen\]$' "$work/usage.txt" ||
 printf 'frame 0\nshot %s\n' "$work/title.png" >"$work/script.txt"
 "$shot" "$work/script.txt" || fail "brackleton-shot could not draw the title"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-poll 50 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-poll 50 xdotool getactivewindow >/dev/null 2>&1 || true
+start_display
 export XDG_DATA_HOME=$work/data
 export SDL_AUDIODRIVER=dummy
 

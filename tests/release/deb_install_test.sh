@@ -18,7 +18,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/../support/x_session.sh"
 tools=$(cd "$(dirname "$0")/../../tools/release" && pwd)
 
 sudo=()

@@ -20,7 +20,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/../support/x_session.sh"
 
 [ -f "$zip" ] || fail "no zip at $zip"
 (cd "$work" && cmake -E tar xf "$zip") || fail "the zip does not unpack"

@@ -1,4 +1,4 @@
-# Sourced by the release tests: a virtual display with a window manager, and ways to find,
+# Sourced by the tests of the real window and the packages: a virtual display with a window manager, and ways to find,
 # drive and capture the game's window on it. The caller sets `work` (a scratch folder) and
 # `pids` (an array whose processes its EXIT trap ends).
 
