@@ -9,12 +9,11 @@
 #include <memory>
 #include <stdexcept>
 
+#include "import/module_import.h"
 #include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "mxm/command_errors.h"
 #include "mxm/output_file.h"
-#include "xm/xm_import.h"
-#include "xm/xm_reader.h"
 
 namespace brackleton::mxm {
 namespace {
@@ -82,23 +81,16 @@ void PrintWarnings(const modfile::Warnings& warnings) {
     std::fprintf(stderr, "mxm: warning: %s\n", line.c_str());
 }
 
-namespace {
-
-bool IsXm(const std::vector<std::uint8_t>& bytes) {
-  constexpr char kSignature[] = "Extended Module: ";
-  constexpr std::size_t kLength = sizeof kSignature - 1;
-  return bytes.size() >= kLength && std::equal(kSignature, kSignature + kLength, bytes.begin());
-}
-
-}  // namespace
-
 ModuleFile LoadModuleFile(const std::string& path, ModulePlayer& player) {
   ModuleFile module{path, ReadWholeFile(path)};
-  if (IsXm(module.image)) {
+  // What no format claims goes to the loader, which says why it is no MXM module either.
+  const import::Format format =
+      import::DetectFormat(module.image.data(), module.image.size()).format;
+  if (format != import::Format::kMxm && format != import::Format::kUnknown) {
     modfile::Warnings warnings;
     try {
-      module.image = modfile::Write(
-          xm::ImportXm(xm::ReadXm(module.image.data(), module.image.size()), warnings));
+      module.image =
+          modfile::Write(import::ImportModule(module.image.data(), module.image.size(), warnings));
     } catch (const std::runtime_error& e) {
       throw CommandError{path + ": " + e.what()};
     }

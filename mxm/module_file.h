@@ -13,17 +13,17 @@ namespace brackleton::mxm {
 struct ModuleFile {
   std::string path;
   std::vector<std::uint8_t> image;  // the module's bytes, sample data decoded once loaded
-  bool imported = false;            // the file was an XM module, converted in memory
+  bool imported = false;            // the file was another format, converted in memory
 };
 
 // The bytes of `path` (at most 256 MiB). Throws CommandError with the reason.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 
 // Reads `path` and loads it into `player`, which then reads the returned image: keep it while
-// the player plays. An XM module is converted in memory first, exactly as `mxm import` writes
-// it, each warning on stderr as import says it; this is the one place info, render and play
-// take a song in by, so a later format reaches all three at once. Throws CommandError with the
-// reason when the file cannot be read or is not a valid module.
+// the player plays. A module of another format (XM, MOD, S3M) is converted in memory first, exactly
+// as `mxm import` writes it, each warning on stderr as import says it; this is the one place info,
+// render and play take a song in by, so a later format reaches all three at once. Throws
+// CommandError with the reason when the file cannot be read or is not a valid module.
 ModuleFile LoadModuleFile(const std::string& path, ModulePlayer& player);
 
 // One line on stderr per warning, "mxm: warning: ...".

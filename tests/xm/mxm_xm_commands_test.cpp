@@ -114,7 +114,7 @@ TEST_F(MxmXm, BadFilesGiveAOneLineErrorAndWriteNothing) {
       {"import '" + write("wide.xm", xm::WriteXm(wide)) + "' -o '" + dir_ + "/out.mxm'",
        "channel 33 is in use"},
       {"import '" + write("text.xm", {'h', 'i', '\n'}) + "' -o '" + dir_ + "/out.mxm'",
-       "not an XM module"},
+       "mxm import reads XM, MOD and S3M"},
       {"import '" + dir_ + "/missing.xm' -o '" + dir_ + "/out.mxm'", "No such file"},
       {"export '" + write("text.mxm", {'h', 'i', '\n'}) + "' -o '" + dir_ + "/out.xm'", "magic"},
       {"export '" + dir_ + "/missing.mxm' -o '" + dir_ + "/out.xm'", "No such file"},

@@ -20,6 +20,7 @@ LIBRARIES = {
     "modfile": {"modplayer"},
     "song_compiler": {"modfile", "modplayer"},
     "xm": {"modfile", "modplayer"},
+    "import": {"xm", "modfile", "modplayer"},
     "music": {"modplayer", "platform"},
     "sound": {"platform", "assets"},
     "gameplay": {"sound"},
