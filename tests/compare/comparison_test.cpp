@@ -163,6 +163,21 @@ TEST(Comparison, ANoteSlidBelowXmPlayersPeriodsIsANamedRule) {
   }
 }
 
+// XM players' periods are theirs alone: where the peers play a MOD or an S3M, the same
+// difference is not explained by them.
+TEST(Comparison, XmPlayersRulesNeedThePeersToPlayXm) {
+  xm::Sample sine{.data = Sine(32, 256, 100, 1e9), .loopLength = 256, .type = xm::kForwardLoopType};
+  std::vector<std::pair<int, xm::Cell>> cells = {{0, {49, 1, 0, 0x02, 0xFF}}};
+  for (int row = 1; row < 8; ++row) cells.push_back({row, {0, 0, 0, 0x02, 0}});
+  const xm::Module m = OneChannel(sine, cells);
+  for (const bool peersPlayXm : {true, false}) {
+    std::vector<Difference> differences = {{"pitch", 0, 2, 0, -1, 100, 200, ""}};
+    Explain(m, kRulesXm, {}, differences, peersPlayXm);
+    EXPECT_EQ(differences[0].rule.find("72 semitones") != std::string::npos, peersPlayXm)
+        << differences[0].rule;
+  }
+}
+
 // A low square wave whose halves each outlast XM players' glide, its volume slid down every
 // tick and reset every other row, as a percussive bass line does: the replayer's steps on it
 // thump, which the rule names on the rows that step and nowhere else. The same rows on a wave

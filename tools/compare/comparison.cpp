@@ -13,6 +13,7 @@
 #include "tools/compare/rules.h"
 #include "xm/xm_export.h"
 #include "xm/xm_mapping.h"
+#include "xm/xm_reader.h"
 #include "xm/xm_writer.h"
 
 namespace brackleton::compare {
@@ -551,9 +552,11 @@ int Report::peersDepart() const {
 
 namespace {
 
-// `explained` is what Explain reads the commands from, `channels` how many are compared.
+// `explained` is what Explain reads the commands from (what the peers play when `peersPlayXm`),
+// `channels` how many are compared.
 Report CompareWith(const std::string& name, const Players& players, const OurModule& our,
-                   const xm::Module& explained, int channels, double limitSeconds) {
+                   const xm::Module& explained, bool peersPlayXm, int channels,
+                   double limitSeconds) {
   Report report;
   report.module = name;
   report.rules = RulesOf(our.image);
@@ -578,17 +581,19 @@ Report CompareWith(const std::string& name, const Players& players, const OurMod
   report.offsetDb = gains.openMpt.offset;
   for (std::size_t c = 0; c < channelRenderings.size(); ++c)
     CompareChannel(channelRenderings[c], static_cast<int>(c), ours, rows, gains,
-                   xm::SquareRootPans(explained), report);
+                   peersPlayXm && xm::SquareRootPans(explained), report);
   const TickLoudness mix = MeasureTicks(ours, theirs, xmp, ours, rows);
   const Gains mixGains{LevelsOf({&mix}, false), LevelsOf({&mix}, true)};
   CompareMix(mix, channelRenderings, gains.openMpt, rows, mixGains, report);
-  Explain(explained, report.rules, our.warnings, report.differences);
+  Explain(explained, report.rules, our.warnings, report.differences, peersPlayXm);
   return report;
 }
 
-// The commands of an imported file as Explain reads them: its export to XM, the same orders,
-// rows and channels in XM's effect numbers; where the export refuses the song, no commands.
-xm::Module Explained(const OurModule& our) {
+// The commands of a module file as Explain reads them: an XM file's own; another format's
+// import exported to XM, the same orders, rows and channels in XM's effect numbers (where the
+// export refuses the song, no commands).
+xm::Module Explained(const std::vector<std::uint8_t>& bytes, bool xmFile, const OurModule& our) {
+  if (xmFile) return xm::ReadXm(bytes.data(), bytes.size());
   modfile::Warnings ignored;
   const modfile::Song song = modfile::ReadModule(our.image.data(), our.image.size(), ignored);
   try {
@@ -609,7 +614,7 @@ Report Compare(const std::string& name, const xm::Module& module, double limitSe
 Report Compare(const std::string& name, const xm::Module& module, const OurModule& our,
                double limitSeconds) {
   const Players players{xm::WriteXm(module), &module, our.image};
-  return CompareWith(name, players, our, module, module.channels, limitSeconds);
+  return CompareWith(name, players, our, module, true, module.channels, limitSeconds);
 }
 
 OurModule ImportedFile(const std::vector<std::uint8_t>& bytes) {
@@ -626,9 +631,14 @@ Report CompareFile(const std::string& name, const std::vector<std::uint8_t>& byt
 
 Report CompareFile(const std::string& name, const std::vector<std::uint8_t>& bytes,
                    const OurModule& our, double limitSeconds) {
-  const xm::Module explained = Explained(our);
+  const bool xmFile =
+      import::DetectFormat(bytes.data(), bytes.size()).format == import::Format::kXm;
+  const xm::Module explained = Explained(bytes, xmFile, our);
+  modfile::Warnings ignored;
+  const auto channels = static_cast<int>(
+      modfile::ReadModule(our.image.data(), our.image.size(), ignored).channelCount);
   const Players players{bytes, nullptr, our.image};
-  return CompareWith(name, players, our, explained, explained.channels, limitSeconds);
+  return CompareWith(name, players, our, explained, xmFile, channels, limitSeconds);
 }
 
 namespace {
