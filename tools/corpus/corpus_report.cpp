@@ -255,8 +255,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> warningLines;
   // o-x: libopenmpt with libxmp; us-o: ours with libopenmpt; al-o: ours row by row on
   // libopenmpt's timeline.
-  std::printf("%-34s %-23s %-23s %8s %11s %6s\n", "", "spectrogram", "envelope", "", "", "");
-  std::printf("%-34s %7s %7s %7s %7s %7s %7s %8s %11s %6s\n", "song", "o-x", "us-o", "al-o", "o-x",
+  std::printf("%-44s %-23s %-23s %8s %11s %6s\n", "", "spectrogram", "envelope", "", "", "");
+  std::printf("%-44s %7s %7s %7s %7s %7s %7s %8s %11s %6s\n", "song", "o-x", "us-o", "al-o", "o-x",
               "us-o", "al-o", "warnings", "unexplained", "bounds");
   int failures = 0;
   for (const std::string& path : songs) {
@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
       // The aim: within 0.02 (spectrogram) and 0.05 (envelope) of libopenmpt with libxmp.
       const bool inBounds =
           f.spectrogramUO >= f.spectrogramOX - 0.02 && f.envelopeUO >= f.envelopeOX - 0.05;
-      std::printf("%-34s %s %8zu %11s %6s\n", name.c_str(), Columns(f).c_str(),
+      std::printf("%-44s %s %8zu %11s %6s\n", name.c_str(), Columns(f).c_str(),
                   warnings.lines().size(), unexplained.c_str(), inBounds ? "in" : "out");
       std::fflush(stdout);
       if (!inBounds) {
@@ -315,7 +315,7 @@ int main(int argc, char** argv) {
           const Figures g =
               xmFile ? Measure(xm::WriteXm(compare::Solo(module, c)), frames, ignored, prefix)
                      : Measure(file, frames, ignored, prefix, c);
-          std::printf("  channel %-24d %s\n", c + 1, Columns(g).c_str());
+          std::printf("  channel %-34d %s\n", c + 1, Columns(g).c_str());
         }
       }
       const auto floor = floors.find(name);
