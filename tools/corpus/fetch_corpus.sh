@@ -70,8 +70,8 @@ for p in "${packages[@]}"; do
 done
 for p in "${sorted_packages[@]}"; do
   fetch "$p"
-  # Sorted once: a mark of its own says so, as a package may hold no song of some format.
-  if [ ! -e "$dir/debs/$p.sorted" ]; then
+  # Sorted once: a mark in each folder says so, as a package may hold no song of some format.
+  if [ ! -e "$dir/xm/.sorted@$p" ] || [ ! -e "$dir/mod/.sorted@$p" ] || [ ! -e "$dir/s3m/.sorted@$p" ]; then
     unpacked=$(mktemp -d)
     dpkg-deb -x "$dir/debs/${p}_"*.deb "$unpacked"
     find "$unpacked" -type f -print0 | sort -z | while IFS= read -r -d '' f; do
@@ -79,7 +79,7 @@ for p in "${sorted_packages[@]}"; do
       if [ -n "$k" ]; then cp "$f" "$dir/$k/$(song_name "$f")@$p.$k"; fi
     done
     rm -rf "$unpacked"
-    touch "$dir/debs/$p.sorted"
+    touch "$dir/xm/.sorted@$p" "$dir/mod/.sorted@$p" "$dir/s3m/.sorted@$p"
   fi
 done
-find "$dir/xm" "$dir/mod" "$dir/s3m" -type f -name '*@*' | sort
+find "$dir/xm" "$dir/mod" "$dir/s3m" -type f -name '*@*' ! -name '.*' | sort
