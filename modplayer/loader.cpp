@@ -13,22 +13,22 @@ namespace {
 constexpr const char* kUnknownRules[16] = {
     nullptr,
     nullptr,
-    "rules 2 are unknown (0 = MXM, 1 = XM)",
-    "rules 3 are unknown (0 = MXM, 1 = XM)",
-    "rules 4 are unknown (0 = MXM, 1 = XM)",
-    "rules 5 are unknown (0 = MXM, 1 = XM)",
-    "rules 6 are unknown (0 = MXM, 1 = XM)",
-    "rules 7 are unknown (0 = MXM, 1 = XM)",
-    "rules 8 are unknown (0 = MXM, 1 = XM)",
-    "rules 9 are unknown (0 = MXM, 1 = XM)",
-    "rules 10 are unknown (0 = MXM, 1 = XM)",
-    "rules 11 are unknown (0 = MXM, 1 = XM)",
-    "rules 12 are unknown (0 = MXM, 1 = XM)",
-    "rules 13 are unknown (0 = MXM, 1 = XM)",
-    "rules 14 are unknown (0 = MXM, 1 = XM)",
-    "rules 15 are unknown (0 = MXM, 1 = XM)",
+    nullptr,
+    "rules 3 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 4 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 5 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 6 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 7 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 8 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 9 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 10 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 11 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 12 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 13 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 14 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 15 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
 };
-static_assert(kHighestRules == 1 && (kRulesMask >> kRulesShift) == 15,
+static_assert(kHighestRules == 2 && (kRulesMask >> kRulesShift) == 15,
               "the reasons above name every rules value the field holds");
 
 // Stands in for an instrument whose offset is 0 although its number is valid: no samples, so
@@ -166,7 +166,7 @@ class Checker {
     const std::uint32_t loopStart = ReadU32(h + sample::kLoopStart);
     const std::uint8_t flags = h[sample::kFlags];
     if (flags & kBackwards) return "sample flags carry the reserved bit 0x20";
-    if (RulesOf(ReadU16(image_ + header::kFlags)) == kRulesXm &&
+    if (BuildsOnXm(RulesOf(ReadU16(image_ + header::kFlags))) &&
         h[sample::kRateShift] > sample::kMaxRateShift)
       return "sample rate shift is above 4";
     if (end > kMaxSampleEnd) return "sample is longer than 2^31 values";

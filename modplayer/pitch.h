@@ -30,7 +30,7 @@ std::int32_t NotePeriod(const ModulePlayer& player, unsigned note, std::int16_t 
 enum class StepRounding : std::uint8_t { kWholeHalfSamples, kNearest };
 
 constexpr StepRounding StepRoundingOf(std::uint16_t flags) {
-  return RulesOf(flags) == kRulesXm ? StepRounding::kNearest : StepRounding::kWholeHalfSamples;
+  return BuildsOnXm(RulesOf(flags)) ? StepRounding::kNearest : StepRounding::kWholeHalfSamples;
 }
 
 // The mixer step (6.10 fixed point) of a working period, for a sample stored at 2^rateShift

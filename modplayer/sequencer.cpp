@@ -146,7 +146,7 @@ void ReadRow(ModulePlayer& p) {
     }
     at = ReadEntry(p, at);
     p.delayedTrigger = 0;
-    if (p.rules == kRulesXm) {
+    if (BuildsOnXm(p.rules)) {
       ReadXmCell(p, channel);
     } else {
       TriggerNote(p, channel);
@@ -196,7 +196,7 @@ void ProcessTick(ModulePlayer& player) {
   p.newRow = 0;
   p.enteredOrder = 0;
   // XM players tick in whole frames: the fraction a tick leaves is dropped.
-  if (p.rules == kRulesXm) p.tickSampleCounter = 0;
+  if (BuildsOnXm(p.rules)) p.tickSampleCounter = 0;
   for (std::uint32_t c = 0; c < p.header.channelCount; ++c) {
     Channel& channel = p.channels[c];
     channel.workingVolume = channel.volume;
@@ -211,7 +211,7 @@ void ProcessTick(ModulePlayer& player) {
     } else {
       p.newRow = 1;
       ++p.row;
-      if (p.rules == kRulesXm) {
+      if (BuildsOnXm(p.rules)) {
         EnterXmRow(p);
       } else if (p.jumpTarget != kNoJump || p.row >= p.rowCount) {
         EnterOrder(p);
