@@ -19,8 +19,9 @@ constexpr int kMaxChannels = 32;
 constexpr std::int32_t kPeriodUnit = 16;
 constexpr std::int32_t kLowestPeriod = 113 * kPeriodUnit;
 constexpr std::int32_t kHighestPeriod = 856 * kPeriodUnit;
-constexpr std::uint8_t kLeftPan = 0;
-constexpr std::uint8_t kRightPan = 255;
+// libopenmpt's pans for the Amiga's channels, a quarter of the way in from each side.
+constexpr std::uint8_t kLeftPan = 64;
+constexpr std::uint8_t kRightPan = 191;
 
 void RefuseWideChannels(const xm::Module& m) {
   for (std::size_t p = 0; p < m.patterns.size(); ++p)
@@ -90,7 +91,9 @@ modfile::Song ImportMod(const std::uint8_t* bytes, std::size_t size, modfile::Wa
                          {static_cast<int>(o), row, c}, warnings);
   }
   modfile::Song song = xm::ImportXm(m, warnings);
-  song.flags = WithRules(static_cast<std::uint16_t>(song.flags & ~kSquareRootMixing), kRulesMod);
+  // The channel's pan holds: a MOD sample carries none.
+  song.flags = WithRules(
+      static_cast<std::uint16_t>((song.flags & ~kSquareRootMixing) | kKeepChannelPan), kRulesMod);
   song.lowestPeriod = kLowestPeriod;
   song.highestPeriod = kHighestPeriod;
   song.pans = AmigaPans(song.channelCount);

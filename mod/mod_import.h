@@ -9,7 +9,8 @@
 
 namespace brackleton::mod {
 
-// The channel pans ProTracker's Amiga gives channels 1..4 (left, right, right, left), and the
+// The channel pans of channels 1..4 on the Amiga (left, right, right, left, as libopenmpt plays
+// them: a quarter of the way in), and the
 // same pattern repeated beyond, as the song's initial pans.
 std::array<std::uint8_t, 32> AmigaPans(std::uint32_t channels);
 
