@@ -15,10 +15,6 @@ namespace command = xm::command;
 namespace extended = xm::command::extended;
 
 constexpr int kMaxChannels = 32;
-// ProTracker's period limits, in the replayer's Amiga units (16 to one of ProTracker's).
-constexpr std::int32_t kPeriodUnit = 16;
-constexpr std::int32_t kLowestPeriod = 113 * kPeriodUnit;
-constexpr std::int32_t kHighestPeriod = 856 * kPeriodUnit;
 // libopenmpt's pans for the Amiga's channels, a quarter of the way in from each side.
 constexpr std::uint8_t kLeftPan = 64;
 constexpr std::uint8_t kRightPan = 191;
@@ -62,6 +58,13 @@ void WriteOutMemories(xm::Cell& cell, const xm::Place& place, modfile::Warnings&
                           sub == extended::kFineVolumeDown;
   if (memoryless && value == 0) {
     cell.effect = cell.parameter = 0;
+  } else if (sub == extended::kNoteDelay && cell.note == 0) {
+    // A delay without a note delays nothing; XM's plays the last note again.
+    cell.effect = cell.parameter = 0;
+  } else if (sub == extended::kNoteCut && value == 0) {
+    // EC0 silences the note on the row's first tick: a volume of 0.
+    cell.effect = command::kSetVolume;
+    cell.parameter = 0;
   } else if (sub == 0x0 || sub == 0xF) {
     warnings.add(sub == 0 ? "E0x (the Amiga's filter) has no sound of its own: dropped"
                           : "EFx (invert loop) is not supported: dropped",
@@ -94,8 +97,6 @@ modfile::Song ImportMod(const std::uint8_t* bytes, std::size_t size, modfile::Wa
   // The channel's pan holds: a MOD sample carries none.
   song.flags = WithRules(
       static_cast<std::uint16_t>((song.flags & ~kSquareRootMixing) | kKeepChannelPan), kRulesMod);
-  song.lowestPeriod = kLowestPeriod;
-  song.highestPeriod = kHighestPeriod;
   song.pans = AmigaPans(song.channelCount);
   return song;
 }

@@ -216,9 +216,13 @@ xm::Module ReadMod(const std::uint8_t* bytes, std::size_t size, modfile::Warning
     }
     const std::size_t have = data < size ? std::min(length, size - data) : 0;
     if (have < length) cut = true;
-    sample.data.resize(have);
-    for (std::size_t i = 0; i < have; ++i)
-      sample.data[i] = static_cast<std::int8_t>(bytes[data + i]);
+    // Soundtracker plays a looped sample's loop alone, from its start.
+    const std::size_t skip =
+        layout.samples == kSoundtrackerSamples && sample.loopLength != 0 ? std::min(loopStart, have) : 0;
+    if (skip != 0) sample.loopStart = 0;
+    sample.data.resize(have - skip);
+    for (std::size_t i = skip; i < have; ++i)
+      sample.data[i - skip] = static_cast<std::int8_t>(bytes[data + i]);
     data += length;
     instrument.samples.push_back(std::move(sample));
   }

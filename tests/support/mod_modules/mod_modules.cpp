@@ -118,7 +118,8 @@ GeneratedFile Waveforms() {
   b.title("waveforms");
   const int saw = b.sample(LoopedSaw(32, 8));
   int r = 0;
-  for (int wave = 0; wave < 4; ++wave) {
+  // Waveform 3, ProTracker's second square, libopenmpt plays as a random wave.
+  for (int wave = 0; wave < 3; ++wave) {
     b.cell(0, r++, 0, Note(C2, saw, kExtended, 0x40 | wave));
     b.cell(0, r++, 0, Note(C2, saw, kVibrato, 0x48));
     b.cell(0, r++, 0, Effect(kVibrato, 0x8F));
@@ -170,7 +171,7 @@ GeneratedFile SpeedTempo() {
     b.cell(0, r++, 0, Note(E2, saw));
   }
   b.cell(0, r++, 1, Note(G2, saw, kSpeed, 0x00));
-  b.cell(0, r++, 0, Note(C3, saw));
+  b.cell(0, r++, 0, Note(C3, saw, kBreak, 0));
   return File("speed", b);
 }
 

@@ -1,0 +1,98 @@
+// Row and tick actions of the MOD rules' command table that differ from XM's.
+#include <algorithm>
+
+#include "modplayer/channel_steps.h"
+#include "modplayer/command_handlers.h"
+#include "modplayer/mod_command_handlers.h"
+#include "modplayer/pitch.h"
+
+namespace brackleton {
+namespace {
+
+constexpr int kPortamentoPeriodsPerUnit = 16;
+constexpr std::uint8_t kArpeggioSteps = 3;
+// The notes whose periods bound a slide: ProTracker's B-3 and C-1, in XM's note numbers.
+constexpr unsigned kHighestSlideNote = 72;
+constexpr unsigned kLowestSlideNote = 37;
+constexpr unsigned kSquareWaveform = 2;
+constexpr std::uint8_t kHalfWave = 128;
+constexpr int kWaveTop = 64;
+constexpr unsigned kVibratoShift = 3;
+constexpr unsigned kTremoloShift = 6;
+
+// Slides stop at the periods of B-3 and C-1 at the sample's own fine tune.
+std::int32_t ClampToFinetune(const Channel& channel, std::int64_t period) {
+  const std::int32_t lowest = AmigaNotePeriod(kHighestSlideNote, channel.relativePitch);
+  const std::int32_t highest = AmigaNotePeriod(kLowestSlideNote, channel.relativePitch);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(period, lowest, highest));
+}
+
+// ProTracker's square is high for the first half of the wave, its position 0 included, and
+// its waveform 3 is a square too.
+int ModWave(const ModulePlayer& player, unsigned waveform, std::uint8_t position) {
+  if ((waveform & 3u) >= kSquareWaveform) return position < kHalfWave ? kWaveTop : -kWaveTop;
+  return Wave(player, waveform, position);
+}
+
+// XM's vibrato over ProTracker's waves.
+void ModVibratoStep(ModulePlayer& player, Channel& channel) {
+  const int offset =
+      (ModWave(player, channel.vibratoWaveform, channel.vibratoPosition) * channel.vibratoDepth) >>
+      kVibratoShift;
+  channel.workingPeriod =
+      ClampWide(player, static_cast<std::int64_t>(channel.workingPeriod) + offset);
+  if (OrdinaryTick(player))
+    channel.vibratoPosition = static_cast<std::uint8_t>(channel.vibratoPosition + channel.vibratoSpeed);
+}
+
+}  // namespace
+
+void ModVibratoTick(ModulePlayer& player, Channel& channel) {
+  ModVibratoStep(player, channel);
+}
+
+void ModVibratoVolumeSlideTick(ModulePlayer& player, Channel& channel) {
+  ModVibratoStep(player, channel);
+  VolumeSlideStep(player, channel);
+}
+
+void ModTremoloTick(ModulePlayer& player, Channel& channel) {
+  const int delta =
+      (ModWave(player, channel.tremoloWaveform, channel.tremoloPosition) * channel.tremoloDepth) >>
+      kTremoloShift;
+  channel.workingVolume =
+      static_cast<std::uint8_t>(std::clamp(channel.workingVolume + delta, 0, kMaxVolume));
+  if (OrdinaryTick(player))
+    channel.tremoloPosition = static_cast<std::uint8_t>(channel.tremoloPosition + channel.tremoloSpeed);
+}
+
+void ModFinePortamentoUpRow(ModulePlayer& player, Channel& channel) {
+  SetPeriod(channel, ClampToFinetune(channel, std::int64_t{channel.period} -
+                                                  kPortamentoPeriodsPerUnit *
+                                                      (player.entryParameter & 15)));
+}
+
+void ModFinePortamentoDownRow(ModulePlayer& player, Channel& channel) {
+  SetPeriod(channel, ClampToFinetune(channel, std::int64_t{channel.period} +
+                                                  kPortamentoPeriodsPerUnit *
+                                                      (player.entryParameter & 15)));
+}
+
+// The step from the tick's place in the row: the note, + x, + y, the note, ...
+void ModArpeggioTick(ModulePlayer& player, Channel& channel) {
+  channel.arpeggioStep = static_cast<std::uint8_t>(player.tickCounter % kArpeggioSteps);
+  ArpeggioTick(player, channel);
+}
+
+void ModPortamentoUpTick(ModulePlayer& player, Channel& channel) {
+  if (!OrdinaryTick(player)) return;
+  SetPeriod(channel, ClampToFinetune(channel, std::int64_t{channel.period} - channel.portamentoUpSpeed));
+}
+
+void ModPortamentoDownTick(ModulePlayer& player, Channel& channel) {
+  if (!OrdinaryTick(player)) return;
+  SetPeriod(channel,
+            ClampToFinetune(channel, std::int64_t{channel.period} + channel.portamentoDownSpeed));
+}
+
+}  // namespace brackleton
