@@ -217,8 +217,9 @@ xm::Module ReadMod(const std::uint8_t* bytes, std::size_t size, modfile::Warning
     const std::size_t have = data < size ? std::min(length, size - data) : 0;
     if (have < length) cut = true;
     // Soundtracker plays a looped sample's loop alone, from its start.
-    const std::size_t skip =
-        layout.samples == kSoundtrackerSamples && sample.loopLength != 0 ? std::min(loopStart, have) : 0;
+    const std::size_t skip = layout.samples == kSoundtrackerSamples && sample.loopLength != 0
+                                 ? std::min(loopStart, have)
+                                 : 0;
     if (skip != 0) sample.loopStart = 0;
     sample.data.resize(have - skip);
     for (std::size_t i = skip; i < have; ++i)

@@ -183,6 +183,7 @@ constexpr CommandTableEntries kXmCommands = XmCommands();
 // ProTracker's rules: XM's table with the actions ProTracker gives another meaning.
 constexpr CommandTableEntries ModCommands() {
   CommandTableEntries t = kXmCommands;
+  t[kEffectRowAction + effect::kSetSpeedOrTempo] = ModSetSpeedOrTempoRow;
   t[kEffectTickAction + effect::kArpeggio] = ModArpeggioTick;
   t[kEffectTickAction + effect::kPortamentoUp] = ModPortamentoUpTick;
   t[kEffectTickAction + effect::kPortamentoDown] = ModPortamentoDownTick;

@@ -14,6 +14,7 @@ constexpr std::uint8_t kArpeggioSteps = 3;
 // The notes whose periods bound a slide: ProTracker's B-3 and C-1, in XM's note numbers.
 constexpr unsigned kHighestSlideNote = 72;
 constexpr unsigned kLowestSlideNote = 37;
+constexpr std::uint8_t kFirstTempo = 0x20;
 constexpr unsigned kSquareWaveform = 2;
 constexpr std::uint8_t kHalfWave = 128;
 constexpr int kWaveTop = 64;
@@ -42,7 +43,8 @@ void ModVibratoStep(ModulePlayer& player, Channel& channel) {
   channel.workingPeriod =
       ClampWide(player, static_cast<std::int64_t>(channel.workingPeriod) + offset);
   if (OrdinaryTick(player))
-    channel.vibratoPosition = static_cast<std::uint8_t>(channel.vibratoPosition + channel.vibratoSpeed);
+    channel.vibratoPosition =
+        static_cast<std::uint8_t>(channel.vibratoPosition + channel.vibratoSpeed);
 }
 
 }  // namespace
@@ -63,19 +65,28 @@ void ModTremoloTick(ModulePlayer& player, Channel& channel) {
   channel.workingVolume =
       static_cast<std::uint8_t>(std::clamp(channel.workingVolume + delta, 0, kMaxVolume));
   if (OrdinaryTick(player))
-    channel.tremoloPosition = static_cast<std::uint8_t>(channel.tremoloPosition + channel.tremoloSpeed);
+    channel.tremoloPosition =
+        static_cast<std::uint8_t>(channel.tremoloPosition + channel.tremoloSpeed);
+}
+
+void ModSetSpeedOrTempoRow(ModulePlayer& player, Channel&) {
+  if (player.entryParameter >= kFirstTempo) {
+    player.nextTickTempo = player.entryParameter;
+  } else if (player.entryParameter != 0) {
+    player.speed = player.entryParameter;
+  }
 }
 
 void ModFinePortamentoUpRow(ModulePlayer& player, Channel& channel) {
-  SetPeriod(channel, ClampToFinetune(channel, std::int64_t{channel.period} -
-                                                  kPortamentoPeriodsPerUnit *
-                                                      (player.entryParameter & 15)));
+  SetPeriod(channel,
+            ClampToFinetune(channel, std::int64_t{channel.period} -
+                                         kPortamentoPeriodsPerUnit * (player.entryParameter & 15)));
 }
 
 void ModFinePortamentoDownRow(ModulePlayer& player, Channel& channel) {
-  SetPeriod(channel, ClampToFinetune(channel, std::int64_t{channel.period} +
-                                                  kPortamentoPeriodsPerUnit *
-                                                      (player.entryParameter & 15)));
+  SetPeriod(channel,
+            ClampToFinetune(channel, std::int64_t{channel.period} +
+                                         kPortamentoPeriodsPerUnit * (player.entryParameter & 15)));
 }
 
 // The step from the tick's place in the row: the note, + x, + y, the note, ...
@@ -86,7 +97,8 @@ void ModArpeggioTick(ModulePlayer& player, Channel& channel) {
 
 void ModPortamentoUpTick(ModulePlayer& player, Channel& channel) {
   if (!OrdinaryTick(player)) return;
-  SetPeriod(channel, ClampToFinetune(channel, std::int64_t{channel.period} - channel.portamentoUpSpeed));
+  SetPeriod(channel,
+            ClampToFinetune(channel, std::int64_t{channel.period} - channel.portamentoUpSpeed));
 }
 
 void ModPortamentoDownTick(ModulePlayer& player, Channel& channel) {

@@ -115,6 +115,14 @@ void ReadXmCell(ModulePlayer& p, Channel& channel) {
   DispatchCommand(p, channel, kVolumeRowAction + channel.volumeCommand);
 }
 
+// ProTracker's timer runs the tick it is set on at the old tempo: a tempo from Fxx comes in on
+// the tick after its row's first.
+void TakeNextTickTempo(ModulePlayer& p) {
+  if (p.nextTickTempo == 0) return;
+  p.tempo = p.nextTickTempo;
+  p.nextTickTempo = 0;
+}
+
 // Consumes the entry at `at` into the player's entry fields.
 const std::uint8_t* ReadEntry(ModulePlayer& p, const std::uint8_t* at) {
   const std::uint8_t flag = *at++;
@@ -182,6 +190,7 @@ void StartPlayback(ModulePlayer& player, std::uint32_t order) {
   player.speed = player.header.initialSpeed;
   player.tickCounter = static_cast<std::uint8_t>(player.speed - 1);
   player.tempo = player.header.initialTempo;
+  player.nextTickTempo = 0;
   // A delay left by a song stopped in the middle of one would hold back the first row.
   player.patternDelay = 0;
   AtomicField<std::uint8_t>(player.playing).store(1, std::memory_order_release);
@@ -193,6 +202,7 @@ void StopPlayback(ModulePlayer& player) {
 
 void ProcessTick(ModulePlayer& player) {
   ModulePlayer& p = player;
+  if (p.rules == kRulesMod) TakeNextTickTempo(p);
   p.newRow = 0;
   p.enteredOrder = 0;
   // XM players tick in whole frames: the fraction a tick leaves is dropped.
