@@ -239,12 +239,15 @@ TEST(LoadModule, TheRulesChooseTheCommandTable) {
     if (rules > kHighestRules) {
       EXPECT_FALSE(result.accepted) << rules;
       EXPECT_EQ(std::string(result.reason ? result.reason : ""),
-                "rules " + std::to_string(rules) + " are unknown (0 = MXM, 1 = XM)");
+                "rules " + std::to_string(rules) + " are unknown (0 = MXM, 1 = XM, 2 = MOD)");
       continue;
     }
     ASSERT_TRUE(result.accepted) << result.reason;
     EXPECT_EQ(player.rules, rules);
-    EXPECT_EQ(player.commandTable, rules == kRulesXm ? XmCommandTable.data() : CommandTable.data());
+    const CommandTableEntries& table = rules == kRulesXm    ? XmCommandTable
+                                       : rules == kRulesMod ? ModCommandTable
+                                                            : CommandTable;
+    EXPECT_EQ(player.commandTable, table.data());
     EXPECT_EQ(player.header.flags & ~kRulesMask, kLinearPeriods);
   }
 }
@@ -282,7 +285,7 @@ TEST(LoadModule, RefusesHostileModulesWithAReason) {
       {"speed 0", [](auto& im) { im[header::kInitialSpeed] = 0; }},
       {"tempo 0", [](auto& im) { im[header::kInitialTempo] = 0; }},
       {"rules 15", [](auto& im) { im[header::kFlags] |= kRulesMask; },
-       "rules 15 are unknown (0 = MXM, 1 = XM)"},
+       "rules 15 are unknown (0 = MXM, 1 = XM, 2 = MOD)"},
       {"order names a missing pattern", [](auto& im) { im[header::kOrderList + 2] = 7; }},
       {"pattern offset past the image",
        [](auto& im) { Put32(im, header::kPatternOffsets, 0xFFFFFFF0u); }},
