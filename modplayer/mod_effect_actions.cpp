@@ -18,8 +18,6 @@ constexpr std::uint8_t kFirstTempo = 0x20;
 constexpr unsigned kSquareWaveform = 2;
 constexpr std::uint8_t kHalfWave = 128;
 constexpr int kWaveTop = 64;
-constexpr unsigned kVibratoShift = 3;
-constexpr unsigned kTremoloShift = 6;
 
 // Slides stop at the periods of B-3 and C-1 at the sample's own fine tune.
 std::int32_t ClampToFinetune(const Channel& channel, std::int64_t period) {
@@ -35,38 +33,21 @@ int ModWave(const ModulePlayer& player, unsigned waveform, std::uint8_t position
   return Wave(player, waveform, position);
 }
 
-// XM's vibrato over ProTracker's waves.
-void ModVibratoStep(ModulePlayer& player, Channel& channel) {
-  const int offset =
-      (ModWave(player, channel.vibratoWaveform, channel.vibratoPosition) * channel.vibratoDepth) >>
-      kVibratoShift;
-  channel.workingPeriod =
-      ClampWide(player, static_cast<std::int64_t>(channel.workingPeriod) + offset);
-  if (OrdinaryTick(player))
-    channel.vibratoPosition =
-        static_cast<std::uint8_t>(channel.vibratoPosition + channel.vibratoSpeed);
-}
-
 }  // namespace
 
+// XM's vibrato over ProTracker's waves.
 void ModVibratoTick(ModulePlayer& player, Channel& channel) {
-  ModVibratoStep(player, channel);
+  VibratoOfWave(player, channel, ModWave(player, channel.vibratoWaveform, channel.vibratoPosition),
+                channel.vibratoSpeed);
 }
 
 void ModVibratoVolumeSlideTick(ModulePlayer& player, Channel& channel) {
-  ModVibratoStep(player, channel);
+  ModVibratoTick(player, channel);
   VolumeSlideStep(player, channel);
 }
 
 void ModTremoloTick(ModulePlayer& player, Channel& channel) {
-  const int delta =
-      (ModWave(player, channel.tremoloWaveform, channel.tremoloPosition) * channel.tremoloDepth) >>
-      kTremoloShift;
-  channel.workingVolume =
-      static_cast<std::uint8_t>(std::clamp(channel.workingVolume + delta, 0, kMaxVolume));
-  if (OrdinaryTick(player))
-    channel.tremoloPosition =
-        static_cast<std::uint8_t>(channel.tremoloPosition + channel.tremoloSpeed);
+  TremoloOfWave(player, channel, ModWave(player, channel.tremoloWaveform, channel.tremoloPosition));
 }
 
 void ModSetSpeedOrTempoRow(ModulePlayer& player, Channel&) {
