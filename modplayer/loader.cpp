@@ -80,8 +80,11 @@ class Checker {
     if (instrumentCount_ > kMaxInstruments) return "instrument count is above 128";
     if (image_[header::kInitialSpeed] == 0) return "initial speed is 0";
     if (image_[header::kInitialTempo] == 0) return "initial tempo is 0";
-    if (const std::uint8_t rules = RulesOf(ReadU16(image_ + header::kFlags)); rules > kHighestRules)
+    const std::uint16_t flags = ReadU16(image_ + header::kFlags);
+    if (const std::uint8_t rules = RulesOf(flags); rules > kHighestRules)
       return kUnknownRules[rules];
+    if (RulesOf(flags) == kRulesMod && (flags & kLinearPeriods))
+      return "rules 2 (MOD) play Amiga periods, and the flags ask for linear ones";
     const std::uint64_t data = u32(header::kSampleDataOffset);
     const std::uint64_t bytes = std::uint64_t{u32(header::kSampleData8Size)} +
                                 2 * std::uint64_t{u32(header::kSampleData16Count)};

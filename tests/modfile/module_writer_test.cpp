@@ -146,7 +146,9 @@ TEST(ModuleWriter, RefusesWhatTheFormatCannotHoldWithWhereAndWhy) {
 TEST(ModuleWriter, TheRulesTravelThroughTheImageAndBack) {
   for (const std::uint8_t rules : {kRulesMxm, kRulesXm, kRulesMod}) {
     Song song = Example();
-    song.flags = WithRules(kLinearPeriods | kKeepChannelPan, rules);
+    // The MOD rules play Amiga periods only.
+    const std::uint16_t periods = rules == kRulesMod ? 0 : kLinearPeriods;
+    song.flags = WithRules(periods | kKeepChannelPan, rules);
     std::vector<std::uint8_t> image = Write(song);
     EXPECT_EQ(RulesOf(ReadU16(image.data() + header::kFlags)), rules);
     Warnings warnings;

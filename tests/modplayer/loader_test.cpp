@@ -230,7 +230,9 @@ TEST(LoadModule, AcceptsARestartPositionPastTheSongUpTo255) {
 TEST(LoadModule, TheRulesChooseTheCommandTable) {
   static ModulePlayer player;
   for (unsigned rules = 0; rules <= kRulesMask >> kRulesShift; ++rules) {
-    std::vector<std::uint8_t> image = modfile::Write(TwoInstrumentSong(kLinearPeriods));
+    // The MOD rules play Amiga periods only.
+    const std::uint16_t periods = rules == kRulesMod ? 0 : kLinearPeriods;
+    std::vector<std::uint8_t> image = modfile::Write(TwoInstrumentSong(periods));
     const std::uint16_t flags =
         WithRules(ReadU16(image.data() + header::kFlags), static_cast<std::uint8_t>(rules));
     image[header::kFlags] = static_cast<std::uint8_t>(flags);
@@ -248,7 +250,7 @@ TEST(LoadModule, TheRulesChooseTheCommandTable) {
                                        : rules == kRulesMod ? ModCommandTable
                                                             : CommandTable;
     EXPECT_EQ(player.commandTable, table.data());
-    EXPECT_EQ(player.header.flags & ~kRulesMask, kLinearPeriods);
+    EXPECT_EQ(player.header.flags & ~kRulesMask, periods);
   }
 }
 
@@ -286,6 +288,13 @@ TEST(LoadModule, RefusesHostileModulesWithAReason) {
       {"tempo 0", [](auto& im) { im[header::kInitialTempo] = 0; }},
       {"rules 15", [](auto& im) { im[header::kFlags] |= kRulesMask; },
        "rules 15 are unknown (0 = MXM, 1 = XM, 2 = MOD)"},
+      {"MOD rules with linear periods",
+       [](auto& im) {
+         const std::uint16_t flags = WithRules(ReadU16(im.data() + header::kFlags), kRulesMod);
+         im[header::kFlags] = static_cast<std::uint8_t>(flags | kLinearPeriods);
+         im[header::kFlags + 1] = static_cast<std::uint8_t>(flags >> 8);
+       },
+       "rules 2 (MOD) play Amiga periods"},
       {"order names a missing pattern", [](auto& im) { im[header::kOrderList + 2] = 7; }},
       {"pattern offset past the image",
        [](auto& im) { Put32(im, header::kPatternOffsets, 0xFFFFFFF0u); }},

@@ -266,6 +266,8 @@ TEST_P(VectorPath, RendersASongOfEveryKindAsTheScalarLoop) {
 void VectorPath::SongOfEveryKind(std::uint8_t rules) {
   constexpr std::uint32_t kRefill = 1102, kRefills = 400;  // ten seconds
   modfile::Song song = EveryKindSong();
+  // The MOD rules play Amiga periods only.
+  if (rules == kRulesMod) song.flags &= static_cast<std::uint16_t>(~kLinearPeriods);
   song.flags = WithRules(song.flags, rules);
   std::vector<std::uint8_t> referenceImage = modfile::Write(song);
   std::vector<std::uint8_t> triedImage = referenceImage;
