@@ -94,6 +94,8 @@ modfile::Song ImportMod(const std::uint8_t* bytes, std::size_t size, modfile::Wa
                          {static_cast<int>(o), row, c}, warnings);
   }
   modfile::Song song = xm::ImportXm(m, warnings);
+  // The MOD rules play E5x, which XM's do not.
+  warnings.forget("E5x (set fine tune) is not supported: ignored");
   // The channel's pan holds: a MOD sample carries none.
   song.flags = WithRules(
       static_cast<std::uint16_t>((song.flags & ~kSquareRootMixing) | kKeepChannelPan), kRulesMod);

@@ -184,6 +184,7 @@ constexpr CommandTableEntries kXmCommands = XmCommands();
 constexpr CommandTableEntries ModCommands() {
   CommandTableEntries t = kXmCommands;
   t[kEffectRowAction + effect::kSetSpeedOrTempo] = ModSetSpeedOrTempoRow;
+  t[kEffectRowAction + effect::kSetFinetune] = ModSetFinetuneRow;
   t[kEffectTickAction + effect::kArpeggio] = ModArpeggioTick;
   t[kEffectTickAction + effect::kPortamentoUp] = ModPortamentoUpTick;
   t[kEffectTickAction + effect::kPortamentoDown] = ModPortamentoDownTick;

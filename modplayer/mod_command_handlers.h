@@ -6,6 +6,7 @@
 namespace brackleton {
 
 // Effect row actions.
+void ModSetFinetuneRow(ModulePlayer& player, Channel& channel);
 void ModSetSpeedOrTempoRow(ModulePlayer& player, Channel& channel);
 void ModFinePortamentoUpRow(ModulePlayer& player, Channel& channel);
 void ModFinePortamentoDownRow(ModulePlayer& player, Channel& channel);

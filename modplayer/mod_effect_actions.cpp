@@ -4,6 +4,7 @@
 #include "modplayer/channel_steps.h"
 #include "modplayer/command_handlers.h"
 #include "modplayer/mod_command_handlers.h"
+#include "modplayer/note_trigger.h"
 #include "modplayer/pitch.h"
 
 namespace brackleton {
@@ -15,6 +16,8 @@ constexpr std::uint8_t kArpeggioSteps = 3;
 constexpr unsigned kHighestSlideNote = 72;
 constexpr unsigned kLowestSlideNote = 37;
 constexpr std::uint8_t kFirstTempo = 0x20;
+constexpr int kFinetuneSteps = 32;  // 1/256 semitones in an eighth
+constexpr int kOctave = 12 * 256;
 constexpr unsigned kSquareWaveform = 2;
 constexpr std::uint8_t kHalfWave = 128;
 constexpr int kWaveTop = 64;
@@ -56,6 +59,21 @@ void ModSetSpeedOrTempoRow(ModulePlayer& player, Channel&) {
   } else if (player.entryParameter != 0) {
     player.speed = player.entryParameter;
   }
+}
+
+// E5x: the channel's sample plays at fine tune x (-8..7, eighths of a semitone) until a note
+// loads a sample again; a note on the row takes it at once.
+void ModSetFinetuneRow(ModulePlayer& player, Channel& channel) {
+  const int x = player.entryParameter & 15;
+  const int fine = x < 8 ? x : x - 16;
+  // A MOD sample's relative pitch is its fine tune and the octaves of a rate raised on import,
+  // which stay.
+  const int n = channel.relativePitch + kOctave / 2;
+  const int octaves = n >= 0 ? n / kOctave : -((kOctave - 1 - n) / kOctave);
+  channel.relativePitch = static_cast<std::int16_t>(octaves * kOctave + fine * kFinetuneSteps);
+  const unsigned note = player.entryNote;
+  if (note != 0 && note <= kHighestNote && channel.instrument != nullptr)
+    SetPeriod(channel, AmigaNotePeriod(note, channel.relativePitch));
 }
 
 void ModFinePortamentoUpRow(ModulePlayer& player, Channel& channel) {

@@ -210,6 +210,7 @@ TEST(ModImport, CommandsWithoutMemoryAreWrittenAsTheyPlay) {
       {0, 0x4, 0x00, 0x04, 0, nullptr},
       {0, 0x9, 0x00, 0x09, 0, nullptr},
       {0, 0xE, 0x13, 0x25, 3, nullptr},
+      {428, 0xE, 0x5F, 0x29, 15, nullptr},
   };
   for (const auto& c : cases) {
     ModBuilder b("M.K.", 4);
@@ -226,6 +227,7 @@ TEST(ModImport, CommandsWithoutMemoryAreWrittenAsTheyPlay) {
     if (effect != none) {
       EXPECT_EQ(row[0].parameter, c.mxmParameter) << name;
     }
+    EXPECT_EQ(warnings.lines().size(), c.warning != nullptr ? 1u : 0u) << name;
     EXPECT_EQ(c.warning != nullptr && Warned(warnings, c.warning), c.warning != nullptr) << name;
   }
 }

@@ -21,7 +21,7 @@ using testing::ModSample;
 // MXM effect numbers of the commands below.
 constexpr int kArpeggio = 0x00, kPortaUp = 0x01, kPortaDown = 0x02, kVibrato = 0x04,
               kTremolo = 0x07, kOffset = 0x09, kSetVolume = 0x0C, kSpeed = 0x0F, kFineUp = 0x25,
-              kFineDown = 0x26, kVibratoWave = 0x28, kTremoloWave = 0x2B;
+              kFineDown = 0x26, kVibratoWave = 0x28, kSetFinetune = 0x29, kTremoloWave = 0x2B;
 constexpr int kPtUnit = 16;  // replayer period units to one of ProTracker's
 
 // Samples: 1 looped, fine tune 0; 2 looped, fine tune -8; 3 looped, fine tune 7; 4 one-shot
@@ -150,6 +150,21 @@ TEST(ModRules, SquareWavesStartHighAndWaveformThreeIsASquare) {
       EXPECT_EQ(h.channel(0).workingVolume, 2 * (32 + 16)) << c.wave;
     }
   }
+}
+
+// E5x beside a note plays it at that fine tune; XM's rules ignore it.
+TEST(ModRules, SetFinetuneRetunesTheNoteBesideIt) {
+  const struct {
+    int sample, parameter, period;
+  } cases[] = {{1, 0x08, 453}, {1, 0x07, 407}, {2, 0x00, 428}, {3, 0x0F, 431}};
+  for (const auto& c : cases) {
+    Harness h(ModSong());
+    h.Row({Note(49, c.sample, kSetFinetune, c.parameter)});
+    EXPECT_EQ(h.channel(0).period, c.period * kPtUnit) << c.sample << " E5" << c.parameter;
+  }
+  Harness xm(ModSong(kRulesXm));
+  xm.Row({Note(49, 1, kSetFinetune, 0x08)});
+  EXPECT_EQ(xm.channel(0).period, 428 * kPtUnit);
 }
 
 TEST(ModRules, ATempoComesInOnTheTickAfterItsRow) {
