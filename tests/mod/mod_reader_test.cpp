@@ -152,7 +152,8 @@ TEST(ModReader, LoopsOfEachKind) {
       bytes[20 + 27] = static_cast<std::uint8_t>(c.loopStart);
     }
     modfile::Warnings warnings;
-    const xm::Sample& got = ReadMod(bytes.data(), bytes.size(), warnings).instruments[0].samples[0];
+    const xm::Module m = ReadMod(bytes.data(), bytes.size(), warnings);
+    const xm::Sample& got = m.instruments[0].samples[0];
     EXPECT_EQ(got.loopStart, c.start) << c.name;
     EXPECT_EQ(got.loopLength, c.length) << c.name;
     EXPECT_EQ(got.type, c.length != 0 ? xm::kForwardLoopType : 0) << c.name;
