@@ -11,6 +11,7 @@
 
 #include "modfile/module_reader.h"
 #include "modfile/module_writer.h"
+#include "tests/support/mod_modules/mod_modules.h"
 #include "tests/support/xm_modules/generated_modules.h"
 #include "xm/xm_export.h"
 #include "xm/xm_import.h"
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path dir = argv[1];
-  for (const char* target : {"loader_render", "xm_import", "mxm_export", "settings_text"})
+  for (const char* target :
+       {"loader_render", "xm_import", "mxm_export", "settings_text", "mod_import"})
     std::filesystem::create_directories(dir / target);
   std::ifstream in(argv[2], std::ios::binary);
   const std::vector<std::uint8_t> song{std::istreambuf_iterator<char>(in),
@@ -149,5 +151,8 @@ int main(int argc, char** argv) {
     imported.flags = brackleton::WithRules(imported.flags, brackleton::kRulesXm);
     Save(dir / "loader_render" / (g.name + "_xm.mxm"), Write(imported));
   }
+  // The MOD test modules, one per behaviour family, as files for the MOD import.
+  for (const auto& f : brackleton::testing::ModModules())
+    Save(dir / "mod_import" / (f.name + ".mod"), f.bytes);
   return 0;
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "mod/mod_import.h"
+#include "mod/mod_reader.h"
 #include "modplayer/module_format.h"
 #include "xm/conversion.h"
 #include "xm/xm_import.h"
@@ -53,6 +55,10 @@ Detected DetectFormat(const std::uint8_t* bytes, std::size_t size) {
     return {Format::kOther, "a Scream Tracker 2 module"};
   for (const Signature& s : kOthers)
     if (Has(bytes, size, s.at, s.text)) return {Format::kOther, s.name};
+  if (mod::TaggedChannels(bytes, size) > 0) return {Format::kMod, "a MOD module"};
+  // The untagged layout has no signature: only once every signature has been ruled out.
+  if (mod::LooksLikeSoundtracker(bytes, size))
+    return {Format::kMod, "a 15-sample Soundtracker MOD module"};
   return {Format::kUnknown, nullptr};
 }
 
@@ -67,6 +73,7 @@ modfile::Song ImportModule(const std::uint8_t* bytes, std::size_t size,
     case Format::kOther:
       throw xm::ConversionError{std::string(found.name) + ": " + kWhatWeRead};
     case Format::kMod:
+      return mod::ImportMod(bytes, size, warnings);
     case Format::kS3m:
     case Format::kUnknown:
       break;

@@ -90,7 +90,7 @@ Sample ReadSample(const Image& image, const std::uint8_t* h, const std::string& 
   out.volume = std::min<std::uint8_t>(h[sample::kDefaultVolume], 64);
   out.pan = h[sample::kDefaultPan];
   out.relativePitch = ReadS16(h + sample::kRelativePitch);
-  if (RulesOf(image.header.flags) == kRulesXm) out.rateShift = h[sample::kRateShift];
+  if (BuildsOnXm(RulesOf(image.header.flags))) out.rateShift = h[sample::kRateShift];
   const std::uint8_t* data = image.header.sampleData[ReadU16(h + sample::kDataIndex)];
   const bool wide = out.flags & kSample16Bit;
   const auto value = [data, wide](std::uint32_t i) {

@@ -48,6 +48,12 @@ class Warnings {
 
   bool empty() const { return cases_.empty(); }
 
+  // Drops the case of `message`: for a conversion built on another that plays what the other
+  // warns of.
+  void forget(const std::string& message) {
+    std::erase_if(cases_, [&](const Case& c) { return c.text == message; });
+  }
+
  private:
   struct Case {
     std::string text;

@@ -10,6 +10,10 @@ namespace {
 // Notes 1..96 lie 48 semitones below and 47 above note 49.
 constexpr int kLowestSemitone = -48;
 constexpr int kHighestSemitone = 47;
+// A wave value (-64..64) times a vibrato depth, shifted by this, is the period offset; times a
+// tremolo depth, shifted by the other, the volume offset.
+constexpr unsigned kVibratoShift = 3;
+constexpr unsigned kTremoloShift = 6;
 
 // The candidate period of semitone s (notes 1..96 are s = -48..47) on the playing sample:
 // the 16-bit sum taken as signed.
@@ -80,13 +84,26 @@ void TonePortamentoStep(ModulePlayer& player, Channel& channel) {
 }
 
 void VibratoStep(ModulePlayer& player, Channel& channel) {
-  const int offset =
-      (Wave(player, channel.vibratoWaveform, channel.vibratoPosition) * channel.vibratoDepth) >> 3;
+  VibratoOfWave(player, channel, Wave(player, channel.vibratoWaveform, channel.vibratoPosition),
+                channel.vibratoSpeed / 2u);
+}
+
+void VibratoOfWave(ModulePlayer& player, Channel& channel, int wave, unsigned advance) {
+  const int offset = (wave * channel.vibratoDepth) >> kVibratoShift;
   channel.workingPeriod =
       ClampWide(player, static_cast<std::int64_t>(channel.workingPeriod) + offset);
   if (!player.newRow) {
-    channel.vibratoPosition =
-        static_cast<std::uint8_t>(channel.vibratoPosition + channel.vibratoSpeed / 2);
+    channel.vibratoPosition = static_cast<std::uint8_t>(channel.vibratoPosition + advance);
+  }
+}
+
+void TremoloOfWave(ModulePlayer& player, Channel& channel, int wave) {
+  const int delta = (wave * channel.tremoloDepth) >> kTremoloShift;
+  channel.workingVolume =
+      static_cast<std::uint8_t>(std::clamp(channel.workingVolume + delta, 0, kMaxVolume));
+  if (OrdinaryTick(player)) {
+    channel.tremoloPosition =
+        static_cast<std::uint8_t>(channel.tremoloPosition + channel.tremoloSpeed);
   }
 }
 

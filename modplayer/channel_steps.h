@@ -46,4 +46,10 @@ void TonePortamentoStep(ModulePlayer& player, Channel& channel);
 void VibratoStep(ModulePlayer& player, Channel& channel);
 void VolumeSlideStep(ModulePlayer& player, Channel& channel);
 
+// A vibrato or tremolo of `wave`, its waveform's value at the channel's position (-64..64),
+// on the working period or volume. Ticks that read no row move a vibrato's position on by
+// `advance`, a tremolo's by its speed.
+void VibratoOfWave(ModulePlayer& player, Channel& channel, int wave, unsigned advance);
+void TremoloOfWave(ModulePlayer& player, Channel& channel, int wave);
+
 }  // namespace brackleton

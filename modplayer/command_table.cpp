@@ -1,6 +1,7 @@
 #include "modplayer/command_handlers.h"
 #include "modplayer/commands.h"
 #include "modplayer/effect_numbers.h"
+#include "modplayer/mod_command_handlers.h"
 #include "modplayer/xm_command_handlers.h"
 
 namespace brackleton {
@@ -179,12 +180,32 @@ constexpr CommandTableEntries XmCommands() {
 
 constexpr CommandTableEntries kXmCommands = XmCommands();
 
+// ProTracker's rules: XM's table with the actions ProTracker gives another meaning.
+constexpr CommandTableEntries ModCommands() {
+  CommandTableEntries t = kXmCommands;
+  t[kEffectRowAction + effect::kSetSpeedOrTempo] = ModSetSpeedOrTempoRow;
+  t[kEffectRowAction + effect::kSetFinetune] = ModSetFinetuneRow;
+  t[kEffectTickAction + effect::kArpeggio] = ModArpeggioTick;
+  t[kEffectTickAction + effect::kPortamentoUp] = ModPortamentoUpTick;
+  t[kEffectTickAction + effect::kPortamentoDown] = ModPortamentoDownTick;
+  t[kEffectRowAction + effect::kFinePortamentoUp] = ModFinePortamentoUpRow;
+  t[kEffectRowAction + effect::kFinePortamentoDown] = ModFinePortamentoDownRow;
+  t[kEffectTickAction + effect::kVibrato] = ModVibratoTick;
+  t[kEffectTickAction + effect::kVibratoVolumeSlide] = ModVibratoVolumeSlideTick;
+  t[kEffectTickAction + effect::kTremolo] = ModTremoloTick;
+  return t;
+}
+
+constexpr CommandTableEntries kModCommands = ModCommands();
+
 }  // namespace
 
 const CommandTableEntries& CommandTable = kMxmCommands;
 const CommandTableEntries& XmCommandTable = kXmCommands;
+const CommandTableEntries& ModCommandTable = kModCommands;
 
 const CommandHandler* CommandTableFor(std::uint8_t rules) {
+  if (rules == kRulesMod) return kModCommands.data();
   return rules == kRulesXm ? kXmCommands.data() : kMxmCommands.data();
 }
 

@@ -21,9 +21,10 @@ using CommandTableEntries = std::array<CommandHandler, kCommandCount>;
 // rules' table, and XM's, which differs where XM gives a command another action.
 extern const CommandTableEntries& CommandTable;
 extern const CommandTableEntries& XmCommandTable;
+extern const CommandTableEntries& ModCommandTable;
 
 // The table a module of `rules` plays by, which LoadModule keeps in the player: XM's for
-// kRulesXm, the MXM rules' for any other value.
+// kRulesXm, ProTracker's for kRulesMod, the MXM rules' for any other value.
 const CommandHandler* CommandTableFor(std::uint8_t rules);
 
 // Runs handler `index` (0..135) of the player's table for `channel`. Row actions read the

@@ -36,6 +36,7 @@ inline constexpr std::uint8_t kFinePortamentoUp = 0x25;
 inline constexpr std::uint8_t kFinePortamentoDown = 0x26;
 inline constexpr std::uint8_t kGlissandoControl = 0x27;
 inline constexpr std::uint8_t kVibratoWaveform = 0x28;
+inline constexpr std::uint8_t kSetFinetune = 0x29;  // the MOD rules only
 inline constexpr std::uint8_t kPatternLoop = 0x2A;
 inline constexpr std::uint8_t kTremoloWaveform = 0x2B;
 inline constexpr std::uint8_t kSetCoarsePan = 0x2C;

@@ -14,7 +14,6 @@ namespace {
 constexpr int kSemitone = 256;  // linear period units
 constexpr unsigned kInverseFactorShift = 15;
 constexpr std::uint8_t kArpeggioSteps = 3;
-constexpr unsigned kTremoloShift = 6;
 
 // The multi-retrigger volume change for `code` (0..15).
 int RetriggerVolume(unsigned code, int v) {
@@ -97,15 +96,7 @@ void VibratoVolumeSlideTick(ModulePlayer& player, Channel& channel) {
 }
 
 void TremoloTick(ModulePlayer& player, Channel& channel) {
-  const int delta =
-      (Wave(player, channel.tremoloWaveform, channel.tremoloPosition) * channel.tremoloDepth) >>
-      kTremoloShift;
-  channel.workingVolume =
-      static_cast<std::uint8_t>(std::clamp(channel.workingVolume + delta, 0, kMaxVolume));
-  if (OrdinaryTick(player)) {
-    channel.tremoloPosition =
-        static_cast<std::uint8_t>(channel.tremoloPosition + channel.tremoloSpeed);
-  }
+  TremoloOfWave(player, channel, Wave(player, channel.tremoloWaveform, channel.tremoloPosition));
 }
 
 void VolumeSlideTick(ModulePlayer& player, Channel& channel) {

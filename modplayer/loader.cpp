@@ -13,22 +13,22 @@ namespace {
 constexpr const char* kUnknownRules[16] = {
     nullptr,
     nullptr,
-    "rules 2 are unknown (0 = MXM, 1 = XM)",
-    "rules 3 are unknown (0 = MXM, 1 = XM)",
-    "rules 4 are unknown (0 = MXM, 1 = XM)",
-    "rules 5 are unknown (0 = MXM, 1 = XM)",
-    "rules 6 are unknown (0 = MXM, 1 = XM)",
-    "rules 7 are unknown (0 = MXM, 1 = XM)",
-    "rules 8 are unknown (0 = MXM, 1 = XM)",
-    "rules 9 are unknown (0 = MXM, 1 = XM)",
-    "rules 10 are unknown (0 = MXM, 1 = XM)",
-    "rules 11 are unknown (0 = MXM, 1 = XM)",
-    "rules 12 are unknown (0 = MXM, 1 = XM)",
-    "rules 13 are unknown (0 = MXM, 1 = XM)",
-    "rules 14 are unknown (0 = MXM, 1 = XM)",
-    "rules 15 are unknown (0 = MXM, 1 = XM)",
+    nullptr,
+    "rules 3 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 4 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 5 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 6 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 7 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 8 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 9 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 10 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 11 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 12 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 13 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 14 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
+    "rules 15 are unknown (0 = MXM, 1 = XM, 2 = MOD)",
 };
-static_assert(kHighestRules == 1 && (kRulesMask >> kRulesShift) == 15,
+static_assert(kHighestRules == 2 && (kRulesMask >> kRulesShift) == 15,
               "the reasons above name every rules value the field holds");
 
 // Stands in for an instrument whose offset is 0 although its number is valid: no samples, so
@@ -80,8 +80,11 @@ class Checker {
     if (instrumentCount_ > kMaxInstruments) return "instrument count is above 128";
     if (image_[header::kInitialSpeed] == 0) return "initial speed is 0";
     if (image_[header::kInitialTempo] == 0) return "initial tempo is 0";
-    if (const std::uint8_t rules = RulesOf(ReadU16(image_ + header::kFlags)); rules > kHighestRules)
+    const std::uint16_t flags = ReadU16(image_ + header::kFlags);
+    if (const std::uint8_t rules = RulesOf(flags); rules > kHighestRules)
       return kUnknownRules[rules];
+    if (RulesOf(flags) == kRulesMod && (flags & kLinearPeriods))
+      return "rules 2 (MOD) play Amiga periods, and the flags ask for linear ones";
     const std::uint64_t data = u32(header::kSampleDataOffset);
     const std::uint64_t bytes = std::uint64_t{u32(header::kSampleData8Size)} +
                                 2 * std::uint64_t{u32(header::kSampleData16Count)};
@@ -166,7 +169,7 @@ class Checker {
     const std::uint32_t loopStart = ReadU32(h + sample::kLoopStart);
     const std::uint8_t flags = h[sample::kFlags];
     if (flags & kBackwards) return "sample flags carry the reserved bit 0x20";
-    if (RulesOf(ReadU16(image_ + header::kFlags)) == kRulesXm &&
+    if (BuildsOnXm(RulesOf(ReadU16(image_ + header::kFlags))) &&
         h[sample::kRateShift] > sample::kMaxRateShift)
       return "sample rate shift is above 4";
     if (end > kMaxSampleEnd) return "sample is longer than 2^31 values";

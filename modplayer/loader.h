@@ -19,7 +19,8 @@ struct LoadResult {
 // image is touched (LoadModule leaves a refused image exactly as it was):
 // - the image holds the whole header; channel count 1..32, song length 1..256, restart
 //   position 0..255 (past the song length too: the song then continues at that entry),
-//   instrument count 0..128, initial speed and tempo not 0, rules (flags bits 3..6) 0 or 1;
+//   instrument count 0..128, initial speed and tempo not 0, rules (flags bits 3..6) 0, 1 or 2,
+//   rules 2 with Amiga (inverse) periods;
 // - every pattern named by order entries 0 .. song length - 1 and by the restart position's
 //   entry is present, has at least one row, and all its row-count packed rows lie inside the
 //   image (fields included);

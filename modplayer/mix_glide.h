@@ -25,7 +25,7 @@ inline constexpr std::uint32_t kShortGlideDown = 42;
 
 // Whether the module's voices glide: the one place the mixer reads the rules.
 inline bool GlidesVoices(const ModulePlayer& player) {
-  return RulesOf(player.header.flags) == kRulesXm;
+  return BuildsOnXm(RulesOf(player.header.flags));
 }
 
 // Called by a command that sets a channel's volume or pan outright: the change glides

@@ -14,12 +14,14 @@ inline constexpr std::uint16_t kLinearPeriods = 0x0001;
 inline constexpr std::uint16_t kKeepChannelPan = 0x0002;
 inline constexpr std::uint16_t kDeltaCoded = 0x0004;
 // Bits 3..6: which tracker's rules the replayer plays the song by. Rules 0 are the format's
-// own; rules 1 are XM's, so an imported XM cell stays the cell it was. Other values are refused.
+// own; rules 1 are XM's, so an imported XM cell stays the cell it was; rules 2 are ProTracker's
+// for MOD songs, XM's where the two trackers agree. Other values are refused.
 inline constexpr std::uint16_t kRulesShift = 3;
 inline constexpr std::uint16_t kRulesMask = 0x0078;
 inline constexpr std::uint8_t kRulesMxm = 0;
 inline constexpr std::uint8_t kRulesXm = 1;
-inline constexpr std::uint8_t kHighestRules = kRulesXm;
+inline constexpr std::uint8_t kRulesMod = 2;
+inline constexpr std::uint8_t kHighestRules = kRulesMod;
 // Bit 7: a names block (the `names` namespace below) follows the sample data block. The
 // replayer never reads it; readers that do not know the bit skip the bytes as unreferenced.
 inline constexpr std::uint16_t kHasNames = 0x0080;
@@ -32,6 +34,11 @@ inline constexpr std::uint16_t kSquareRootMixing = 0x0100;
 
 constexpr std::uint8_t RulesOf(std::uint16_t flags) {
   return static_cast<std::uint8_t>((flags & kRulesMask) >> kRulesShift);
+}
+// Whether `rules` play on XM's: XM's own and the MOD rules, which differ from them in named
+// places only.
+constexpr bool BuildsOnXm(std::uint8_t rules) {
+  return rules == kRulesXm || rules == kRulesMod;
 }
 constexpr std::uint16_t WithRules(std::uint16_t flags, std::uint8_t rules) {
   return static_cast<std::uint16_t>((flags & ~kRulesMask) | (rules << kRulesShift & kRulesMask));

@@ -186,8 +186,10 @@ struct ModulePlayer {
   std::uint8_t entryVolume;
   std::uint8_t entryEffect;
   std::uint8_t entryParameter;
-  std::uint8_t delayedTrigger;      // 1 while note delay triggers a note
-  std::uint32_t tempo;              // beats per minute
+  std::uint8_t delayedTrigger;  // 1 while note delay triggers a note
+  std::uint32_t tempo;          // beats per minute
+  // Under the MOD rules, a tempo an Fxx set on this tick, which the next one takes (0: none).
+  std::uint8_t nextTickTempo;
   std::uint8_t tonePortamentoNote;  // note trigger working flags
   std::uint8_t keyOff;
   ModuleHeader header;
@@ -201,8 +203,8 @@ struct ModulePlayer {
   std::uint8_t quickGlobalGlide;  // a set global volume since the last tick
   std::uint8_t playing;           // published last (release), read first (acquire)
 
-  // The rules the song plays by (kRulesMxm, kRulesXm) and the command table LoadModule chose
-  // for them, then what only XM's rules keep of a channel (channel c at xmChannels[c]),
+  // The rules the song plays by (kRulesMxm, kRulesXm, kRulesMod) and the command table LoadModule
+  // chose for them, then what only XM's rules keep of a channel (channel c at xmChannels[c]),
   // cleared by StartPlayback.
   using Handler = void (*)(ModulePlayer& player, Channel& channel);
   struct XmChannel {

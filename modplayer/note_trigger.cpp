@@ -30,7 +30,7 @@ void LoadVoice(const ModulePlayer& player, Channel& channel, const std::uint8_t*
   // A new note always plays forwards, whatever a header says.
   channel.flags = static_cast<std::uint8_t>(header[sample::kFlags] & ~kBackwards);
   channel.relativePitch = ReadS16(header + sample::kRelativePitch);
-  channel.rateShift = RulesOf(player.header.flags) == kRulesXm ? header[sample::kRateShift] : 0;
+  channel.rateShift = BuildsOnXm(RulesOf(player.header.flags)) ? header[sample::kRateShift] : 0;
 }
 
 namespace {

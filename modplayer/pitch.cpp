@@ -29,7 +29,11 @@ std::uint32_t Scale(std::uint32_t r, std::uint16_t factor) {
 constexpr std::uint32_t kLinearStepNumerator = 14;
 constexpr std::uint32_t kLinearStepDenominator = 494;
 constexpr std::uint32_t kInverseStepNumerator = 1329006;
-constexpr std::uint32_t kLowestInversePeriod = 100;  // below it the period itself is the step
+constexpr std::uint32_t kLowestInversePeriod = 100;
+// Under the MOD rules periods count the PAL Amiga's clock, 3,546,895 Hz, as MOD players take
+// it: 3,546,895 x 16 x 1,024 / 44,100.
+constexpr std::uint32_t kPalStepNumerator = 1317741;
+constexpr std::int32_t kAmigaPeriodUnit = 16;  // below it the period itself is the step
 
 }  // namespace
 
@@ -56,7 +60,13 @@ std::int32_t NotePeriod(PeriodSystem system, unsigned note, std::int16_t relativ
 }
 
 std::int32_t NotePeriod(const ModulePlayer& player, unsigned note, std::int16_t relativePitch) {
+  if (player.rules == kRulesMod) return AmigaNotePeriod(note, relativePitch);
   return NotePeriod(PeriodSystemOf(player.header.flags), note, relativePitch);
+}
+
+std::int32_t AmigaNotePeriod(unsigned note, std::int16_t relativePitch) {
+  const std::int32_t period = NotePeriod(PeriodSystem::kInverse, note, relativePitch);
+  return (period + kAmigaPeriodUnit / 2) / kAmigaPeriodUnit * kAmigaPeriodUnit;
 }
 
 std::uint16_t PeriodToStep(PeriodSystem system, StepRounding rounding, std::int32_t period,
@@ -82,8 +92,16 @@ std::uint16_t PeriodToStep(PeriodSystem system, StepRounding rounding, std::int3
 }
 
 std::uint16_t PeriodToStep(const ModulePlayer& player, std::int32_t period, unsigned rateShift) {
+  if (player.rules == kRulesMod) return PalPeriodToStep(period, rateShift);
   return PeriodToStep(PeriodSystemOf(player.header.flags), StepRoundingOf(player.header.flags),
                       period, rateShift);
+}
+
+std::uint16_t PalPeriodToStep(std::int32_t period, unsigned rateShift) {
+  const auto p = static_cast<std::uint32_t>(period);
+  const std::uint32_t step =
+      p < kLowestInversePeriod ? p : ((kPalStepNumerator << rateShift) + p / 2) / p;
+  return static_cast<std::uint16_t>(std::min<std::uint32_t>(step, 0xFFFF));
 }
 
 std::uint16_t SemitoneFactor(unsigned n) {

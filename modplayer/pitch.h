@@ -25,12 +25,16 @@ constexpr PeriodSystem PeriodSystemOf(std::uint16_t flags) {
 std::int32_t NotePeriod(PeriodSystem system, unsigned note, std::int16_t relativePitch);
 std::int32_t NotePeriod(const ModulePlayer& player, unsigned note, std::int16_t relativePitch);
 
+// Under the MOD rules a note's Amiga period is a whole ProTracker period (16 of the replayer's
+// units), as ProTracker's tables hold them.
+std::int32_t AmigaNotePeriod(unsigned note, std::int16_t relativePitch);
+
 // How a period's step is rounded: the MXM rules keep whole 1/512 samples (bit 0 clear), the
 // XM rules the nearest 1/1024 sample.
 enum class StepRounding : std::uint8_t { kWholeHalfSamples, kNearest };
 
 constexpr StepRounding StepRoundingOf(std::uint16_t flags) {
-  return RulesOf(flags) == kRulesXm ? StepRounding::kNearest : StepRounding::kWholeHalfSamples;
+  return BuildsOnXm(RulesOf(flags)) ? StepRounding::kNearest : StepRounding::kWholeHalfSamples;
 }
 
 // The mixer step (6.10 fixed point) of a working period, for a sample stored at 2^rateShift
@@ -38,6 +42,9 @@ constexpr StepRounding StepRoundingOf(std::uint16_t flags) {
 std::uint16_t PeriodToStep(PeriodSystem system, StepRounding rounding, std::int32_t period,
                            unsigned rateShift = 0);
 std::uint16_t PeriodToStep(const ModulePlayer& player, std::int32_t period, unsigned rateShift = 0);
+
+// The step of a working period under the MOD rules, rounded to the nearest 1/1024 sample.
+std::uint16_t PalPeriodToStep(std::int32_t period, unsigned rateShift = 0);
 
 // Entry n of the semitone table: 32,768 x 2^(-n / 12), n = 0..15.
 std::uint16_t SemitoneFactor(unsigned n);

@@ -115,6 +115,14 @@ void ReadXmCell(ModulePlayer& p, Channel& channel) {
   DispatchCommand(p, channel, kVolumeRowAction + channel.volumeCommand);
 }
 
+// ProTracker's timer runs the tick it is set on at the old tempo: a tempo from Fxx comes in on
+// the tick after its row's first.
+void TakeNextTickTempo(ModulePlayer& p) {
+  if (p.nextTickTempo == 0) return;
+  p.tempo = p.nextTickTempo;
+  p.nextTickTempo = 0;
+}
+
 // Consumes the entry at `at` into the player's entry fields.
 const std::uint8_t* ReadEntry(ModulePlayer& p, const std::uint8_t* at) {
   const std::uint8_t flag = *at++;
@@ -146,7 +154,7 @@ void ReadRow(ModulePlayer& p) {
     }
     at = ReadEntry(p, at);
     p.delayedTrigger = 0;
-    if (p.rules == kRulesXm) {
+    if (BuildsOnXm(p.rules)) {
       ReadXmCell(p, channel);
     } else {
       TriggerNote(p, channel);
@@ -182,6 +190,7 @@ void StartPlayback(ModulePlayer& player, std::uint32_t order) {
   player.speed = player.header.initialSpeed;
   player.tickCounter = static_cast<std::uint8_t>(player.speed - 1);
   player.tempo = player.header.initialTempo;
+  player.nextTickTempo = 0;
   // A delay left by a song stopped in the middle of one would hold back the first row.
   player.patternDelay = 0;
   AtomicField<std::uint8_t>(player.playing).store(1, std::memory_order_release);
@@ -193,10 +202,11 @@ void StopPlayback(ModulePlayer& player) {
 
 void ProcessTick(ModulePlayer& player) {
   ModulePlayer& p = player;
+  if (p.rules == kRulesMod) TakeNextTickTempo(p);
   p.newRow = 0;
   p.enteredOrder = 0;
   // XM players tick in whole frames: the fraction a tick leaves is dropped.
-  if (p.rules == kRulesXm) p.tickSampleCounter = 0;
+  if (BuildsOnXm(p.rules)) p.tickSampleCounter = 0;
   for (std::uint32_t c = 0; c < p.header.channelCount; ++c) {
     Channel& channel = p.channels[c];
     channel.workingVolume = channel.volume;
@@ -211,7 +221,7 @@ void ProcessTick(ModulePlayer& player) {
     } else {
       p.newRow = 1;
       ++p.row;
-      if (p.rules == kRulesXm) {
+      if (BuildsOnXm(p.rules)) {
         EnterXmRow(p);
       } else if (p.jumpTarget != kNoJump || p.row >= p.rowCount) {
         EnterOrder(p);

@@ -85,7 +85,7 @@ void UpdateChannel(ModulePlayer& player, Channel& channel) {
     DispatchCommand(player, channel, kEffectTickAction + channel.effectNumber);
   }
   // A channel that has never started a note with an instrument plays its volume as it is.
-  if (channel.instrument != nullptr && player.rules == kRulesXm) {
+  if (channel.instrument != nullptr && BuildsOnXm(player.rules)) {
     XmInstrumentTick(player, channel);
   } else if (channel.instrument != nullptr) {
     ScaleVolume(player, channel);

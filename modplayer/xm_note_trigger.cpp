@@ -27,6 +27,26 @@ void ResetVolumes(const ModulePlayer& player, Channel& channel) {
   GlideQuickly(channel);
 }
 
+// Under the MOD rules an offset past a looped sample's end starts the loop, as MOD players do;
+// past a one-shot sample's end it stops the voice, as in XM.
+void OffsetPastEnd(const ModulePlayer& player, Channel& channel, std::uint32_t& start) {
+  if (player.rules == kRulesMod && (channel.flags & kLoopFlags)) {
+    start = channel.loopStart;
+  } else {
+    channel.active = 0;
+  }
+}
+
+// Under the MOD rules a lone sample number takes that sample's default volume, which the
+// reset then restores; under XM's the playing sample's.
+void TakeLoneSampleVolume(const ModulePlayer& player, Channel& channel) {
+  if (player.rules != kRulesMod) return;
+  const std::uint8_t* record = player.header.instruments[channel.instrumentNumber - 1];
+  const unsigned note = channel.lastNote != 0 ? channel.lastNote : 1;
+  if (const std::uint8_t* header = NoteSampleHeader(record, note))
+    channel.sampleVolume = std::min(header[sample::kDefaultVolume], kFullVolume);
+}
+
 }  // namespace
 
 void RestartInstrument(ModulePlayer& player, Channel& channel) {
@@ -73,7 +93,7 @@ bool StartXmNote(ModulePlayer& player, Channel& channel, unsigned note, bool wit
     if (player.entryParameter != 0) channel.sampleOffsetMemory = player.entryParameter;
     start = (channel.sampleOffsetMemory * kSampleOffsetUnit) << channel.rateShift;
     // At or past the end (a loop's end too) the offset stops the voice.
-    if (start >= channel.end) channel.active = 0;
+    if (start >= channel.end) OffsetPastEnd(player, channel, start);
   }
   channel.pendingStart = start;
   // E4x and E7x with x & 4 keep the wave running across notes.
@@ -133,6 +153,7 @@ void TriggerXmNote(ModulePlayer& player, Channel& channel) {
   }
   // A lone instrument number (or one beside a tone portamento) holds the key again.
   if (withInstrument && playing) {
+    TakeLoneSampleVolume(player, channel);
     ResetVolumes(player, channel);
     RestartInstrument(player, channel);
   }

@@ -84,8 +84,8 @@ void PrintWarnings(const modfile::Warnings& warnings) {
 ModuleFile LoadModuleFile(const std::string& path, ModulePlayer& player) {
   ModuleFile module{path, ReadWholeFile(path)};
   // What no format claims goes to the loader, which says why it is no MXM module either.
-  const import::Format format =
-      import::DetectFormat(module.image.data(), module.image.size()).format;
+  const import::Detected detected = import::DetectFormat(module.image.data(), module.image.size());
+  const import::Format format = detected.format;
   if (format != import::Format::kMxm && format != import::Format::kUnknown) {
     modfile::Warnings warnings;
     try {
@@ -96,6 +96,7 @@ ModuleFile LoadModuleFile(const std::string& path, ModulePlayer& player) {
     }
     PrintWarnings(warnings);
     module.imported = true;
+    module.format = detected.name;
   }
   const LoadResult result = LoadModule(player, module.image.data(), module.image.size());
   if (!result.accepted) throw CommandError{path + ": not a valid module: " + result.reason};

@@ -7,6 +7,7 @@
 #include "modplayer/effect_numbers.h"
 #include "modplayer/module_player.h"
 #include "xm/cell_translation.h"
+#include "xm/mod_rules_export.h"
 #include "xm/name_text.h"
 #include "xm/song_walk.h"
 #include "xm/volume_column_pans.h"
@@ -330,13 +331,19 @@ Module ExportXm(const modfile::Song& song, Warnings& warnings) {
   if (song.flags & kKeepChannelPan)
     warnings.add("notes keep the channel pan: XM applies the sample's pan");
   const bool xmRules = RulesOf(song.flags) == kRulesXm;
+  // The MOD rules' cells are XM's too.
+  const bool xmCells = BuildsOnXm(RulesOf(song.flags));
   if (xmRules && (song.flags & kSquareRootMixing)) m.tracker = kExportTrackerSquareRoot;
   for (std::size_t p = 0; p < song.patterns.size(); ++p)
     m.patterns.push_back(
-        ToPattern(song.patterns[p], m.channels, static_cast<int>(p), xmRules, warnings));
+        ToPattern(song.patterns[p], m.channels, static_cast<int>(p), xmCells, warnings));
   for (std::size_t n = 0; n < song.instruments.size(); ++n)
     m.instruments.push_back(ToInstrument(song.instruments[n], static_cast<int>(n + 1), warnings));
   ExportNames(song, m, warnings);
+  if (RulesOf(song.flags) == kRulesMod) {
+    ModRulesToXm(m, warnings);
+    return m;
+  }
   if (xmRules) {
     // Its cells are XM's already. A song mixed by the square-root law keeps it through mxm
     // import, but XM players pan a file of this tracker name straight.

@@ -1,7 +1,7 @@
 // Runs inputs through a fuzz target built as a plain program: every file in the folders
 // given (the inputs kept from fuzzing, which once crashed or hung), then the generated
-// modules as XM files and as imported MXM images. A crash, a sanitizer report or an abort
-// fails the test; an input the target refuses is fine.
+// modules as XM files and as imported MXM images, and the MOD test modules as files. A crash, a
+// sanitizer report or an abort fails the test; an input the target refuses is fine.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "modfile/module_writer.h"
+#include "tests/support/mod_modules/mod_modules.h"
 #include "tests/support/xm_modules/generated_modules.h"
 #include "xm/xm_import.h"
 #include "xm/xm_writer.h"
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
     Run(brackleton::xm::WriteXm(g.module));
     Run(brackleton::modfile::Write(brackleton::xm::ImportXm(g.module, warnings)));
     inputs += 2;
+  }
+  for (const auto& f : brackleton::testing::ModModules()) {
+    Run(f.bytes);
+    ++inputs;
   }
   std::printf("%d inputs run\n", inputs);
   return 0;

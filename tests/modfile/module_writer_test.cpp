@@ -92,7 +92,8 @@ TEST(ModuleWriter, RefusesWhatTheFormatCannotHoldWithWhereAndWhy) {
   const Case cases[] = {
       {[](Song& s) { s.channelCount = 33; }, "song: channel count"},
       {[](Song& s) { s.speed = 0; }, "speed is 0"},
-      {[](Song& s) { s.flags = WithRules(s.flags, 2); }, "song: rules 2 are unknown"},
+      {[](Song& s) { s.flags = WithRules(s.flags, kHighestRules + 1); },
+       "song: rules " + std::to_string(kHighestRules + 1) + " are unknown"},
       {[](Song& s) { s.orders.assign(257, 0); }, "order list"},
       {[](Song& s) { s.restartPosition = 4; }, "restart position"},
       {[](Song& s) { s.orders[3] = 3; }, "order 3: names pattern 3"},
@@ -143,9 +144,11 @@ TEST(ModuleWriter, RefusesWhatTheFormatCannotHoldWithWhereAndWhy) {
 
 // The rules sit in the header flags beside the others: written, loaded and read back as given.
 TEST(ModuleWriter, TheRulesTravelThroughTheImageAndBack) {
-  for (const std::uint8_t rules : {kRulesMxm, kRulesXm}) {
+  for (const std::uint8_t rules : {kRulesMxm, kRulesXm, kRulesMod}) {
     Song song = Example();
-    song.flags = WithRules(kLinearPeriods | kKeepChannelPan, rules);
+    // The MOD rules play Amiga periods only.
+    const std::uint16_t periods = rules == kRulesMod ? 0 : kLinearPeriods;
+    song.flags = WithRules(periods | kKeepChannelPan, rules);
     std::vector<std::uint8_t> image = Write(song);
     EXPECT_EQ(RulesOf(ReadU16(image.data() + header::kFlags)), rules);
     Warnings warnings;

@@ -230,7 +230,9 @@ TEST(LoadModule, AcceptsARestartPositionPastTheSongUpTo255) {
 TEST(LoadModule, TheRulesChooseTheCommandTable) {
   static ModulePlayer player;
   for (unsigned rules = 0; rules <= kRulesMask >> kRulesShift; ++rules) {
-    std::vector<std::uint8_t> image = modfile::Write(TwoInstrumentSong(kLinearPeriods));
+    // The MOD rules play Amiga periods only.
+    const std::uint16_t periods = rules == kRulesMod ? 0 : kLinearPeriods;
+    std::vector<std::uint8_t> image = modfile::Write(TwoInstrumentSong(periods));
     const std::uint16_t flags =
         WithRules(ReadU16(image.data() + header::kFlags), static_cast<std::uint8_t>(rules));
     image[header::kFlags] = static_cast<std::uint8_t>(flags);
@@ -239,13 +241,16 @@ TEST(LoadModule, TheRulesChooseTheCommandTable) {
     if (rules > kHighestRules) {
       EXPECT_FALSE(result.accepted) << rules;
       EXPECT_EQ(std::string(result.reason ? result.reason : ""),
-                "rules " + std::to_string(rules) + " are unknown (0 = MXM, 1 = XM)");
+                "rules " + std::to_string(rules) + " are unknown (0 = MXM, 1 = XM, 2 = MOD)");
       continue;
     }
     ASSERT_TRUE(result.accepted) << result.reason;
     EXPECT_EQ(player.rules, rules);
-    EXPECT_EQ(player.commandTable, rules == kRulesXm ? XmCommandTable.data() : CommandTable.data());
-    EXPECT_EQ(player.header.flags & ~kRulesMask, kLinearPeriods);
+    const CommandTableEntries& table = rules == kRulesXm    ? XmCommandTable
+                                       : rules == kRulesMod ? ModCommandTable
+                                                            : CommandTable;
+    EXPECT_EQ(player.commandTable, table.data());
+    EXPECT_EQ(player.header.flags & ~kRulesMask, periods);
   }
 }
 
@@ -282,7 +287,14 @@ TEST(LoadModule, RefusesHostileModulesWithAReason) {
       {"speed 0", [](auto& im) { im[header::kInitialSpeed] = 0; }},
       {"tempo 0", [](auto& im) { im[header::kInitialTempo] = 0; }},
       {"rules 15", [](auto& im) { im[header::kFlags] |= kRulesMask; },
-       "rules 15 are unknown (0 = MXM, 1 = XM)"},
+       "rules 15 are unknown (0 = MXM, 1 = XM, 2 = MOD)"},
+      {"MOD rules with linear periods",
+       [](auto& im) {
+         const std::uint16_t flags = WithRules(ReadU16(im.data() + header::kFlags), kRulesMod);
+         im[header::kFlags] = static_cast<std::uint8_t>(flags | kLinearPeriods);
+         im[header::kFlags + 1] = static_cast<std::uint8_t>(flags >> 8);
+       },
+       "rules 2 (MOD) play Amiga periods"},
       {"order names a missing pattern", [](auto& im) { im[header::kOrderList + 2] = 7; }},
       {"pattern offset past the image",
        [](auto& im) { Put32(im, header::kPatternOffsets, 0xFFFFFFF0u); }},

@@ -118,8 +118,8 @@ void ExpectSameVoice(const Channel& tried, const Channel& reference, const std::
 // volumes and pans change between them as ticks would. Under the XM rules every change
 // glides, quickly or over the request, and a restart fades the cut-off note out beside it.
 TEST_P(VectorPath, EveryKindOfVoiceMatchesTheScalarLoop) {
-  for (std::uint8_t rules : {kRulesMxm, kRulesXm}) {
-    SCOPED_TRACE(rules == kRulesXm ? "XM rules" : "rules 0");
+  for (std::uint8_t rules : {kRulesMxm, kRulesXm, kRulesMod}) {
+    SCOPED_TRACE("rules " + std::to_string(rules));
     EveryKindOfVoice(rules);
     if (::testing::Test::HasFailure()) return;
   }
@@ -188,7 +188,7 @@ void VectorPath::EveryKindOfVoice(std::uint8_t rules) {
               if (n % 3 == 1) GlideQuickly(p->channels[c]);
             }
           }
-          if (rules == kRulesXm) {
+          if (BuildsOnXm(rules)) {
             for (ModulePlayer* p : {&reference_, &tried_}) StartGlides(*p, frames);
           }
           const std::string where =
@@ -256,8 +256,8 @@ modfile::Song EveryKindSong() {
 }
 
 TEST_P(VectorPath, RendersASongOfEveryKindAsTheScalarLoop) {
-  for (std::uint8_t rules : {kRulesMxm, kRulesXm}) {
-    SCOPED_TRACE(rules == kRulesXm ? "XM rules" : "rules 0");
+  for (std::uint8_t rules : {kRulesMxm, kRulesXm, kRulesMod}) {
+    SCOPED_TRACE("rules " + std::to_string(rules));
     SongOfEveryKind(rules);
     if (::testing::Test::HasFailure()) return;
   }
@@ -266,6 +266,8 @@ TEST_P(VectorPath, RendersASongOfEveryKindAsTheScalarLoop) {
 void VectorPath::SongOfEveryKind(std::uint8_t rules) {
   constexpr std::uint32_t kRefill = 1102, kRefills = 400;  // ten seconds
   modfile::Song song = EveryKindSong();
+  // The MOD rules play Amiga periods only.
+  if (rules == kRulesMod) song.flags &= static_cast<std::uint16_t>(~kLinearPeriods);
   song.flags = WithRules(song.flags, rules);
   std::vector<std::uint8_t> referenceImage = modfile::Write(song);
   std::vector<std::uint8_t> triedImage = referenceImage;

@@ -18,6 +18,7 @@
 #include "modplayer/module_format.h"
 #include "modplayer/sequencer.h"
 #include "tests/support/command_folder.h"
+#include "tests/support/mod_modules/mod_modules.h"
 #include "xm/xm_export.h"
 #include "xm/xm_writer.h"
 
@@ -238,6 +239,25 @@ TEST_F(RenderOptions, XmSongsGoStraightIn) {
     EXPECT_EQ(r.status, 1) << command;
     EXPECT_EQ(r.err.rfind("mxm: " + broken + ": ", 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+// A MOD file goes in as an XM does, found from its bytes whatever its name, and plays by the
+// MOD rules; every command that takes a module says what it is.
+TEST_F(RenderOptions, ModSongsGoStraightIn) {
+  for (const testing::GeneratedFile& f :
+       {testing::ModModules().front(), testing::ModModules()[10]}) {
+    const std::string file = write(f.name + ".bin", f.bytes);
+    const Outcome imported = run("import '" + file + "' -o '" + dir_ + "/imported.mxm'");
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const Outcome viaImport = run("render '" + dir_ + "/imported.mxm' -o '" + dir_ + "/a.wav'");
+    const Outcome straight = run("render '" + file + "' -o '" + dir_ + "/b.wav'");
+    ASSERT_EQ(straight.status, 0) << straight.err;
+    EXPECT_EQ(ReadBytes(dir_ + "/b.wav"), ReadBytes(dir_ + "/a.wav")) << f.name;
+    const Outcome info = run("info '" + file + "'");
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("MOD module, imported in memory as "), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("rules: MOD\n"), std::string::npos) << info.out;
   }
 }
 

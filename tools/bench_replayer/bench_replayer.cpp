@@ -49,13 +49,23 @@ std::uint64_t gAllocations = 0;  // operator new calls while rendering
 ModulePlayer gPlayer;
 std::int32_t gMix[2 * kRefillFrames];
 
+// The rules' flags; the MOD rules play Amiga periods, within the bounds imported songs get.
+void SetRules(Song& song, std::uint8_t rules) {
+  const bool amiga = rules == brackleton::kRulesMod;
+  song.flags = brackleton::WithRules(amiga ? 0 : brackleton::kLinearPeriods, rules);
+  if (amiga) {
+    song.lowestPeriod = 100;
+    song.highestPeriod = 131072;
+  }
+}
+
 // A song of `channels` channels: one note on every channel on row 0, each a different pitch
 // of a looping sample (8-bit and 16-bit, forward and ping-pong loops), then 63 empty rows.
 std::vector<std::uint8_t> PlainSong(int channels, std::uint8_t rules) {
   Song song;
   song.channelCount = static_cast<std::uint32_t>(channels);
   song.speed = 6;
-  song.flags = brackleton::WithRules(brackleton::kLinearPeriods, rules);
+  SetRules(song, rules);
   std::vector<int> wave8, wave16;
   for (int i = 0; i < 2000; ++i) {
     wave8.push_back((i * 37) % 255 - 127);
@@ -80,7 +90,7 @@ std::vector<std::uint8_t> EffectSong(int channels, std::uint8_t rules) {
   Song song;
   song.channelCount = static_cast<std::uint32_t>(channels);
   song.speed = 6;
-  song.flags = brackleton::WithRules(brackleton::kLinearPeriods, rules);
+  SetRules(song, rules);
   std::vector<int> wave8;
   for (int i = 0; i < 2000; ++i) wave8.push_back((i * 37) % 255 - 127);
   for (int n = 0; n < 4; ++n) {
@@ -356,7 +366,9 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--callgrind") == 0) {
     const int channels = std::atoi(argv[2]);
     const bool effects = std::strcmp(argv[3], "effects") == 0;
-    const std::uint8_t rules = argc == 5 ? brackleton::kRulesXm : brackleton::kRulesMxm;
+    const std::uint8_t rules = argc == 5 ? (std::strcmp(argv[4], "mod") == 0 ? brackleton::kRulesMod
+                                                                             : brackleton::kRulesXm)
+                                         : brackleton::kRulesMxm;
     std::vector<std::uint8_t> image =
         effects ? EffectSong(channels, rules) : PlainSong(channels, rules);
     Render(image, kCallgrindFrames, true);
@@ -373,12 +385,15 @@ int main(int argc, char** argv) {
       kRefillFrames, brackleton::MixPathName(brackleton::WidestMixPath()));
   std::printf("%-13s %22s %26s %22s\n", "channels", "audio s per CPU s",
               "instructions/channel-frame", "heap allocations");
-  // The same songs again under the XM rules: gains that glide, the square-root pan law.
-  for (int variant = 0; variant < 8; ++variant) {
+  // The same songs again under the XM rules (gains that glide, the square-root pan law) and the
+  // MOD rules (glides, Amiga periods at the PAL clock).
+  for (int variant = 0; variant < 12; ++variant) {
     const int channels = kChannelCounts[variant % 2];
     const bool effects = variant % 4 >= 2;
-    const bool xm = variant >= 4;
-    const std::uint8_t rules = xm ? brackleton::kRulesXm : brackleton::kRulesMxm;
+    const bool xm = variant >= 4 && variant < 8;
+    const bool mod = variant >= 8;
+    const std::uint8_t rules =
+        mod ? brackleton::kRulesMod : (xm ? brackleton::kRulesXm : brackleton::kRulesMxm);
     std::vector<std::uint8_t> image =
         effects ? EffectSong(channels, rules) : PlainSong(channels, rules);
     const std::uint64_t before = gAllocations;
@@ -392,7 +407,7 @@ int main(int argc, char** argv) {
     const std::string command =
         "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out + " '" +
         argv[0] + "' --callgrind " + std::to_string(channels) + (effects ? " effects" : " plain") +
-        (xm ? " xm" : "") + " >/dev/null 2>&1";
+        (xm ? " xm" : "") + (mod ? " mod" : "") + " >/dev/null 2>&1";
     if (std::system(command.c_str()) == 0) {
       const std::uint64_t total = CallgrindTotal(out, allocates);
       char text[64];
@@ -405,7 +420,9 @@ int main(int argc, char** argv) {
     std::remove(out.c_str());
     std::printf(
         "%-13s %22.0f %26s %22s\n",
-        (std::to_string(channels) + (effects ? " + fx" : "") + (xm ? ", XM" : "")).c_str(),
+        (std::to_string(channels) + (effects ? " + fx" : "") + (xm ? ", XM" : "") +
+         (mod ? ", MOD" : ""))
+            .c_str(),
         realtime, perFrame.c_str(),
         allocations == 0 && !allocates
             ? "0"
