@@ -5,6 +5,8 @@
 #include <string>
 
 #include "modplayer/module_format.h"
+#include "s3m/s3m_import.h"
+#include "s3m/s3m_reader.h"
 #include "xm/conversion.h"
 #include "xm/xm_import.h"
 #include "xm/xm_reader.h"
@@ -66,8 +68,9 @@ modfile::Song ImportModule(const std::uint8_t* bytes, std::size_t size,
       throw xm::ConversionError{"already an MXM module: there is nothing to import"};
     case Format::kOther:
       throw xm::ConversionError{std::string(found.name) + ": " + kWhatWeRead};
-    case Format::kMod:
     case Format::kS3m:
+      return s3m::ImportS3m(s3m::ReadS3m(bytes, size), warnings);
+    case Format::kMod:
     case Format::kUnknown:
       break;
   }

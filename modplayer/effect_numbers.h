@@ -46,6 +46,13 @@ inline constexpr std::uint8_t kNoteCutAtTick = 0x30;
 inline constexpr std::uint8_t kNoteDelay = 0x31;
 inline constexpr std::uint8_t kPatternDelay = 0x32;
 
+// Under S3M's rules three numbers the MXM rules leave idle hold Scream Tracker 3's own
+// commands; the rest keep their meaning, though some act as Scream Tracker 3's do (fine
+// slides inside the volume slide and the portamentos, one memory shared between them).
+inline constexpr std::uint8_t kS3mSetSpeed = 0x0E;     // Axx: any speed, 0 ignored
+inline constexpr std::uint8_t kS3mTempoSlide = 0x12;   // T0x slower by x a tick, T1x faster
+inline constexpr std::uint8_t kS3mFineVibrato = 0x13;  // Uxy: vibrato a quarter as deep
+
 // Volume bytes from this one up are the volume column's tone portamento.
 inline constexpr std::uint8_t kVolumeTonePortamento = 0xF0;
 

@@ -13,22 +13,22 @@ namespace {
 constexpr const char* kUnknownRules[16] = {
     nullptr,
     nullptr,
-    "rules 2 are unknown (0 = MXM, 1 = XM)",
-    "rules 3 are unknown (0 = MXM, 1 = XM)",
-    "rules 4 are unknown (0 = MXM, 1 = XM)",
-    "rules 5 are unknown (0 = MXM, 1 = XM)",
-    "rules 6 are unknown (0 = MXM, 1 = XM)",
-    "rules 7 are unknown (0 = MXM, 1 = XM)",
-    "rules 8 are unknown (0 = MXM, 1 = XM)",
-    "rules 9 are unknown (0 = MXM, 1 = XM)",
-    "rules 10 are unknown (0 = MXM, 1 = XM)",
-    "rules 11 are unknown (0 = MXM, 1 = XM)",
-    "rules 12 are unknown (0 = MXM, 1 = XM)",
-    "rules 13 are unknown (0 = MXM, 1 = XM)",
-    "rules 14 are unknown (0 = MXM, 1 = XM)",
-    "rules 15 are unknown (0 = MXM, 1 = XM)",
+    "rules 2 are unknown (0 = MXM, 1 = XM, 3 = S3M)",
+    nullptr,
+    "rules 4 are unknown (0 = MXM, 1 = XM, 3 = S3M)",
+    "rules 5 are unknown (0 = MXM, 1 = XM, 3 = S3M)",
+    "rules 6 are unknown (0 = MXM, 1 = XM, 3 = S3M)",
+    "rules 7 are unknown (0 = MXM, 1 = XM, 3 = S3M)",
+    "rules 8 are unknown (0 = MXM, 1 = XM, 3 = S3M)",
+    "rules 9 are unknown (0 = MXM, 1 = XM, 3 = S3M)",
+    "rules 10 are unknown (0 = MXM, 1 = XM, 3 = S3M)",
+    "rules 11 are unknown (0 = MXM, 1 = XM, 3 = S3M)",
+    "rules 12 are unknown (0 = MXM, 1 = XM, 3 = S3M)",
+    "rules 13 are unknown (0 = MXM, 1 = XM, 3 = S3M)",
+    "rules 14 are unknown (0 = MXM, 1 = XM, 3 = S3M)",
+    "rules 15 are unknown (0 = MXM, 1 = XM, 3 = S3M)",
 };
-static_assert(kHighestRules == 1 && (kRulesMask >> kRulesShift) == 15,
+static_assert(kHighestRules == 3 && (kRulesMask >> kRulesShift) == 15,
               "the reasons above name every rules value the field holds");
 
 // Stands in for an instrument whose offset is 0 although its number is valid: no samples, so
@@ -80,7 +80,7 @@ class Checker {
     if (instrumentCount_ > kMaxInstruments) return "instrument count is above 128";
     if (image_[header::kInitialSpeed] == 0) return "initial speed is 0";
     if (image_[header::kInitialTempo] == 0) return "initial tempo is 0";
-    if (const std::uint8_t rules = RulesOf(ReadU16(image_ + header::kFlags)); rules > kHighestRules)
+    if (const std::uint8_t rules = RulesOf(ReadU16(image_ + header::kFlags)); kUnknownRules[rules] != nullptr)
       return kUnknownRules[rules];
     const std::uint64_t data = u32(header::kSampleDataOffset);
     const std::uint64_t bytes = std::uint64_t{u32(header::kSampleData8Size)} +

@@ -7,6 +7,7 @@
 #include "modplayer/commands.h"
 #include "modplayer/module_format.h"
 #include "modplayer/note_trigger.h"
+#include "modplayer/s3m_command_handlers.h"
 #include "modplayer/voice_update.h"
 #include "modplayer/xm_note_trigger.h"
 
@@ -155,6 +156,7 @@ void ReadRow(ModulePlayer& p) {
       DispatchCommand(p, channel, kVolumeRowAction + channel.volumeCommand);
     }
     if (p.entryEffect < kEffectCount) {
+      if (p.rules == kRulesS3m) RecallS3mMemory(p, channel);
       channel.effectNumber = p.entryEffect;
       DispatchCommand(p, channel, kEffectRowAction + p.entryEffect);
     }
@@ -195,8 +197,8 @@ void ProcessTick(ModulePlayer& player) {
   ModulePlayer& p = player;
   p.newRow = 0;
   p.enteredOrder = 0;
-  // XM players tick in whole frames: the fraction a tick leaves is dropped.
-  if (p.rules == kRulesXm) p.tickSampleCounter = 0;
+  // XM and S3M players tick in whole frames: the fraction a tick leaves is dropped.
+  if (p.rules == kRulesXm || p.rules == kRulesS3m) p.tickSampleCounter = 0;
   for (std::uint32_t c = 0; c < p.header.channelCount; ++c) {
     Channel& channel = p.channels[c];
     channel.workingVolume = channel.volume;

@@ -174,7 +174,8 @@ void Info(const std::string& path) {
               h.songLength, h.restartPosition, h.channelCount, h.patternCount, h.instrumentCount);
   std::printf("Speed %u, tempo %u, flags 0x%04X (%s)\n", h.initialSpeed, h.initialTempo, h.flags,
               Flags(h.flags).c_str());
-  std::printf("rules: %s\n", RulesOf(h.flags) == kRulesXm ? "XM" : "MXM");
+  const std::uint8_t rules = RulesOf(h.flags);
+  std::printf("rules: %s\n", rules == kRulesXm ? "XM" : rules == kRulesS3m ? "S3M" : "MXM");
   std::printf("Length %s (one pass through the order list)\n", PassLength().c_str());
   std::printf("Periods %d .. %d\n", h.lowestPeriod, h.highestPeriod);
   std::printf("Sample data at %u: %u bytes of 8-bit data, %u 16-bit values\n", h.sampleDataOffset,
