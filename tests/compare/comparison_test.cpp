@@ -12,6 +12,8 @@
 #include <iterator>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "tools/compare/renderings.h"
 #include "tools/compare/rules.h"
 #include "xm/xm_export.h"
+#include "xm/xm_writer.h"
 
 namespace brackleton::compare {
 namespace {
@@ -157,6 +160,21 @@ TEST(Comparison, ANoteSlidBelowXmPlayersPeriodsIsANamedRule) {
       EXPECT_NE(d.rule.find("72 semitones"), std::string::npos) << d.rule;
     }
     EXPECT_TRUE(d.row >= 1 && d.row < 16) << d.row;
+  }
+}
+
+// XM players' periods are theirs alone: where the peers play a MOD or an S3M, the same
+// difference is not explained by them.
+TEST(Comparison, XmPlayersRulesNeedThePeersToPlayXm) {
+  xm::Sample sine{.data = Sine(32, 256, 100, 1e9), .loopLength = 256, .type = xm::kForwardLoopType};
+  std::vector<std::pair<int, xm::Cell>> cells = {{0, {49, 1, 0, 0x02, 0xFF}}};
+  for (int row = 1; row < 8; ++row) cells.push_back({row, {0, 0, 0, 0x02, 0}});
+  const xm::Module m = OneChannel(sine, cells);
+  for (const bool peersPlayXm : {true, false}) {
+    std::vector<Difference> differences = {{"pitch", 0, 2, 0, -1, 100, 200, ""}};
+    Explain(m, kRulesXm, {}, differences, peersPlayXm);
+    EXPECT_EQ(differences[0].rule.find("72 semitones") != std::string::npos, peersPlayXm)
+        << differences[0].rule;
   }
 }
 
@@ -519,6 +537,84 @@ TEST(Comparison, TheCombinedFamiliesImportWithoutAWarning) {
   std::string lines;
   for (const std::string& w : ours.warnings) lines += w + "\n";
   EXPECT_TRUE(ours.warnings.empty()) << lines;
+}
+
+// The generated module with this name, of the comparison set or the families.
+xm::Module GeneratedNamed(const std::string& name) {
+  std::vector<xm::GeneratedModule> all = xm::ComparisonModules();
+  const std::vector<xm::GeneratedModule> families = xm::FamilyModules();
+  all.insert(all.end(), families.begin(), families.end());
+  const auto g = std::find_if(all.begin(), all.end(),
+                              [&](const xm::GeneratedModule& m) { return m.name == name; });
+  EXPECT_NE(g, all.end()) << name;
+  return g == all.end() ? xm::Module{} : g->module;
+}
+
+// A module file measures as its module does: the peers play the file's own bytes and each
+// channel alone is heard through the players' channel mutes, where the module's path rewrites
+// the other channels' cells. Songs steered from every channel (loops, breaks, delays, speed).
+TEST(Comparison, AModuleFileComparesAsItsModuleDoes) {
+  for (const char* name : {"flow", "family_loop_and_break", "effects_linear"}) {
+    const xm::Module m = GeneratedNamed(name);
+    const Report cells = Compare(name, m);
+    const Report file = CompareFile(name, xm::WriteXm(m));
+    EXPECT_GT(cells.rows, 8) << name;
+    EXPECT_EQ(file.rules, cells.rules) << name;
+    EXPECT_EQ(file.rows, cells.rows) << name;
+    EXPECT_EQ(file.ticks, cells.ticks) << name;
+    EXPECT_EQ(file.rowsWithXmp, cells.rowsWithXmp) << name;
+    EXPECT_NEAR(file.offsetDb, cells.offsetDb, 0.1) << name;
+    EXPECT_NEAR(file.pitchesCompared, cells.pitchesCompared, 2) << name;
+    EXPECT_EQ(file.unexplained(), cells.unexplained()) << Describe(file, true);
+    const auto places = [](const Report& r) {
+      std::vector<std::tuple<std::string, int, int, int>> p;
+      for (const Difference& d : r.differences)
+        p.emplace_back(d.measure, d.order, d.row, d.channel);
+      std::sort(p.begin(), p.end());
+      return p;
+    };
+    EXPECT_EQ(places(file), places(cells)) << Describe(file, true) << Describe(cells, true);
+  }
+}
+
+// In our player a channel muted plays on silent: the channel alone sounds as in the module
+// with the other channels' cells taken out, to the bit.
+TEST(Comparison, OurMutesSoloAChannelAsRewritingTheCellsDoes) {
+  for (const char* name : {"flow", "family_loop_and_break"}) {
+    const xm::Module m = GeneratedNamed(name);
+    const OurModule ours = Imported(m);
+    constexpr std::size_t kFrames = 4 * kRate;
+    int sounding = 0;
+    for (int c = 0; c < m.channels; ++c) {
+      const Rendering muted = RenderWithOurs(ours.image, kFrames, false, AllChannelsBut(c));
+      const Rendering rewritten = RenderWithOurs(Solo(ours.image, c), kFrames, false);
+      EXPECT_EQ(muted.left, rewritten.left) << name << " channel " << c;
+      EXPECT_EQ(muted.right, rewritten.right) << name << " channel " << c;
+      sounding += LoudnessDb(muted.left, muted.right, 0, kFrames) > -60 ? 1 : 0;
+    }
+    EXPECT_GE(sounding, 1) << name;
+  }
+}
+
+// A file the import refuses is not compared: the import's own reason comes out.
+TEST(Comparison, AFileTheImportRefusesSaysWhy) {
+  const std::vector<std::uint8_t> mxm = Imported(GeneratedNamed("flow")).image;
+  std::vector<std::uint8_t> impulse(256, 0);
+  std::copy_n("IMPM", 4, impulse.begin());
+  const std::vector<std::uint8_t> noise(300, 0x55);
+  const std::pair<std::vector<std::uint8_t>, const char*> cases[] = {
+      {mxm, "already an MXM module"},
+      {impulse, "an Impulse Tracker module: mxm import reads XM, MOD and S3M"},
+      {noise, "not a module mxm import knows"},
+  };
+  for (const auto& [bytes, reason] : cases) {
+    try {
+      CompareFile("refused", bytes);
+      ADD_FAILURE() << reason << ": compared";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

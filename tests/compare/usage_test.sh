@@ -30,4 +30,9 @@ expect 2 stderr "--trace takes" --trace flow 0 x 1
 expect 2 stderr "--trace looks at one row" --trace flow 0 1 1 --generated
 expect 2 stderr "cannot read the file" /nonexistent/song.xm
 expect 0 stdout "tick 0: ours" --trace flow 0 1 1
+# The format comes from the bytes: a module mxm import does not read is named, whatever its name.
+other=$(mktemp --suffix=.mod)
+{ printf 'IMPM'; head -c 252 /dev/zero; } >"$other"
+expect 2 stderr "an Impulse Tracker module: mxm import reads XM, MOD and S3M" "$other"
+rm -f "$other"
 exit $((failures > 0))

@@ -4,11 +4,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "import/module_import.h"
+#include "modfile/module_reader.h"
+#include "modfile/module_writer.h"
 #include "modplayer/module_format.h"
 #include "tools/compare/measures.h"
 #include "tools/compare/renderings.h"
 #include "tools/compare/rules.h"
+#include "xm/xm_export.h"
 #include "xm/xm_mapping.h"
+#include "xm/xm_reader.h"
+#include "xm/xm_writer.h"
 
 namespace brackleton::compare {
 namespace {
@@ -202,13 +208,35 @@ struct Channel {
   TickLoudness loudness;
 };
 
-Channel RenderChannel(const xm::Module& module, const std::vector<std::uint8_t>& image, int channel,
-                      const Rendering& timeline, const std::vector<Row>& rows, std::size_t frames) {
-  const xm::Module solo = Solo(module, channel);
-  Channel c{RenderWithOurs(Solo(image, channel), frames, false),
-            RenderWithOpenMpt(solo, frames, frames, false),
-            RenderWithXmp(solo, frames, frames, false),
-            {}};
+// What the three players play, and how each plays one channel alone.
+struct Players {
+  std::vector<std::uint8_t> peers;  // the file libopenmpt and libxmp load
+  // An XM module: a channel alone is the module with the other channels' cells rewritten
+  // (Solo). Null for a module file: the other channels are muted in each player.
+  const xm::Module* cells;
+  const std::vector<std::uint8_t>& ours;  // the MXM image
+};
+
+// The three renderings of the whole song, or of channel `channel` alone (-1: the whole song).
+struct Three {
+  Rendering ours, theirs, xmp;
+};
+Three Render(const Players& p, int channel, std::size_t frames, bool rows) {
+  if (channel >= 0 && p.cells != nullptr) {
+    const xm::Module solo = Solo(*p.cells, channel);
+    return {RenderWithOurs(Solo(p.ours, channel), frames, rows),
+            RenderWithOpenMpt(solo, frames, frames, rows),
+            RenderWithXmp(solo, frames, frames, rows)};
+  }
+  return {RenderWithOurs(p.ours, frames, rows, channel >= 0 ? AllChannelsBut(channel) : 0),
+          RenderFileWithOpenMpt(p.peers, channel, frames, frames, rows),
+          RenderFileWithXmp(p.peers, channel, frames, frames, rows, true)};
+}
+
+Channel RenderChannel(const Players& players, int channel, const Rendering& timeline,
+                      const std::vector<Row>& rows, std::size_t frames) {
+  Three three = Render(players, channel, frames, false);
+  Channel c{std::move(three.ours), std::move(three.theirs), std::move(three.xmp), {}};
   c.loudness = MeasureTicks(c.ours, c.theirs, c.xmp, timeline, rows);
   return c;
 }
@@ -522,20 +550,21 @@ int Report::peersDepart() const {
                                         [](const Difference& d) { return !d.oursToAnswer(); }));
 }
 
-Report Compare(const std::string& name, const xm::Module& module, double limitSeconds) {
-  return Compare(name, module, Imported(module), limitSeconds);
-}
+namespace {
 
-Report Compare(const std::string& name, const xm::Module& module, const OurModule& our,
-               double limitSeconds) {
+// `explained` is what Explain reads the commands from (what the peers play when `peersPlayXm`),
+// `channels` how many are compared.
+Report CompareWith(const std::string& name, const Players& players, const OurModule& our,
+                   const xm::Module& explained, bool peersPlayXm, int channels,
+                   double limitSeconds) {
   Report report;
   report.module = name;
   report.rules = RulesOf(our.image);
   const auto limit = static_cast<std::size_t>(limitSeconds * kRate);
-  const Rendering theirs = RenderWithOpenMpt(module, 0, limit, true);
+  const Rendering theirs = RenderFileWithOpenMpt(players.peers, -1, 0, limit, true);
   const std::size_t frames = theirs.left.size();
   const Rendering ours = RenderWithOurs(our.image, frames, true);
-  const Rendering xmp = RenderWithXmp(module, frames, frames, true);
+  const Rendering xmp = RenderFileWithXmp(players.peers, -1, frames, frames, true, true);
   CompareRowStarts(ours, theirs, xmp, report);
   const std::vector<Row> rows = Align(ours, theirs, xmp, frames);
   report.rows = static_cast<int>(rows.size());
@@ -543,21 +572,73 @@ Report Compare(const std::string& name, const xm::Module& module, const OurModul
     report.ticks += r.ticks;
     report.rowsWithXmp += r.withXmp ? 1 : 0;
   }
-  std::vector<Channel> channels;
-  for (int c = 0; c < std::min(module.channels, 32); ++c)
-    channels.push_back(RenderChannel(module, our.image, c, ours, rows, frames));
+  std::vector<Channel> channelRenderings;
+  for (int c = 0; c < std::min(channels, 32); ++c)
+    channelRenderings.push_back(RenderChannel(players, c, ours, rows, frames));
   std::vector<const TickLoudness*> all;
-  for (const Channel& c : channels) all.push_back(&c.loudness);
+  for (const Channel& c : channelRenderings) all.push_back(&c.loudness);
   const Gains gains{LevelsOf(all, false), LevelsOf(all, true)};
   report.offsetDb = gains.openMpt.offset;
-  for (std::size_t c = 0; c < channels.size(); ++c)
-    CompareChannel(channels[c], static_cast<int>(c), ours, rows, gains, xm::SquareRootPans(module),
-                   report);
+  for (std::size_t c = 0; c < channelRenderings.size(); ++c)
+    CompareChannel(channelRenderings[c], static_cast<int>(c), ours, rows, gains,
+                   peersPlayXm && xm::SquareRootPans(explained), report);
   const TickLoudness mix = MeasureTicks(ours, theirs, xmp, ours, rows);
   const Gains mixGains{LevelsOf({&mix}, false), LevelsOf({&mix}, true)};
-  CompareMix(mix, channels, gains.openMpt, rows, mixGains, report);
-  Explain(module, report.rules, our.warnings, report.differences);
+  CompareMix(mix, channelRenderings, gains.openMpt, rows, mixGains, report);
+  Explain(explained, report.rules, our.warnings, report.differences, peersPlayXm);
   return report;
+}
+
+// The commands of a module file as Explain reads them: an XM file's own; another format's
+// import exported to XM, the same orders, rows and channels in XM's effect numbers (where the
+// export refuses the song, no commands).
+xm::Module Explained(const std::vector<std::uint8_t>& bytes, bool xmFile, const OurModule& our) {
+  if (xmFile) return xm::ReadXm(bytes.data(), bytes.size());
+  modfile::Warnings ignored;
+  const modfile::Song song = modfile::ReadModule(our.image.data(), our.image.size(), ignored);
+  try {
+    return xm::ExportXm(song, ignored);
+  } catch (const std::exception&) {
+    xm::Module m;
+    m.channels = static_cast<int>(song.channelCount);
+    return m;
+  }
+}
+
+}  // namespace
+
+Report Compare(const std::string& name, const xm::Module& module, double limitSeconds) {
+  return Compare(name, module, Imported(module), limitSeconds);
+}
+
+Report Compare(const std::string& name, const xm::Module& module, const OurModule& our,
+               double limitSeconds) {
+  const Players players{xm::WriteXm(module), &module, our.image};
+  return CompareWith(name, players, our, module, true, module.channels, limitSeconds);
+}
+
+OurModule ImportedFile(const std::vector<std::uint8_t>& bytes) {
+  modfile::Warnings warnings;
+  OurModule m{modfile::Write(import::ImportModule(bytes.data(), bytes.size(), warnings)), {}};
+  m.warnings = warnings.lines();
+  return m;
+}
+
+Report CompareFile(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                   double limitSeconds) {
+  return CompareFile(name, bytes, ImportedFile(bytes), limitSeconds);
+}
+
+Report CompareFile(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                   const OurModule& our, double limitSeconds) {
+  const bool xmFile =
+      import::DetectFormat(bytes.data(), bytes.size()).format == import::Format::kXm;
+  const xm::Module explained = Explained(bytes, xmFile, our);
+  modfile::Warnings ignored;
+  const auto channels = static_cast<int>(
+      modfile::ReadModule(our.image.data(), our.image.size(), ignored).channelCount);
+  const Players players{bytes, nullptr, our.image};
+  return CompareWith(name, players, our, explained, xmFile, channels, limitSeconds);
 }
 
 namespace {
@@ -615,18 +696,18 @@ std::string Describe(const Report& r, bool everyDifference) {
 
 namespace brackleton::compare {
 
-std::string TraceRow(const xm::Module& module, const OurModule& our, int order, int row,
-                     int channel, double limitSeconds) {
-  const Rendering theirsFull =
-      RenderWithOpenMpt(module, 0, static_cast<std::size_t>(limitSeconds * kRate), true);
+namespace {
+
+std::string Trace(const Players& players, int order, int row, int channel, double limitSeconds) {
+  const Rendering theirsFull = RenderFileWithOpenMpt(
+      players.peers, -1, 0, static_cast<std::size_t>(limitSeconds * kRate), true);
   const std::size_t frames = theirsFull.left.size();
-  const Rendering oursFull = RenderWithOurs(our.image, frames, true);
-  const Rendering xmpFull = RenderWithXmp(module, frames, frames, true);
-  const xm::Module solo = channel >= 0 ? Solo(module, channel) : module;
-  const Rendering ours =
-      RenderWithOurs(channel >= 0 ? Solo(our.image, channel) : our.image, frames, false);
-  const Rendering theirs = RenderWithOpenMpt(solo, frames, frames, false);
-  const Rendering xmp = RenderWithXmp(solo, frames, frames, false);
+  const Rendering oursFull = RenderWithOurs(players.ours, frames, true);
+  const Rendering xmpFull = RenderFileWithXmp(players.peers, -1, frames, frames, true, true);
+  const Three three = Render(players, channel, frames, false);
+  const Rendering& ours = three.ours;
+  const Rendering& theirs = three.theirs;
+  const Rendering& xmp = three.xmp;
   std::string text;
   for (const Row& r : Align(oursFull, theirsFull, xmpFull, frames)) {
     if (r.order != order || r.row != row) continue;
@@ -647,6 +728,18 @@ std::string TraceRow(const xm::Module& module, const OurModule& our, int order, 
     }
   }
   return text;
+}
+
+}  // namespace
+
+std::string TraceRow(const xm::Module& module, const OurModule& our, int order, int row,
+                     int channel, double limitSeconds) {
+  return Trace({xm::WriteXm(module), &module, our.image}, order, row, channel, limitSeconds);
+}
+
+std::string TraceFileRow(const std::vector<std::uint8_t>& bytes, const OurModule& our, int order,
+                         int row, int channel, double limitSeconds) {
+  return Trace({bytes, nullptr, our.image}, order, row, channel, limitSeconds);
 }
 
 }  // namespace brackleton::compare

@@ -1,5 +1,6 @@
 #pragma once
-// Compares our player with libopenmpt and libxmp on one module: when every row starts, how loud
+// Compares our player with libopenmpt and libxmp on one module (an XM module, or a file in any
+// format mxm import reads): when every row starts, how loud
 // and how far left or right every tick is, for the whole mix and for every channel alone, and
 // the pitch of every channel in every row. Each rendering is measured on its own timeline: a
 // row or tick spans the frames that player gave it. A difference from libopenmpt is ours only
@@ -84,6 +85,19 @@ Report Compare(const std::string& name, const xm::Module& module, double limitSe
 Report Compare(const std::string& name, const xm::Module& module, const OurModule& ours,
                double limitSeconds = 120);
 
+// The module in a file's `bytes`, in any format mxm import reads (MOD, S3M, XM; the format
+// from the bytes), as mxm import converts it, with its warnings. Throws what the import throws.
+OurModule ImportedFile(const std::vector<std::uint8_t>& bytes);
+
+// Renders one pass of the module in `bytes` with the three players and compares them: the peers
+// play the file as it is, ours its mxm import (or `ours`). Each channel alone is heard through
+// the players' own channel mutes, so the other channels' commands all still play. Explanations
+// read the commands of the import's export to XM. Throws what the import throws.
+Report CompareFile(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                   double limitSeconds = 120);
+Report CompareFile(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                   const OurModule& ours, double limitSeconds = 120);
+
 // The report as text: a summary line, then one line per unexplained difference (with
 // `everyDifference`, every difference with what explains it or who departs).
 std::string Describe(const Report& report, bool everyDifference);
@@ -95,4 +109,7 @@ namespace brackleton::compare {
 // row, in the three players, channel alone (or all channels with -1).
 std::string TraceRow(const xm::Module& module, const OurModule& ours, int order, int row,
                      int channel, double limitSeconds = 120);
+// The same for a module file as CompareFile plays it.
+std::string TraceFileRow(const std::vector<std::uint8_t>& bytes, const OurModule& ours, int order,
+                         int row, int channel, double limitSeconds = 120);
 }  // namespace brackleton::compare

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "import/module_import.h"
 #include "modfile/module_reader.h"
 #include "modplayer/loader.h"
 #include "tests/support/xm_modules/generated_modules.h"
@@ -22,13 +23,14 @@ namespace {
 using namespace brackleton;
 
 constexpr const char* kUsage =
-    "usage: compare_openmpt [--all] [--seconds S] FILE.xm|FILE.mxm...\n"
+    "usage: compare_openmpt [--all] [--seconds S] FILE.xm|FILE.mod|FILE.s3m|FILE.mxm...\n"
     "       compare_openmpt [--all] [--seconds S] --generated\n"
     "       compare_openmpt [--seconds S] --trace NAME|FILE ORDER ROW CHANNEL\n"
     "Renders one pass of each module (at most S seconds, default 120) with our player, libopenmpt\n"
     "and libxmp, and prints where ours differs from both beyond the tolerances, with the rule or\n"
-    "the mxm import warning that explains each difference (an MXM file plays as it is, the peers\n"
-    "play its mxm export).\n"
+    "the mxm import warning that explains each difference. The format comes from the file's\n"
+    "contents: a MOD or S3M file the peers play as it is, ours its mxm import; an MXM file ours\n"
+    "plays as it is, the peers its mxm export.\n"
     "  --all          prints the explained differences too\n"
     "  --seconds S    renders at most S seconds of each module\n"
     "  --generated    compares the generated XM test modules (the behaviour families too)\n"
@@ -51,9 +53,11 @@ int Count(const char* text) {
   return *text != 0 && *end == 0 && value >= 0 && value <= 1 << 20 ? static_cast<int>(value) : -1;
 }
 
-// A file to compare: what the peers play, and what ours plays.
+// A file to compare: what the peers play (an XM module, or a file as it is), and what ours
+// plays.
 struct Subject {
   xm::Module module;
+  std::vector<std::uint8_t> file;  // when not empty, the peers play it and `module` is unused
   compare::OurModule ours;
 };
 
@@ -66,14 +70,25 @@ Subject Open(const std::string& path) {
     // Ours plays the file as it is, by the rules its header names; the peers its export.
     xm::Warnings warnings;
     Subject s{xm::ExportXm(modfile::ReadModule(bytes.data(), bytes.size(), warnings), warnings),
+              {},
               {bytes, {}}};
     for (const std::string& w : warnings.lines())
       std::fprintf(stderr, "%s: export warning: %s\n", path.c_str(), w.c_str());
     return s;
   }
+  if (import::DetectFormat(bytes.data(), bytes.size()).format != import::Format::kXm) {
+    // A MOD, an S3M, or what mxm import says it cannot read.
+    compare::OurModule ours = compare::ImportedFile(bytes);
+    return {{}, bytes, std::move(ours)};
+  }
   xm::Module module = xm::ReadXm(bytes.data(), bytes.size());
   compare::OurModule ours = compare::Imported(module);
-  return {std::move(module), std::move(ours)};
+  return {std::move(module), {}, std::move(ours)};
+}
+
+compare::Report Compare(const std::string& name, const Subject& s, double seconds) {
+  return s.file.empty() ? compare::Compare(name, s.module, s.ours, seconds)
+                        : compare::CompareFile(name, s.file, s.ours, seconds);
 }
 
 // The generated modules: the comparison set, then the behaviour families.
@@ -86,7 +101,7 @@ std::vector<xm::GeneratedModule> Generated() {
 
 Subject Find(const std::string& nameOrPath) {
   for (const auto& g : Generated()) {
-    if (g.name == nameOrPath) return {g.module, compare::Imported(g.module)};
+    if (g.name == nameOrPath) return {g.module, {}, compare::Imported(g.module)};
   }
   return Open(nameOrPath);
 }
@@ -135,10 +150,13 @@ int main(int argc, char** argv) {
     if (!trace.empty()) {
       current = trace[0];
       const Subject s = Find(trace[0]);
-      std::fputs(compare::TraceRow(s.module, s.ours, Count(trace[1].c_str()),
-                                   Count(trace[2].c_str()), Count(trace[3].c_str()) - 1, seconds)
-                     .c_str(),
-                 stdout);
+      const int order = Count(trace[1].c_str()), row = Count(trace[2].c_str());
+      const int channel = Count(trace[3].c_str()) - 1;
+      std::fputs(
+          (s.file.empty() ? compare::TraceRow(s.module, s.ours, order, row, channel, seconds)
+                          : compare::TraceFileRow(s.file, s.ours, order, row, channel, seconds))
+              .c_str(),
+          stdout);
       return 0;
     }
     if (generated) {
@@ -152,7 +170,7 @@ int main(int argc, char** argv) {
     for (const std::string& file : files) {
       current = file;
       const Subject s = Open(file);
-      const compare::Report r = compare::Compare(file, s.module, s.ours, seconds);
+      const compare::Report r = Compare(file, s, seconds);
       std::fputs(compare::Describe(r, every).c_str(), stdout);
       unexplained += r.unexplained();
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <libopenmpt/libopenmpt.hpp>
+#include <libopenmpt/libopenmpt_ext.hpp>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -122,8 +123,19 @@ xm::Module Solo(const xm::Module& module, int channel) {
 
 Rendering RenderWithOpenMpt(const xm::Module& module, std::size_t frames, std::size_t limit,
                             bool rows) {
-  const std::vector<std::uint8_t> bytes = xm::WriteXm(module);
-  openmpt::module mod(bytes);
+  return RenderFileWithOpenMpt(xm::WriteXm(module), -1, frames, limit, rows);
+}
+
+Rendering RenderFileWithOpenMpt(const std::vector<std::uint8_t>& file, int solo, std::size_t frames,
+                                std::size_t limit, bool rows) {
+  openmpt::module_ext mod(file);
+  if (solo >= 0) {
+    auto* interactive =
+        static_cast<openmpt::ext::interactive*>(mod.get_interface(openmpt::ext::interactive_id));
+    if (interactive == nullptr) throw std::runtime_error("libopenmpt mutes no channel");
+    for (std::int32_t c = 0; c < mod.get_num_channels(); ++c)
+      interactive->set_channel_mute_status(c, c != solo);
+  }
   mod.set_repeat_count(0);
   mod.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 2);
   mod.set_render_param(openmpt::module::RENDER_VOLUMERAMPING_STRENGTH, 0);
@@ -154,8 +166,8 @@ Rendering RenderWithOpenMpt(const xm::Module& module, std::size_t frames, std::s
   return out;
 }
 
-Rendering RenderXmFileWithXmp(const std::vector<std::uint8_t>& file, std::size_t frames,
-                              std::size_t limit, bool rows, bool onePass) {
+Rendering RenderFileWithXmp(const std::vector<std::uint8_t>& file, int solo, std::size_t frames,
+                            std::size_t limit, bool rows, bool onePass) {
   const std::unique_ptr<char, void (*)(xmp_context)> context(xmp_create_context(),
                                                              xmp_free_context);
   xmp_context xmp = context.get();
@@ -166,6 +178,11 @@ Rendering RenderXmFileWithXmp(const std::vector<std::uint8_t>& file, std::size_t
   if (xmp_start_player(xmp, kRate, 0) == 0) {
     xmp_set_player(xmp, XMP_PLAYER_INTERP, XMP_INTERP_LINEAR);
     xmp_set_player(xmp, XMP_PLAYER_MIX, 100);
+    if (solo >= 0) {
+      xmp_module_info info;
+      xmp_get_module_info(xmp, &info);
+      for (int c = 0; c < info.mod->chn; ++c) xmp_channel_mute(xmp, c, c != solo ? 1 : 0);
+    }
     Pass pass;
     // A tick at a time: its frames, and the row it belongs to.
     while (out.left.size() < want && xmp_play_frame(xmp) == 0) {
@@ -192,10 +209,15 @@ Rendering RenderXmFileWithXmp(const std::vector<std::uint8_t>& file, std::size_t
 
 Rendering RenderWithXmp(const xm::Module& module, std::size_t frames, std::size_t limit,
                         bool rows) {
-  return RenderXmFileWithXmp(xm::WriteXm(module), frames, limit, rows, true);
+  return RenderFileWithXmp(xm::WriteXm(module), -1, frames, limit, rows, true);
 }
 
-Rendering RenderWithOurs(const std::vector<std::uint8_t>& module, std::size_t frames, bool rows) {
+std::uint32_t AllChannelsBut(int channel) {
+  return ~(std::uint32_t{1} << channel);
+}
+
+Rendering RenderWithOurs(const std::vector<std::uint8_t>& module, std::size_t frames, bool rows,
+                         std::uint32_t muted) {
   // The loader decodes the samples in place.
   std::vector<std::uint8_t> image = module;
   auto player = std::make_unique<ModulePlayer>();
@@ -203,6 +225,7 @@ Rendering RenderWithOurs(const std::vector<std::uint8_t>& module, std::size_t fr
   if (!loaded.accepted)
     throw std::runtime_error(std::string("our player refuses the module: ") + loaded.reason);
   StartPlayback(*player, 0);
+  player->mutedChannels = muted;
   Rendering out;
   out.left.reserve(frames);
   out.right.reserve(frames);

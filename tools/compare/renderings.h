@@ -1,8 +1,8 @@
 #pragma once
 // The same module rendered by our player, libopenmpt and libxmp, at 44,100 Hz stereo with
 // linear interpolation, with the frames at which every row starts, each measured in its own
-// rendering. The peers play an XM module; ours plays an MXM image: the module's mxm import, or
-// an MXM file as it is.
+// rendering. The peers play an XM module, or a module file's own bytes in any format they
+// read; ours plays an MXM image: the module's mxm import, or an MXM file as it is.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,14 +50,25 @@ Rendering RenderWithOpenMpt(const xm::Module& module, std::size_t frames, std::s
 // (at most `limit` frames); a fixed length is kept past the song's end.
 Rendering RenderWithXmp(const xm::Module& module, std::size_t frames, std::size_t limit, bool rows);
 
-// libxmp on an XM file as it is, with the same settings; `onePass` stops where the song comes
-// back to an order it played and records the rows when asked for; else it plays on, repeats
-// included, and records none. Throws when libxmp cannot load the file.
-Rendering RenderXmFileWithXmp(const std::vector<std::uint8_t>& file, std::size_t frames,
-                              std::size_t limit, bool rows, bool onePass);
+// libopenmpt on a module file as it is (any format it reads), with the same settings; with
+// `solo` at 0 or above every other channel is muted through its channel mutes, which silence a
+// channel and still play its commands. Throws when libopenmpt cannot load the file.
+Rendering RenderFileWithOpenMpt(const std::vector<std::uint8_t>& file, int solo, std::size_t frames,
+                                std::size_t limit, bool rows);
 
-// Our player on an MXM image, `frames` frames from the start.
-Rendering RenderWithOurs(const std::vector<std::uint8_t>& image, std::size_t frames, bool rows);
+// libxmp on a module file as it is, with the same settings and `solo` as above; `onePass`
+// stops where the song comes back to an order it played and records the rows when asked for;
+// else it plays on, repeats included, and records none. Throws when libxmp cannot load the file.
+Rendering RenderFileWithXmp(const std::vector<std::uint8_t>& file, int solo, std::size_t frames,
+                            std::size_t limit, bool rows, bool onePass);
+
+// Our player on an MXM image, `frames` frames from the start, the channels whose bits are set
+// in `muted` silenced through ModulePlayer::mutedChannels (their commands still play).
+Rendering RenderWithOurs(const std::vector<std::uint8_t>& image, std::size_t frames, bool rows,
+                         std::uint32_t muted = 0);
+
+// The mute bits that leave channel `channel` alone.
+std::uint32_t AllChannelsBut(int channel);
 
 // The module with channel `channel` alone: the other channels keep only what steers the song
 // (speed and tempo, jumps, breaks, pattern loops and delays, global volume).

@@ -134,8 +134,10 @@ bool FractionalTicks(const xm::Module& m) {
   return false;
 }
 
-// Whether a rule describes the MXM rules, or holds under any rules.
-enum Scope : bool { kAnyRules = false, kMxmRules = true };
+// Whether a rule describes the MXM rules, holds under any rules, or describes XM players
+// against any rules of ours (so only where the peers play an XM file).
+enum class Scope { kAnyRules, kMxmRules, kXmPlayers };
+using enum Scope;
 
 struct Rule {
   const char* measure;  // the measure it explains, or "" for any
@@ -267,7 +269,7 @@ const std::vector<Rule>& Rules() {
       {"",
        "a note slid more than 72 semitones below C-4 goes on down, unheard, where XM players' "
        "periods wrap round to silence and then ever higher pitches",
-       [](const Context& x) { return At(x.wrappedSlides, x.d); }, kAnyRules},
+       [](const Context& x) { return At(x.wrappedSlides, x.d); }, kXmPlayers},
       {"pitch",
        "the replayer changes a voice at a tick's first frame, a note for the one sounding or a "
        "volume for the last, where XM players glide over about 6 ms: on a wave held off zero "
@@ -415,7 +417,7 @@ bool Explains(const ImportWarning& w, const Context& x) {
 }  // namespace
 
 void Explain(const xm::Module& module, int rules, const std::vector<std::string>& warnings,
-             std::vector<Difference>& differences) {
+             std::vector<Difference>& differences, bool peersPlayXm) {
   const std::vector<xm::Place> wrappedSlides = xm::WrappedSlides(module);
   const std::vector<xm::Place> offCentreSteps = xm::OffCentreSteps(module);
   const std::vector<xm::Place> heldPans = xm::PansBesideAnEffectHeld(module);
@@ -427,6 +429,7 @@ void Explain(const xm::Module& module, int rules, const std::vector<std::string>
     const Context context{module, difference, wrappedSlides, offCentreSteps, heldPans};
     for (const Rule& rule : Rules()) {
       if (rule.scope == kMxmRules && rules != kRulesMxm) continue;
+      if (rule.scope == kXmPlayers && !peersPlayXm) continue;
       if (rule.measure[0] != 0 && difference.measure != rule.measure) continue;
       if (rule.applies(context)) {
         difference.rule = rule.text;

@@ -13,9 +13,11 @@ namespace brackleton::compare {
 
 // Sets the `rule` of each difference that is ours (Difference::ours) when a rule for the
 // module's `rules` explains it, or else one of mxm import's `warnings` (its lines, with their
-// places) does; leaves it empty otherwise.
+// places) does; leaves it empty otherwise. `module` holds the commands; the peers played it as
+// an XM file unless `peersPlayXm` is false (a MOD or S3M file, `module` its import's export),
+// and then no rule of XM players' own applies.
 void Explain(const xm::Module& module, int rules, const std::vector<std::string>& warnings,
-             std::vector<Difference>& differences);
+             std::vector<Difference>& differences, bool peersPlayXm = true);
 
 // One line of mxm import's warnings: its text, and the first place it names, if any.
 struct ImportWarning {

@@ -84,7 +84,7 @@ Stereo RenderOpenMpt(const std::vector<std::uint8_t>& xmFile, std::size_t frames
 }
 
 Stereo RenderXmp(const std::vector<std::uint8_t>& xmFile, std::size_t frames) {
-  compare::Rendering r = compare::RenderXmFileWithXmp(xmFile, frames, frames, false, false);
+  compare::Rendering r = compare::RenderFileWithXmp(xmFile, -1, frames, frames, false, false);
   return {std::move(r.left), std::move(r.right), {}};
 }
 
