@@ -202,6 +202,8 @@ constexpr CommandTableEntries S3mCommands() {
   t[kEffectTickAction + effect::kArpeggio] = S3mArpeggioTick;
   t[kEffectRowAction + effect::kMultiRetrigger] = S3mRetriggerRow;
   t[kEffectTickAction + effect::kMultiRetrigger] = S3mRetriggerTick;
+  t[kEffectRowAction + effect::kTremor] = S3mTremorRow;
+  t[kEffectTickAction + effect::kTremor] = S3mTremorTick;
   return t;
 }
 

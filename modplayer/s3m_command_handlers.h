@@ -17,6 +17,7 @@ void S3mPortamentoUpRow(ModulePlayer& player, Channel& channel);
 void S3mPortamentoDownRow(ModulePlayer& player, Channel& channel);
 void S3mFineVibratoRow(ModulePlayer& player, Channel& channel);
 void S3mRetriggerRow(ModulePlayer& player, Channel& channel);
+void S3mTremorRow(ModulePlayer& player, Channel& channel);
 
 // Effect tick actions.
 void S3mArpeggioTick(ModulePlayer& player, Channel& channel);
@@ -25,5 +26,6 @@ void S3mTonePortamentoVolumeSlideTick(ModulePlayer& player, Channel& channel);
 void S3mVibratoVolumeSlideTick(ModulePlayer& player, Channel& channel);
 void S3mTempoSlideTick(ModulePlayer& player, Channel& channel);
 void S3mRetriggerTick(ModulePlayer& player, Channel& channel);
+void S3mTremorTick(ModulePlayer& player, Channel& channel);
 
 }  // namespace brackleton

@@ -124,8 +124,8 @@ void S3mTempoRow(ModulePlayer& player, Channel&) {
   if (player.entryParameter >= kLowestTempo) player.tempo = player.entryParameter;
 }
 
-// Dxy: DxF raises by x and DFy lowers by y once, on the row; Dx0 raises and D0y lowers on
-// every later tick; with both nibbles set (and neither F) it does nothing.
+// Dxy: DxF raises by x and DFy lowers by y once, on the row; Dx0 raises by x on every later
+// tick, and any other lowers by y.
 void S3mVolumeSlideRow(ModulePlayer& player, Channel& channel) {
   const int x = player.entryParameter >> 4;
   const int y = player.entryParameter & 15;
@@ -134,8 +134,8 @@ void S3mVolumeSlideRow(ModulePlayer& player, Channel& channel) {
     SetVolume(channel, std::min(channel.volume + x, kMaxVolume));
   } else if (x == kFineSlide && y != 0) {
     SetVolume(channel, std::max(channel.volume - y, 0));
-  } else if (x == 0 || y == 0) {
-    channel.volumeSlideMemory = player.entryParameter;
+  } else {
+    channel.volumeSlideMemory = static_cast<std::uint8_t>(y == 0 ? x << 4 : y);
   }
 }
 
@@ -153,6 +153,21 @@ void S3mFineVibratoRow(ModulePlayer& player, Channel& channel) {
   const int y = player.entryParameter & 15;
   if (y != 0) channel.vibratoDepth = static_cast<std::uint8_t>(y);
   if (x != 0) channel.vibratoSpeed = static_cast<std::uint8_t>(kWaveformUnit * x);
+}
+
+// On for x + 1 ticks, off for y + 1; the count runs on across rows and parameters.
+void S3mTremorRow(ModulePlayer& player, Channel& channel) {
+  if (player.entryParameter == 0) return;
+  channel.tremorOnTime = static_cast<std::uint8_t>((player.entryParameter >> 4) + 1);
+  channel.tremorCycle =
+      static_cast<std::uint8_t>(channel.tremorOnTime + (player.entryParameter & 15) + 1);
+}
+
+// Every tick counts, the row's first too.
+void S3mTremorTick(ModulePlayer&, Channel& channel) {
+  if (channel.tremorPosition >= channel.tremorOnTime) channel.workingVolume = 0;
+  channel.tremorPosition = static_cast<std::uint8_t>(channel.tremorPosition + 1);
+  if (channel.tremorPosition >= channel.tremorCycle) channel.tremorPosition = 0;
 }
 
 // The count is not reset: it runs on from where it was.

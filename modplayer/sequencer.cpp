@@ -145,6 +145,7 @@ void ReadRow(ModulePlayer& p) {
       channel.volumeCommand = 0;
       continue;
     }
+    const bool hasEffect = *at & pattern::kHasEffect;
     at = ReadEntry(p, at);
     p.delayedTrigger = 0;
     if (p.rules == kRulesXm) {
@@ -156,7 +157,8 @@ void ReadRow(ModulePlayer& p) {
       DispatchCommand(p, channel, kVolumeRowAction + channel.volumeCommand);
     }
     if (p.entryEffect < kEffectCount) {
-      if (p.rules == kRulesS3m) RecallS3mMemory(p, channel);
+      // An entry without an effect reads as arpeggio 00, which must not recall the memory.
+      if (p.rules == kRulesS3m && hasEffect) RecallS3mMemory(p, channel);
       channel.effectNumber = p.entryEffect;
       DispatchCommand(p, channel, kEffectRowAction + p.entryEffect);
     }

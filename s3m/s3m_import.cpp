@@ -318,12 +318,11 @@ class CellConverter {
 std::array<std::uint8_t, 32> Pans(const Module& m, const std::vector<int>& sources) {
   std::array<std::uint8_t, 32> pans = modfile::CentredPans();
   if (!(m.masterVolume & kStereo)) return pans;
-  for (std::size_t t = 0; t < sources.size(); ++t) {
-    const int c = sources[t];
+  for (const int c : sources) {
     const std::uint8_t setting = m.channelSettings[c] & 0x7F;
-    pans[t] = setting < kFirstRightChannel ? kLeftPan : kRightPan;
+    pans[c] = setting < kFirstRightChannel ? kLeftPan : kRightPan;
     if (m.hasPanTable && (m.panTable[c] & kPanGiven))
-      pans[t] = static_cast<std::uint8_t>((m.panTable[c] & 15) * 17);
+      pans[c] = static_cast<std::uint8_t>((m.panTable[c] & 15) * 17);
   }
   return pans;
 }
@@ -334,18 +333,20 @@ modfile::Song ImportS3m(const Module& m, Warnings& warnings) {
   modfile::Song song;
   song.title = xm::NameFromXm(m.title);
 
-  // Channels: the enabled ones in their order; disabled and unused ones are not played.
+  // Channels keep their numbers, and the song ends with its last channel in use. Other players
+  // play a disabled channel's cells as Scream Tracker 3 plays them in its editor: so does the
+  // import; unused ones stay silent.
   std::array<ChannelMap, kChannels> channels{};
   std::vector<int> sources;
   for (int c = 0; c < kChannels; ++c) {
     const std::uint8_t setting = m.channelSettings[c];
-    if (setting == kChannelUnused || (setting & kChannelDisabled)) continue;
-    channels[c].target = static_cast<int>(sources.size());
+    if (setting == kChannelUnused) continue;
+    channels[c].target = c;
     channels[c].adlib = (setting & 0x7F) >= kFirstAdlibChannel;
     sources.push_back(c);
   }
-  if (sources.empty()) Refuse("no channel is enabled: there is nothing to play");
-  song.channelCount = static_cast<std::uint32_t>(sources.size());
+  if (sources.empty()) Refuse("no channel is in use: there is nothing to play");
+  song.channelCount = static_cast<std::uint32_t>(sources.back() + 1);
 
   // Orders: the end marker ends the list, the skip markers go; jumps name the orders kept.
   std::vector<int> orderIndex;
@@ -380,7 +381,6 @@ modfile::Song ImportS3m(const Module& m, Warnings& warnings) {
   for (std::size_t o = song.orders.size(); o-- > 0;) firstOrder[song.orders[o]] = static_cast<int>(o);
 
   CellConverter cells(m, orderIndex, warnings);
-  bool disabledCells = false;
   for (std::size_t p = 0; p < m.patterns.size(); ++p) {
     modfile::Pattern pattern;
     pattern.rowCount = kRows;
@@ -389,10 +389,7 @@ modfile::Song ImportS3m(const Module& m, Warnings& warnings) {
       for (int c = 0; c < kChannels; ++c) {
         const Cell& cell = m.patterns[p].at(row, c);
         if (cell.empty()) continue;
-        if (channels[c].target < 0) {
-          disabledCells = disabledCells || firstOrder[p] >= 0;
-          continue;
-        }
+        if (channels[c].target < 0) continue;
         modfile::Entry entry;
         entry.channel = channels[c].target;
         if (cells.convert(cell, channels[c].adlib, {firstOrder[p], row, channels[c].target}, entry))
@@ -401,7 +398,6 @@ modfile::Song ImportS3m(const Module& m, Warnings& warnings) {
     }
     song.patterns.push_back(std::move(pattern));
   }
-  if (disabledCells) warnings.add("disabled channels hold cells: not played");
 
   const std::uint8_t highest = *std::max_element(song.orders.begin(), song.orders.end());
   if (highest >= song.patterns.size()) {
