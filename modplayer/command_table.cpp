@@ -204,6 +204,7 @@ constexpr CommandTableEntries S3mCommands() {
   t[kEffectTickAction + effect::kMultiRetrigger] = S3mRetriggerTick;
   t[kEffectRowAction + effect::kTremor] = S3mTremorRow;
   t[kEffectTickAction + effect::kTremor] = S3mTremorTick;
+  t[kEffectTickAction + effect::kTremolo] = S3mTremoloTick;
   return t;
 }
 

@@ -27,5 +27,6 @@ void S3mVibratoVolumeSlideTick(ModulePlayer& player, Channel& channel);
 void S3mTempoSlideTick(ModulePlayer& player, Channel& channel);
 void S3mRetriggerTick(ModulePlayer& player, Channel& channel);
 void S3mTremorTick(ModulePlayer& player, Channel& channel);
+void S3mTremoloTick(ModulePlayer& player, Channel& channel);
 
 }  // namespace brackleton

@@ -18,6 +18,8 @@ constexpr std::uint8_t kFineSlide = 0xF;
 constexpr std::uint8_t kFinePortamento = 0xF0;  // EFx, FFx: x units once
 constexpr std::uint8_t kExtraFinePortamento = 0xE0;  // EEx, FEx: x quarter units once
 constexpr std::uint32_t kLowestTempo = 32;
+constexpr unsigned kSquareWave = 2;
+constexpr unsigned kTremoloShift = 6;
 constexpr std::uint32_t kHighestTempo = 255;
 
 bool SharesMemory(std::uint8_t effectNumber) {
@@ -168,6 +170,20 @@ void S3mTremorTick(ModulePlayer&, Channel& channel) {
   if (channel.tremorPosition >= channel.tremorOnTime) channel.workingVolume = 0;
   channel.tremorPosition = static_cast<std::uint8_t>(channel.tremorPosition + 1);
   if (channel.tremorPosition >= channel.tremorCycle) channel.tremorPosition = 0;
+}
+
+// Scream Tracker 3's square wave starts at its top: position 0, the replayer's table's one
+// low value in the wave's first half, plays high.
+void S3mTremoloTick(ModulePlayer& player, Channel& channel) {
+  int wave = Wave(player, channel.tremoloWaveform, channel.tremoloPosition);
+  if ((channel.tremoloWaveform & 3) == kSquareWave && channel.tremoloPosition == 0) wave = -wave;
+  const int delta = (wave * channel.tremoloDepth) >> kTremoloShift;
+  channel.workingVolume =
+      static_cast<std::uint8_t>(std::clamp(channel.workingVolume + delta, 0, kMaxVolume));
+  if (OrdinaryTick(player)) {
+    channel.tremoloPosition =
+        static_cast<std::uint8_t>(channel.tremoloPosition + channel.tremoloSpeed);
+  }
 }
 
 // The count is not reset: it runs on from where it was.

@@ -30,7 +30,7 @@ constexpr std::uint8_t kDefaultSpeed = 6;
 constexpr std::uint8_t kDefaultTempo = 125;
 
 constexpr const char* kAdlib =
-    "AdLib (FM synthesis) instruments and channels play silent: MXM plays sampled sounds only";
+    "AdLib (FM synthesis) instruments play silent: MXM plays sampled sounds only";
 
 [[noreturn]] void Refuse(const std::string& why) {
   throw xm::ConversionError(why);
@@ -112,7 +112,6 @@ modfile::Instrument ToInstrument(const Instrument& s3m, int n, Warnings& warning
 // What one S3M channel becomes.
 struct ChannelMap {
   int target = -1;  // MXM channel, -1 when not played
-  bool adlib = false;
 };
 
 class CellConverter {
@@ -123,8 +122,8 @@ class CellConverter {
   }
 
   // The cell as an MXM entry for `channel`; false when nothing of it is left.
-  bool convert(const Cell& cell, bool adlib, Place place, modfile::Entry& out) {
-    if (cell.note != kNoNote || cell.instrument != 0) note(cell, adlib, place, out);
+  bool convert(const Cell& cell, Place place, modfile::Entry& out) {
+    if (cell.note != kNoNote || cell.instrument != 0) note(cell, place, out);
     if (cell.volume != kNoVolume) {
       if (cell.volume > kMaxVolume) warnings_.add("volumes above 64: taken as 64", place);
       out.volume = volume_column::kSetVolume + std::min(cell.volume, kMaxVolume);
@@ -136,7 +135,7 @@ class CellConverter {
   }
 
  private:
-  void note(const Cell& cell, bool adlib, Place place, modfile::Entry& out) {
+  void note(const Cell& cell, Place place, modfile::Entry& out) {
     int n = 0;
     if (cell.note != kNoNote && cell.note != kNoteCut) {
       const int octave = cell.note >> 4;
@@ -153,10 +152,6 @@ class CellConverter {
       instrument = 0;
     } else if (instrument > kMaxInstruments) {
       Refuse("instrument " + std::to_string(instrument) + " is in use; MXM holds 128 instruments");
-    }
-    if (adlib && (n != 0 || instrument != 0)) {
-      warnings_.add(kAdlib);
-      return;
     }
     if (n == 0 && instrument == 0) return;
     out.note = n;
@@ -274,9 +269,12 @@ class CellConverter {
         return;
       case 0x3:
       case 0x4: {
-        // Scream Tracker 3 numbers its waves as the replayer does, and bit 2 means nothing.
+        // Scream Tracker 3's waves: sine, ramp down, square, random; bit 2 means nothing. A
+        // ramp down lowers the pitch, which is the replayer's rising period wave, and lowers
+        // the volume, its falling one.
         if ((y & 3) == 3) warnings_.add("the random waveform (S33, S43): played as a sine", place);
-        const int wave = (y & 3) == 3 ? 0 : y & 3;
+        int wave = (y & 3) == 3 ? 0 : y & 3;
+        if (x == 4 && wave == 1) wave = 3;
         set(out, x == 3 ? effect::kVibratoWaveform : effect::kTremoloWaveform, wave);
         return;
       }
@@ -319,8 +317,8 @@ std::array<std::uint8_t, 32> Pans(const Module& m, const std::vector<int>& sourc
   std::array<std::uint8_t, 32> pans = modfile::CentredPans();
   if (!(m.masterVolume & kStereo)) return pans;
   for (const int c : sources) {
-    const std::uint8_t setting = m.channelSettings[c] & 0x7F;
-    pans[c] = setting < kFirstRightChannel ? kLeftPan : kRightPan;
+    // AdLib channels, which other players fill with samples, take their side as the others do.
+    pans[c] = m.channelSettings[c] & kFirstRightChannel ? kRightPan : kLeftPan;
     if (m.hasPanTable && (m.panTable[c] & kPanGiven))
       pans[c] = static_cast<std::uint8_t>((m.panTable[c] & 15) * 17);
   }
@@ -342,7 +340,6 @@ modfile::Song ImportS3m(const Module& m, Warnings& warnings) {
     const std::uint8_t setting = m.channelSettings[c];
     if (setting == kChannelUnused) continue;
     channels[c].target = c;
-    channels[c].adlib = (setting & 0x7F) >= kFirstAdlibChannel;
     sources.push_back(c);
   }
   if (sources.empty()) Refuse("no channel is in use: there is nothing to play");
@@ -392,7 +389,7 @@ modfile::Song ImportS3m(const Module& m, Warnings& warnings) {
         if (channels[c].target < 0) continue;
         modfile::Entry entry;
         entry.channel = channels[c].target;
-        if (cells.convert(cell, channels[c].adlib, {firstOrder[p], row, channels[c].target}, entry))
+        if (cells.convert(cell, {firstOrder[p], row, channels[c].target}, entry))
           pattern.rows[row].push_back(entry);
       }
     }

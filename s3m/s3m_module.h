@@ -18,7 +18,7 @@ inline constexpr std::uint8_t kEndOfSong = 255;  // order list entries
 inline constexpr std::uint8_t kOrderMarker = 254;
 
 // Channel settings: bit 7 disables the channel; 0..7 are left sample channels, 8..15 right
-// ones, 16..31 AdLib channels, 255 unused.
+// ones, 16..31 AdLib channels (bit 3 set on the right), 255 unused.
 inline constexpr std::uint8_t kChannelDisabled = 0x80;
 inline constexpr std::uint8_t kChannelUnused = 255;
 inline constexpr std::uint8_t kFirstRightChannel = 8;
