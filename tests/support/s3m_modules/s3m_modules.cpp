@@ -253,12 +253,17 @@ std::vector<GeneratedFile> S3mFamilyModules() {
       NoteThen(c, row + 1, 0, kC4, {{'H', 0x48}, {'H', 0}, {'H', 0x8F}, {'U', 0x48}});
       row += 6;
     }
-    for (std::uint8_t wave = 0; wave < 3; ++wave) {
-      c.push_back({row, 1, 255, 0, 255, 'S', static_cast<std::uint8_t>(0x40 | wave)});
-      NoteThen(c, row + 1, 1, kC4, {{'R', 0x48}, {'R', 0}, {'R', 0x8F}});
-      row += 5;
-    }
     out.push_back(Family("vibrato_waveforms", c));
+  }
+  {
+    std::vector<S3mCell> c;
+    int row = 0;
+    for (std::uint8_t wave = 0; wave < 3; ++wave) {
+      c.push_back({row, 0, 255, 0, 255, 'S', static_cast<std::uint8_t>(0x40 | wave)});
+      NoteThen(c, row + 1, 0, kC4, {{'R', 0x48}, {'R', 0}, {'R', 0x8F}, {'D', 0x08}, {'R', 0}});
+      row += 7;
+    }
+    out.push_back(Family("tremolo_waveforms", c));
   }
   {
     // Axx sets any speed, Txx the tempo, T0x and T1x slide it.
