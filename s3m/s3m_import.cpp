@@ -347,6 +347,7 @@ modfile::Song ImportS3m(const Module& m, Warnings& warnings) {
 
   // Orders: the end marker ends the list, the skip markers go; jumps name the orders kept.
   std::vector<int> orderIndex;
+  song.orders.clear();
   for (std::uint8_t o : m.orders) {
     if (o == kEndOfSong) break;
     orderIndex.push_back(o == kOrderMarker ? -1 : static_cast<int>(song.orders.size()));
