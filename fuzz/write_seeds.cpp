@@ -11,7 +11,10 @@
 
 #include "modfile/module_reader.h"
 #include "modfile/module_writer.h"
+#include "tests/support/s3m_modules/s3m_modules.h"
 #include "tests/support/xm_modules/generated_modules.h"
+#include "s3m/s3m_import.h"
+#include "s3m/s3m_reader.h"
 #include "xm/xm_export.h"
 #include "xm/xm_import.h"
 #include "xm/xm_writer.h"
@@ -86,7 +89,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path dir = argv[1];
-  for (const char* target : {"loader_render", "xm_import", "mxm_export", "settings_text"})
+  for (const char* target :
+       {"loader_render", "xm_import", "mxm_export", "settings_text", "s3m_import"})
     std::filesystem::create_directories(dir / target);
   std::ifstream in(argv[2], std::ios::binary);
   const std::vector<std::uint8_t> song{std::istreambuf_iterator<char>(in),
@@ -148,6 +152,14 @@ int main(int argc, char** argv) {
     // Its cells under XM's rules as well, for the replayer's XM handlers.
     imported.flags = brackleton::WithRules(imported.flags, brackleton::kRulesXm);
     Save(dir / "loader_render" / (g.name + "_xm.mxm"), Write(imported));
+  }
+  // The S3M families as files, and their imports for the replayer's S3M handlers.
+  for (const brackleton::testing::GeneratedFile& f : brackleton::testing::S3mFamilyModules()) {
+    Save(dir / "s3m_import" / (f.name + ".s3m"), f.bytes);
+    brackleton::xm::Warnings warnings;
+    Save(dir / "loader_render" / (f.name + ".mxm"),
+         Write(brackleton::s3m::ImportS3m(brackleton::s3m::ReadS3m(f.bytes.data(), f.bytes.size()),
+                                          warnings)));
   }
   return 0;
 }
