@@ -408,7 +408,9 @@ modfile::Song ImportS3m(const Module& m, Warnings& warnings) {
   if (m.globalVolume < kMaxVolume) {
     const int first = song.orders[0];
     const bool once = std::count(song.orders.begin(), song.orders.end(), song.orders[0]) == 1;
-    modfile::Row& row = song.patterns[first].rows[0];
+    std::vector<modfile::Row>& rows = song.patterns[first].rows;
+    if (rows.empty()) rows.resize(1);  // a pattern the file lacks
+    modfile::Row& row = rows[0];
     auto free = std::find_if(row.begin(), row.end(), [](const modfile::Entry& e) {
       return e.effect == modfile::kAbsent;
     });

@@ -32,7 +32,9 @@ TEST(S3mComparison, FamiliesAgreeWithThePeers) {
           return d.oursToAnswer() && d.rule.empty() && d.measure != deliberate;
         }));
     EXPECT_EQ(departures, 0) << Describe(r, true);
-    if (!deliberate.empty()) EXPECT_GT(r.unexplained(), 0) << f.name << " plays as the peers";
+    if (!deliberate.empty()) {
+      EXPECT_GT(r.unexplained(), 0) << f.name << " plays as the peers";
+    }
   }
 }
 

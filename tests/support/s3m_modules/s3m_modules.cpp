@@ -176,7 +176,10 @@ std::vector<GeneratedFile> S3mFamilyModules() {
     spec.globalVolume = 40;
     std::vector<S3mCell> c;
     NoteThen(c, 0, 0, kC4, {{0, 0}, {0, 0}, {'V', 0x20}, {0, 0}, {'V', 0x40}, {'V', 0x50}});
-    c.push_back({12, 1, kC4, 1, 48, 'V', 0x10});
+    // On the channel that plays: libopenmpt skips a muted channel's global commands, which
+    // would tell the channels heard alone apart.
+    c.push_back({12, 1, kC4, 1, 48, 0, 0});
+    c.push_back({12, 0, 255, 0, 255, 'V', 0x10});
     out.push_back(Family("global_volume", c, spec));
   }
   {
