@@ -176,10 +176,9 @@ std::vector<GeneratedFile> S3mFamilyModules() {
     spec.globalVolume = 40;
     std::vector<S3mCell> c;
     NoteThen(c, 0, 0, kC4, {{0, 0}, {0, 0}, {'V', 0x20}, {0, 0}, {'V', 0x40}, {'V', 0x50}});
-    // On the channel that plays: libopenmpt skips a muted channel's global commands, which
-    // would tell the channels heard alone apart.
-    c.push_back({12, 1, kC4, 1, 48, 0, 0});
-    c.push_back({12, 0, 255, 0, 255, 'V', 0x10});
+    // One channel: libopenmpt skips a muted channel's global commands, so another channel
+    // heard alone would not hear them.
+    c.push_back({12, 0, kC4, 1, 48, 'V', 0x10});
     out.push_back(Family("global_volume", c, spec));
   }
   {
@@ -261,9 +260,10 @@ std::vector<GeneratedFile> S3mFamilyModules() {
   {
     std::vector<S3mCell> c;
     int row = 0;
+    // Each wave for its first half cycle and more; where a ramp starts again the peers part.
     for (std::uint8_t wave = 0; wave < 3; ++wave) {
       c.push_back({row, 0, 255, 0, 255, 'S', static_cast<std::uint8_t>(0x40 | wave)});
-      NoteThen(c, row + 1, 0, kC4, {{'R', 0x48}, {'R', 0}, {'R', 0x8F}, {'D', 0x08}, {'R', 0}});
+      NoteThen(c, row + 1, 0, kC4, {{'R', 0x48}, {'R', 0x4F}, {'D', 0x08}, {'R', 0}});
       row += 7;
     }
     out.push_back(Family("tremolo_waveforms", c));
