@@ -11,10 +11,10 @@
 
 #include "modfile/module_reader.h"
 #include "modfile/module_writer.h"
-#include "tests/support/s3m_modules/s3m_modules.h"
-#include "tests/support/xm_modules/generated_modules.h"
 #include "s3m/s3m_import.h"
 #include "s3m/s3m_reader.h"
+#include "tests/support/s3m_modules/s3m_modules.h"
+#include "tests/support/xm_modules/generated_modules.h"
 #include "xm/xm_export.h"
 #include "xm/xm_import.h"
 #include "xm/xm_writer.h"

@@ -28,7 +28,7 @@ constexpr const char* kUnknownRules[16] = {
     "rules 14 are unknown (0 = MXM, 1 = XM, 3 = S3M)",
     "rules 15 are unknown (0 = MXM, 1 = XM, 3 = S3M)",
 };
-static_assert(kHighestRules == 3 && (kRulesMask >> kRulesShift) == 15,
+static_assert(kHighestRules == 3 && !KnownRules(2) && (kRulesMask >> kRulesShift) == 15,
               "the reasons above name every rules value the field holds");
 
 // Stands in for an instrument whose offset is 0 although its number is valid: no samples, so
@@ -80,7 +80,8 @@ class Checker {
     if (instrumentCount_ > kMaxInstruments) return "instrument count is above 128";
     if (image_[header::kInitialSpeed] == 0) return "initial speed is 0";
     if (image_[header::kInitialTempo] == 0) return "initial tempo is 0";
-    if (const std::uint8_t rules = RulesOf(ReadU16(image_ + header::kFlags)); kUnknownRules[rules] != nullptr)
+    if (const std::uint8_t rules = RulesOf(ReadU16(image_ + header::kFlags));
+        kUnknownRules[rules] != nullptr)
       return kUnknownRules[rules];
     const std::uint64_t data = u32(header::kSampleDataOffset);
     const std::uint64_t bytes = std::uint64_t{u32(header::kSampleData8Size)} +

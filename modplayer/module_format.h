@@ -22,6 +22,9 @@ inline constexpr std::uint8_t kRulesMxm = 0;
 inline constexpr std::uint8_t kRulesXm = 1;
 inline constexpr std::uint8_t kRulesS3m = 3;
 inline constexpr std::uint8_t kHighestRules = kRulesS3m;
+constexpr bool KnownRules(std::uint8_t rules) {
+  return rules == kRulesMxm || rules == kRulesXm || rules == kRulesS3m;
+}
 // Bit 7: a names block (the `names` namespace below) follows the sample data block. The
 // replayer never reads it; readers that do not know the bit skip the bytes as unreferenced.
 inline constexpr std::uint16_t kHasNames = 0x0080;

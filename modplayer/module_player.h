@@ -204,8 +204,8 @@ struct ModulePlayer {
   std::uint8_t quickGlobalGlide;  // a set global volume since the last tick
   std::uint8_t playing;           // published last (release), read first (acquire)
 
-  // The rules the song plays by (kRulesMxm, kRulesXm, kRulesS3m) and the command table LoadModule chose
-  // for them, then what only XM's rules keep of a channel (channel c at xmChannels[c]),
+  // The rules the song plays by (kRulesMxm, kRulesXm, kRulesS3m) and the command table LoadModule
+  // chose for them, then what only XM's rules keep of a channel (channel c at xmChannels[c]),
   // cleared by StartPlayback.
   using Handler = void (*)(ModulePlayer& player, Channel& channel);
   struct XmChannel {

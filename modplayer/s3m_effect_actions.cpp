@@ -15,7 +15,7 @@ constexpr int kPortamentoPeriodsPerUnit = 16;  // period units per portamento pa
 constexpr int kExtraFineUnit = 4;
 constexpr int kWaveformUnit = 4;
 constexpr std::uint8_t kFineSlide = 0xF;
-constexpr std::uint8_t kFinePortamento = 0xF0;  // EFx, FFx: x units once
+constexpr std::uint8_t kFinePortamento = 0xF0;       // EFx, FFx: x units once
 constexpr std::uint8_t kExtraFinePortamento = 0xE0;  // EEx, FEx: x quarter units once
 constexpr std::uint32_t kLowestTempo = 32;
 constexpr unsigned kSquareWave = 2;
@@ -83,8 +83,7 @@ bool SlideTick(const ModulePlayer& player) {
 void SlideVolume(ModulePlayer& player, Channel& channel) {
   const int m = channel.volumeSlideMemory;
   int v = channel.volume;
-  if (SlideTick(player))
-    v = (m >> 4) ? std::min(v + (m >> 4), kMaxVolume) : std::max(v - m, 0);
+  if (SlideTick(player)) v = (m >> 4) ? std::min(v + (m >> 4), kMaxVolume) : std::max(v - m, 0);
   SetVolume(channel, v);
 }
 

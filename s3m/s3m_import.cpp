@@ -17,10 +17,10 @@ using modfile::Place;
 using modfile::Warnings;
 
 constexpr int kMaxInstruments = 128;
-constexpr int kMiddleC = 49;            // C-4, the note a sample's C2 speed names
+constexpr int kMiddleC = 49;  // C-4, the note a sample's C2 speed names
 constexpr int kSemitones = 12;
-constexpr int kMaxPitch = 48 * 256;     // four octaves either way keeps every note's sum inside
-constexpr std::uint8_t kLeftPan = 0x33;   // where Scream Tracker 3 places left and right channels
+constexpr int kMaxPitch = 48 * 256;      // four octaves either way keeps every note's sum inside
+constexpr std::uint8_t kLeftPan = 0x33;  // where Scream Tracker 3 places left and right channels
 constexpr std::uint8_t kRightPan = 0xCC;
 constexpr std::uint8_t kCentre = 128;
 constexpr std::uint8_t kMaxVolume = 64;
@@ -355,28 +355,27 @@ modfile::Song ImportS3m(const Module& m, Warnings& warnings) {
   }
   // A jump to a marker lands on the next order kept.
   for (std::size_t i = orderIndex.size(); i-- > 0;) {
-    if (orderIndex[i] < 0)
-      orderIndex[i] = i + 1 < orderIndex.size() ? orderIndex[i + 1] : 0;
+    if (orderIndex[i] < 0) orderIndex[i] = i + 1 < orderIndex.size() ? orderIndex[i + 1] : 0;
   }
   if (song.orders.empty()) Refuse("the order list is empty: there is nothing to play");
 
   if (m.speed == 0 || m.speed == 255)
     warnings.add("the initial speed is " + std::to_string(m.speed) + ": taken as 6");
   song.speed = m.speed == 0 || m.speed == 255 ? kDefaultSpeed : m.speed;
-  if (m.tempo < kFirstTempo)
-    warnings.add("the initial tempo is below 32: taken as 125");
+  if (m.tempo < kFirstTempo) warnings.add("the initial tempo is below 32: taken as 125");
   song.tempo = m.tempo < kFirstTempo ? kDefaultTempo : m.tempo;
   const bool fast = (m.flags & kFastSlidesFlag) || m.trackerVersion == kFastSlidesVersion;
-  song.flags = WithRules(static_cast<std::uint16_t>(kDeltaCoded | kKeepChannelPan |
-                                                    (fast ? kS3mFastSlides : 0)),
-                         kRulesS3m);
+  song.flags = WithRules(
+      static_cast<std::uint16_t>(kDeltaCoded | kKeepChannelPan | (fast ? kS3mFastSlides : 0)),
+      kRulesS3m);
   song.lowestPeriod = xm::kInverseLowestPeriod;
   song.highestPeriod = xm::kInverseHighestPeriod;
   song.pans = Pans(m, sources);
 
   // The order each pattern first plays in, for the warnings' places.
   std::vector<int> firstOrder(std::max<std::size_t>(m.patterns.size(), 256), -1);
-  for (std::size_t o = song.orders.size(); o-- > 0;) firstOrder[song.orders[o]] = static_cast<int>(o);
+  for (std::size_t o = song.orders.size(); o-- > 0;)
+    firstOrder[song.orders[o]] = static_cast<int>(o);
 
   CellConverter cells(m, orderIndex, warnings);
   for (std::size_t p = 0; p < m.patterns.size(); ++p) {
@@ -411,9 +410,8 @@ modfile::Song ImportS3m(const Module& m, Warnings& warnings) {
     std::vector<modfile::Row>& rows = song.patterns[first].rows;
     if (rows.empty()) rows.resize(1);  // a pattern the file lacks
     modfile::Row& row = rows[0];
-    auto free = std::find_if(row.begin(), row.end(), [](const modfile::Entry& e) {
-      return e.effect == modfile::kAbsent;
-    });
+    auto free = std::find_if(row.begin(), row.end(),
+                             [](const modfile::Entry& e) { return e.effect == modfile::kAbsent; });
     int channel = 0;
     while (free == row.end() && channel < static_cast<int>(song.channelCount) &&
            std::any_of(row.begin(), row.end(),

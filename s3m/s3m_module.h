@@ -55,13 +55,13 @@ inline constexpr std::uint8_t kSampleInstrument = 1;  // 2..7: AdLib melody and 
 
 struct Instrument {
   std::uint8_t type = kEmptyInstrument;
-  std::string fileName;  // the DOS file name it came from, bytes as stored
-  std::string name;      // bytes as stored, up to the first zero, trailing spaces removed
+  std::string fileName;   // the DOS file name it came from, bytes as stored
+  std::string name;       // bytes as stored, up to the first zero, trailing spaces removed
   std::vector<int> data;  // signed values (8-bit or 16-bit), a stereo sample's two mixed
   bool sixteenBit = false;
   bool looped = false;
-  bool stereo = false;      // stored as two channels
-  bool truncated = false;   // the file ends inside the sample's data
+  bool stereo = false;     // stored as two channels
+  bool truncated = false;  // the file ends inside the sample's data
   std::uint32_t loopStart = 0;
   std::uint32_t loopEnd = 0;
   std::uint8_t volume = 64;

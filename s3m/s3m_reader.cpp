@@ -111,8 +111,8 @@ Instrument ReadInstrument(const Reader& r, std::size_t at, bool isUnsigned, int 
     Fail(where, "sample data overlaps another sample's (more bytes than the file holds)");
   out.data = Values(r, data, count, out.sixteenBit, isUnsigned);
   if (bothHalves) {
-    const std::vector<int> right = Values(r, data + length * width, count, out.sixteenBit,
-                                          isUnsigned);
+    const std::vector<int> right =
+        Values(r, data + length * width, count, out.sixteenBit, isUnsigned);
     for (std::size_t i = 0; i < count; ++i) out.data[i] = (out.data[i] + right[i]) / 2;
   }
   return out;
@@ -130,7 +130,8 @@ Pattern ReadPattern(const Reader& r, std::size_t at, int n) {
       if (p >= end) Fail(where + ", row " + std::to_string(row), "runs past the pattern's end");
       const std::uint8_t what = r.u8(p++);
       if (what == 0) break;
-      const std::size_t fields = (what & kHasNoteFlag ? 2u : 0u) + (what & kHasVolumeFlag ? 1u : 0u) +
+      const std::size_t fields = (what & kHasNoteFlag ? 2u : 0u) +
+                                 (what & kHasVolumeFlag ? 1u : 0u) +
                                  (what & kHasCommandFlag ? 2u : 0u);
       if (end - p < fields)
         Fail(where + ", row " + std::to_string(row), "runs past the pattern's end");
@@ -190,9 +191,9 @@ Module ReadS3m(const std::uint8_t* bytes, std::size_t size) {
   std::uint64_t claimed = 0;
   for (int i = 0; i < instruments; ++i) {
     const std::size_t pointer = r.u16(instrumentPointers + 2u * i);
-    m.instruments.push_back(pointer == 0 ? Instrument{}
-                                         : ReadInstrument(r, pointer * kParagraph, isUnsigned,
-                                                          i + 1, claimed));
+    m.instruments.push_back(
+        pointer == 0 ? Instrument{}
+                     : ReadInstrument(r, pointer * kParagraph, isUnsigned, i + 1, claimed));
   }
   const int patterns = std::min(patternCount, kMaxPatterns);
   for (int p = 0; p < patterns; ++p) {

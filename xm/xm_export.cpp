@@ -164,8 +164,7 @@ Pattern ToPattern(const modfile::Pattern& p, int channels, int number, std::uint
   for (std::size_t r = 0; r < p.rows.size(); ++r) {
     for (const modfile::Entry& entry : p.rows[r]) {
       // Scream Tracker 3's commands go by the MXM rules' equals where those have them.
-      const modfile::Entry e =
-          rules == kRulesS3m ? S3mRulesEntryAsMxm(entry, warnings) : entry;
+      const modfile::Entry e = rules == kRulesS3m ? S3mRulesEntryAsMxm(entry, warnings) : entry;
       const Cell c = xmRules ? XmRulesCell(e, warnings) : ToCell(e, warnings);
       if (c.empty()) continue;
       if (out.cells.empty()) out.cells.resize(static_cast<std::size_t>(out.rowCount * channels));
@@ -337,8 +336,8 @@ Module ExportXm(const modfile::Song& song, Warnings& warnings) {
   const bool xmRules = RulesOf(song.flags) == kRulesXm;
   if (xmRules && (song.flags & kSquareRootMixing)) m.tracker = kExportTrackerSquareRoot;
   for (std::size_t p = 0; p < song.patterns.size(); ++p)
-    m.patterns.push_back(
-        ToPattern(song.patterns[p], m.channels, static_cast<int>(p), RulesOf(song.flags), warnings));
+    m.patterns.push_back(ToPattern(song.patterns[p], m.channels, static_cast<int>(p),
+                                   RulesOf(song.flags), warnings));
   if (RulesOf(song.flags) == kRulesS3m && (song.flags & kS3mFastSlides))
     warnings.add(
         "volume slides on a row's first tick too (Scream Tracker 3.00's fast slides): XM slides "

@@ -236,15 +236,17 @@ TEST(LoadModule, TheRulesChooseTheCommandTable) {
     image[header::kFlags] = static_cast<std::uint8_t>(flags);
     image[header::kFlags + 1] = static_cast<std::uint8_t>(flags >> 8);
     const LoadResult result = LoadModule(player, image.data(), image.size());
-    if (rules > kHighestRules) {
+    if (rules != kRulesMxm && rules != kRulesXm && rules != kRulesS3m) {
       EXPECT_FALSE(result.accepted) << rules;
       EXPECT_EQ(std::string(result.reason ? result.reason : ""),
-                "rules " + std::to_string(rules) + " are unknown (0 = MXM, 1 = XM)");
+                "rules " + std::to_string(rules) + " are unknown (0 = MXM, 1 = XM, 3 = S3M)");
       continue;
     }
     ASSERT_TRUE(result.accepted) << result.reason;
     EXPECT_EQ(player.rules, rules);
-    EXPECT_EQ(player.commandTable, rules == kRulesXm ? XmCommandTable.data() : CommandTable.data());
+    EXPECT_EQ(player.commandTable, rules == kRulesXm    ? XmCommandTable.data()
+                                   : rules == kRulesS3m ? S3mCommandTable.data()
+                                                        : CommandTable.data());
     EXPECT_EQ(player.header.flags & ~kRulesMask, kLinearPeriods);
   }
 }
@@ -282,7 +284,7 @@ TEST(LoadModule, RefusesHostileModulesWithAReason) {
       {"speed 0", [](auto& im) { im[header::kInitialSpeed] = 0; }},
       {"tempo 0", [](auto& im) { im[header::kInitialTempo] = 0; }},
       {"rules 15", [](auto& im) { im[header::kFlags] |= kRulesMask; },
-       "rules 15 are unknown (0 = MXM, 1 = XM)"},
+       "rules 15 are unknown (0 = MXM, 1 = XM, 3 = S3M)"},
       {"order names a missing pattern", [](auto& im) { im[header::kOrderList + 2] = 7; }},
       {"pattern offset past the image",
        [](auto& im) { Put32(im, header::kPatternOffsets, 0xFFFFFFF0u); }},

@@ -118,8 +118,8 @@ void ExpectSameVoice(const Channel& tried, const Channel& reference, const std::
 // volumes and pans change between them as ticks would. Under the XM rules every change
 // glides, quickly or over the request, and a restart fades the cut-off note out beside it.
 TEST_P(VectorPath, EveryKindOfVoiceMatchesTheScalarLoop) {
-  for (std::uint8_t rules : {kRulesMxm, kRulesXm}) {
-    SCOPED_TRACE(rules == kRulesXm ? "XM rules" : "rules 0");
+  for (std::uint8_t rules : {kRulesMxm, kRulesXm, kRulesS3m}) {
+    SCOPED_TRACE("rules " + std::to_string(rules));
     EveryKindOfVoice(rules);
     if (::testing::Test::HasFailure()) return;
   }
@@ -256,8 +256,8 @@ modfile::Song EveryKindSong() {
 }
 
 TEST_P(VectorPath, RendersASongOfEveryKindAsTheScalarLoop) {
-  for (std::uint8_t rules : {kRulesMxm, kRulesXm}) {
-    SCOPED_TRACE(rules == kRulesXm ? "XM rules" : "rules 0");
+  for (std::uint8_t rules : {kRulesMxm, kRulesXm, kRulesS3m}) {
+    SCOPED_TRACE("rules " + std::to_string(rules));
     SongOfEveryKind(rules);
     if (::testing::Test::HasFailure()) return;
   }

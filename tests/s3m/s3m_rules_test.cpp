@@ -77,53 +77,95 @@ INSTANTIATE_TEST_SUITE_P(
     Table, S3mRules,
     ::testing::Values(
         // One memory: D04 leaves 04 for E00, which slides 4 units a tick.
-        Case{"SharedMemory", {{1, 0, 255, 0, 255, 'D', 0x04}, {2, 0, 255, 0, 255, 'E', 0}}, 2,
+        Case{"SharedMemory",
+             {{1, 0, 255, 0, 255, 'D', 0x04}, {2, 0, 255, 0, 255, 'E', 0}},
+             2,
              nullptr,
              [](const ModulePlayer&, const Channel& ch) {
                EXPECT_EQ(ch.volume, 64 - 5 * 4);
                EXPECT_EQ(ch.period, kC4Period + 5 * 4 * 16);
              }},
         Case{"MemoryRepeatsAFineSlide",
-             {{1, 0, 255, 0, 255, 'D', 0xF4}, {2, 0, 255, 0, 255, 'D', 0}}, 2, nullptr,
+             {{1, 0, 255, 0, 255, 'D', 0xF4}, {2, 0, 255, 0, 255, 'D', 0}},
+             2,
+             nullptr,
              [](const ModulePlayer&, const Channel& ch) { EXPECT_EQ(ch.volume, 64 - 8); }},
-        Case{"FineVolumeUpOnce", {{1, 0, 255, 0, 40, 'D', 0x3F}}, 1, nullptr,
+        Case{"FineVolumeUpOnce",
+             {{1, 0, 255, 0, 40, 'D', 0x3F}},
+             1,
+             nullptr,
              [](const ModulePlayer&, const Channel& ch) { EXPECT_EQ(ch.volume, 43); }},
-        Case{"BothNibblesSlideDown", {{1, 0, 255, 0, 255, 'D', 0x32}}, 1, nullptr,
+        Case{"BothNibblesSlideDown",
+             {{1, 0, 255, 0, 255, 'D', 0x32}},
+             1,
+             nullptr,
              [](const ModulePlayer&, const Channel& ch) { EXPECT_EQ(ch.volume, 64 - 5 * 2); }},
-        Case{"FastSlidesOnTheFirstTick", {{1, 0, 255, 0, 255, 'D', 0x04}}, 1,
+        Case{"FastSlidesOnTheFirstTick",
+             {{1, 0, 255, 0, 255, 'D', 0x04}},
+             1,
              [](S3mSpec& s) { s.trackerVersion = 0x1300; },
              [](const ModulePlayer&, const Channel& ch) { EXPECT_EQ(ch.volume, 64 - 6 * 4); }},
-        Case{"FinePortamentoOnce", {{1, 0, 255, 0, 255, 'E', 0xF3}}, 1, nullptr,
+        Case{"FinePortamentoOnce",
+             {{1, 0, 255, 0, 255, 'E', 0xF3}},
+             1,
+             nullptr,
              [](const ModulePlayer&, const Channel& ch) {
                EXPECT_EQ(ch.period, kC4Period + 3 * 16);
              }},
         Case{"ExtraFinePortamentoOnce",
-             {{1, 0, 255, 0, 255, 'F', 0xE3}, {2, 0, 255, 0, 255, 'F', 0}}, 2, nullptr,
+             {{1, 0, 255, 0, 255, 'F', 0xE3}, {2, 0, 255, 0, 255, 'F', 0}},
+             2,
+             nullptr,
              [](const ModulePlayer&, const Channel& ch) {
                EXPECT_EQ(ch.period, kC4Period - 2 * 3 * 4);
              }},
-        Case{"SpeedAbove31", {{1, 0, 255, 0, 255, 'A', 0x24}}, 1, nullptr,
+        Case{"SpeedAbove31",
+             {{1, 0, 255, 0, 255, 'A', 0x24}},
+             1,
+             nullptr,
              [](const ModulePlayer& p, const Channel&) { EXPECT_EQ(p.speed, 0x24); }},
-        Case{"TempoSlidesDown", {{1, 0, 255, 0, 255, 'T', 0x05}}, 1, nullptr,
+        Case{"TempoSlidesDown",
+             {{1, 0, 255, 0, 255, 'T', 0x05}},
+             1,
+             nullptr,
              [](const ModulePlayer& p, const Channel&) { EXPECT_EQ(p.tempo, 125u - 5 * 5); }},
-        Case{"TempoSlidesUpTo255", {{1, 0, 255, 0, 255, 'T', 0x1F}}, 1,
+        Case{"TempoSlidesUpTo255",
+             {{1, 0, 255, 0, 255, 'T', 0x1F}},
+             1,
              [](S3mSpec& s) { s.tempo = 250; },
              [](const ModulePlayer& p, const Channel&) { EXPECT_EQ(p.tempo, 255u); }},
-        Case{"GlobalVolumeFromTheHeader", {}, 0, [](S3mSpec& s) { s.globalVolume = 40; },
-             [](const ModulePlayer& p, const Channel&) { EXPECT_EQ(p.globalVolume, 40); }},
-        Case{"GlobalVolumeAbove64Ignored", {{1, 0, 255, 0, 255, 'V', 0x50}}, 1,
+        Case{"GlobalVolumeFromTheHeader",
+             {},
+             0,
              [](S3mSpec& s) { s.globalVolume = 40; },
              [](const ModulePlayer& p, const Channel&) { EXPECT_EQ(p.globalVolume, 40); }},
-        Case{"NoteCut", {{1, 0, 254, 0, 255, 0, 0}}, 1, nullptr,
+        Case{"GlobalVolumeAbove64Ignored",
+             {{1, 0, 255, 0, 255, 'V', 0x50}},
+             1,
+             [](S3mSpec& s) { s.globalVolume = 40; },
+             [](const ModulePlayer& p, const Channel&) { EXPECT_EQ(p.globalVolume, 40); }},
+        Case{"NoteCut",
+             {{1, 0, 254, 0, 255, 0, 0}},
+             1,
+             nullptr,
              [](const ModulePlayer&, const Channel& ch) { EXPECT_EQ(ch.volume, 0); }},
-        Case{"SetVolumeAbove64", {{1, 0, 255, 0, 70, 0, 0}}, 1, nullptr,
+        Case{"SetVolumeAbove64",
+             {{1, 0, 255, 0, 70, 0, 0}},
+             1,
+             nullptr,
              [](const ModulePlayer&, const Channel& ch) { EXPECT_EQ(ch.volume, 64); }},
-        Case{"FineVibratoQuarterDepth", {{1, 0, 255, 0, 255, 'U', 0x48}}, 1, nullptr,
+        Case{"FineVibratoQuarterDepth",
+             {{1, 0, 255, 0, 255, 'U', 0x48}},
+             1,
+             nullptr,
              [](const ModulePlayer&, const Channel& ch) {
                EXPECT_EQ(ch.vibratoDepth, 8);
                EXPECT_EQ(ch.vibratoSpeed, 16);
              }},
-        Case{"TremoloRampFalls", {{1, 0, 255, 0, 255, 'S', 0x41}}, 1, nullptr,
+        Case{"TremoloRampFalls",
+             {{1, 0, 255, 0, 255, 'S', 0x41}},
+             1,
+             nullptr,
              [](const ModulePlayer&, const Channel& ch) { EXPECT_EQ(ch.tremoloWaveform, 3); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -159,19 +201,23 @@ TEST(S3mPans, ByChannelSettingPanTableOrMono) {
 // I21 on rows 1 and 2: on for three ticks, off for two, counted on across the rows (as
 // libopenmpt plays it).
 TEST(S3mTremor, CountsOnAcrossRows) {
-  S3mSpec spec = Song({{0, 0, kC4, 1}, {1, 0, 255, 0, 255, 'I', 0x21}, {2, 0, 255, 0, 255, 'I', 0x21}});
+  S3mSpec spec =
+      Song({{0, 0, kC4, 1}, {1, 0, 255, 0, 255, 'I', 0x21}, {2, 0, 255, 0, 255, 'I', 0x21}});
   PlayTo(spec, 0, kSpeed - 1);
   std::string heard;
   for (int t = 0; t < 2 * kSpeed; ++t) {
     ProcessTick(gPlayer);
     heard += gPlayer.channels[0].finalVolume > 0 ? '+' : '.';
   }
-  EXPECT_EQ(heard, "+++..+" "++..++");
+  EXPECT_EQ(heard,
+            "+++..+"
+            "++..++");
 }
 
 // Retrigger every third tick, the count running on into the next row.
 TEST(S3mRetrigger, CountsAcrossRows) {
-  S3mSpec spec = Song({{0, 0, kC4, 1}, {1, 0, 255, 0, 255, 'Q', 0x03}, {2, 0, 255, 0, 255, 'Q', 0}});
+  S3mSpec spec =
+      Song({{0, 0, kC4, 1}, {1, 0, 255, 0, 255, 'Q', 0x03}, {2, 0, 255, 0, 255, 'Q', 0}});
   PlayTo(spec, 0, kSpeed - 1);
   std::vector<int> restarts;
   for (int t = 0; t < 2 * kSpeed; ++t) {

@@ -90,7 +90,8 @@ std::vector<std::uint8_t> WriteS3mFile(const S3mSpec& spec) {
   out[0x33] = spec.masterVolume;
   out[0x35] = spec.panTable ? 252 : 0;
   for (int c = 0; c < kChannels; ++c)
-    out[0x40 + c] = c < static_cast<int>(spec.channelSettings.size()) ? spec.channelSettings[c] : 255;
+    out[0x40 + c] =
+        c < static_cast<int>(spec.channelSettings.size()) ? spec.channelSettings[c] : 255;
   out.insert(out.end(), orders.begin(), orders.end());
   const std::size_t pointers = out.size();
   out.resize(out.size() + 2 * (instruments + patterns));
@@ -146,7 +147,8 @@ GeneratedFile Family(const std::string& name, std::vector<S3mCell> cells, S3mSpe
 void NoteThen(std::vector<S3mCell>& cells, int row, int c, std::uint8_t note,
               std::initializer_list<std::pair<char, std::uint8_t>> commands) {
   cells.push_back({row, c, note, 1, 255, 0, 0});
-  for (const auto& [command, info] : commands) cells.push_back({++row, c, 255, 0, 255, command, info});
+  for (const auto& [command, info] : commands)
+    cells.push_back({++row, c, 255, 0, 255, command, info});
 }
 
 }  // namespace
@@ -166,8 +168,10 @@ std::vector<GeneratedFile> S3mFamilyModules() {
   {
     // DxF and DFy once on the row, EFx and EEx, FFx and FEx, and D00 repeating a fine slide.
     std::vector<S3mCell> c;
-    NoteThen(c, 0, 0, kC4, {{'D', 0xF4}, {'D', 0xF4}, {'D', 0}, {'D', 0x3F}, {'D', 0}, {'D', 0xFF}});
-    NoteThen(c, 8, 0, kC4, {{'E', 0xF4}, {'E', 0}, {'E', 0xE8}, {'E', 0}, {'F', 0xF8}, {'F', 0xEF}});
+    NoteThen(c, 0, 0, kC4,
+             {{'D', 0xF4}, {'D', 0xF4}, {'D', 0}, {'D', 0x3F}, {'D', 0}, {'D', 0xFF}});
+    NoteThen(c, 8, 0, kC4,
+             {{'E', 0xF4}, {'E', 0}, {'E', 0xE8}, {'E', 0}, {'F', 0xF8}, {'F', 0xEF}});
     NoteThen(c, 16, 0, kC4, {{'D', 0x32}, {'D', 0x0F}, {'D', 0xF0}, {'D', 0x08}});
     out.push_back(Family("fine_slides", c));
   }
@@ -271,8 +275,16 @@ std::vector<GeneratedFile> S3mFamilyModules() {
   {
     // Axx sets any speed, Txx the tempo, T0x and T1x slide it.
     std::vector<S3mCell> c;
-    NoteThen(c, 0, 0, kC4, {{'A', 0x03}, {'T', 0x80}, {'A', 0x00}, {'T', 0x05}, {'T', 0x15},
-                            {'A', 0x24}, {'A', 0x04}, {'T', 0xFF}, {'D', 0x02}});
+    NoteThen(c, 0, 0, kC4,
+             {{'A', 0x03},
+              {'T', 0x80},
+              {'A', 0x00},
+              {'T', 0x05},
+              {'T', 0x15},
+              {'A', 0x24},
+              {'A', 0x04},
+              {'T', 0xFF},
+              {'D', 0x02}});
     out.push_back(Family("speed_tempo", c));
   }
   {

@@ -28,7 +28,7 @@ struct S3mSample {
   std::vector<std::int8_t> data;  // signed; written unsigned, as Scream Tracker 3 does
   std::uint32_t c2spd = 8363;
   std::uint8_t volume = 64;
-  bool looped = true;  // the whole sample
+  bool looped = true;     // the whole sample
   std::uint8_t type = 1;  // 2: an AdLib melody instrument (no data)
 };
 
