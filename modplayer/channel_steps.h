@@ -45,5 +45,12 @@ inline int Wave(const ModulePlayer& player, unsigned waveform, std::uint8_t posi
 void TonePortamentoStep(ModulePlayer& player, Channel& channel);
 void VibratoStep(ModulePlayer& player, Channel& channel);
 void VolumeSlideStep(ModulePlayer& player, Channel& channel);
+// The tremolo of this tick at wave value `wave` (the wave's value at the channel's position,
+// as the rules playing read it), then the position moved on a tick that read no row.
+void TremoloStep(ModulePlayer& player, Channel& channel, int wave);
+
+// The retrigger volume change for `code` (0..15) of a volume 0..64 that every tracker's rules
+// share; code 6 (about two thirds) each rules value works out its own way, and gets v back.
+int RetriggerVolume(unsigned code, int v);
 
 }  // namespace brackleton

@@ -53,6 +53,25 @@ inline constexpr std::uint8_t kS3mSetSpeed = 0x0E;     // Axx: any speed, 0 igno
 inline constexpr std::uint8_t kS3mTempoSlide = 0x12;   // T0x slower by x a tick, T1x faster
 inline constexpr std::uint8_t kS3mFineVibrato = 0x13;  // Uxy: vibrato a quarter as deep
 
+// The commands whose zero parameter takes the one memory Scream Tracker 3 keeps for them all
+// (D, E, F, I, J, K, L, Q, R).
+constexpr bool SharesS3mMemory(unsigned number) {
+  switch (number) {
+    case kVolumeSlide:
+    case kPortamentoDown:
+    case kPortamentoUp:
+    case kTremor:
+    case kArpeggio:
+    case kVibratoVolumeSlide:
+    case kTonePortamentoVolumeSlide:
+    case kMultiRetrigger:
+    case kTremolo:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Volume bytes from this one up are the volume column's tone portamento.
 inline constexpr std::uint8_t kVolumeTonePortamento = 0xF0;
 

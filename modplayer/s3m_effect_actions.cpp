@@ -19,60 +19,11 @@ constexpr std::uint8_t kFinePortamento = 0xF0;       // EFx, FFx: x units once
 constexpr std::uint8_t kExtraFinePortamento = 0xE0;  // EEx, FEx: x quarter units once
 constexpr std::uint32_t kLowestTempo = 32;
 constexpr unsigned kSquareWave = 2;
-constexpr unsigned kTremoloShift = 6;
 constexpr std::uint32_t kHighestTempo = 255;
 
-bool SharesMemory(std::uint8_t effectNumber) {
-  switch (effectNumber) {
-    case effect::kVolumeSlide:
-    case effect::kPortamentoDown:
-    case effect::kPortamentoUp:
-    case effect::kTremor:
-    case effect::kArpeggio:
-    case effect::kVibratoVolumeSlide:
-    case effect::kTonePortamentoVolumeSlide:
-    case effect::kMultiRetrigger:
-    case effect::kTremolo:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Scream Tracker 3's retrigger volume change for `code` (0..15).
-int RetriggerVolume(unsigned code, int v) {
-  switch (code) {
-    case 1:
-      return v - 1;
-    case 2:
-      return v - 2;
-    case 3:
-      return v - 4;
-    case 4:
-      return v - 8;
-    case 5:
-      return v - 16;
-    case 6:
-      return v * 2 / 3;
-    case 7:
-      return v / 2;
-    case 9:
-      return v + 1;
-    case 10:
-      return v + 2;
-    case 11:
-      return v + 4;
-    case 12:
-      return v + 8;
-    case 13:
-      return v + 16;
-    case 14:
-      return v * 3 / 2;
-    case 15:
-      return 2 * v;
-    default:
-      return v;
-  }
+// Code 6 under these rules; the rest as every tracker's.
+int S3mRetriggerVolume(unsigned code, int v) {
+  return code == 6 ? v * 2 / 3 : RetriggerVolume(code, v);
 }
 
 // Volume slides move on a row's first tick too in songs flagged for fast slides.
@@ -108,7 +59,7 @@ void Portamento(ModulePlayer& player, Channel& channel, int sign, std::uint32_t&
 }  // namespace
 
 void RecallS3mMemory(ModulePlayer& player, Channel& channel) {
-  if (!SharesMemory(player.entryEffect)) return;
+  if (!effect::SharesS3mMemory(player.entryEffect)) return;
   if (player.entryParameter == 0) {
     player.entryParameter = channel.sharedMemory;
   } else {
@@ -176,13 +127,7 @@ void S3mTremorTick(ModulePlayer&, Channel& channel) {
 void S3mTremoloTick(ModulePlayer& player, Channel& channel) {
   int wave = Wave(player, channel.tremoloWaveform, channel.tremoloPosition);
   if ((channel.tremoloWaveform & 3) == kSquareWave && channel.tremoloPosition == 0) wave = -wave;
-  const int delta = (wave * channel.tremoloDepth) >> kTremoloShift;
-  channel.workingVolume =
-      static_cast<std::uint8_t>(std::clamp(channel.workingVolume + delta, 0, kMaxVolume));
-  if (OrdinaryTick(player)) {
-    channel.tremoloPosition =
-        static_cast<std::uint8_t>(channel.tremoloPosition + channel.tremoloSpeed);
-  }
+  TremoloStep(player, channel, wave);
 }
 
 // The count is not reset: it runs on from where it was.
@@ -232,8 +177,9 @@ void S3mRetriggerTick(ModulePlayer&, Channel& channel) {
   channel.retriggerCounter = 0;
   channel.pendingStart = 0;
   if (channel.sampleData != nullptr) channel.active = 1;
-  SetVolume(channel, std::clamp(RetriggerVolume(channel.retriggerVolumeCode & 15u, channel.volume),
-                                0, kMaxVolume));
+  SetVolume(channel,
+            std::clamp(S3mRetriggerVolume(channel.retriggerVolumeCode & 15u, channel.volume), 0,
+                       kMaxVolume));
 }
 
 }  // namespace brackleton

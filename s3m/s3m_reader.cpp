@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "xm/conversion.h"
+#include "xm/byte_reader.h"
+#include "xm/xm_reader.h"
 
 namespace brackleton::s3m {
 namespace {
@@ -26,37 +27,10 @@ constexpr std::uint8_t kHasCommandFlag = 0x80;
 constexpr std::uint8_t kChannelBits = 0x1F;
 
 [[noreturn]] void Fail(const std::string& where, const std::string& why) {
-  throw xm::ConversionError(where + ": " + why);
+  throw xm::FormatError(where + ": " + why);
 }
 
-// A bounded view of the file: every read is checked by its caller through has().
-class Reader {
- public:
-  Reader(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
-
-  std::size_t size() const { return size_; }
-  bool has(std::size_t at, std::size_t count) const { return at <= size_ && count <= size_ - at; }
-  void need(std::size_t at, std::size_t count, const std::string& where) const {
-    if (!has(at, count)) Fail(where, "runs past the end of the file (truncated?)");
-  }
-  std::uint8_t u8(std::size_t at) const { return bytes_[at]; }
-  std::uint16_t u16(std::size_t at) const {
-    return static_cast<std::uint16_t>(bytes_[at] | bytes_[at + 1] << 8);
-  }
-  std::uint32_t u32(std::size_t at) const {
-    return u16(at) | static_cast<std::uint32_t>(u16(at + 2)) << 16;
-  }
-  std::string text(std::size_t at, std::size_t count) const {
-    std::string s(reinterpret_cast<const char*>(bytes_ + at), count);
-    s.resize(std::strlen(s.c_str()));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-  }
-
- private:
-  const std::uint8_t* bytes_;
-  std::size_t size_;
-};
+using Reader = xm::ByteReader;
 
 // The values of `count` samples at `at`, 8-bit or 16-bit, signed or not as the header says.
 std::vector<int> Values(const Reader& r, std::size_t at, std::size_t count, bool sixteenBit,

@@ -8,9 +8,9 @@
 
 namespace brackleton::s3m {
 
-// The S3M file in `bytes`. Throws xm::ConversionError with one line naming the part that is
-// wrong ("instrument 3: sample data lies past the end of the file") when the file is not an
-// S3M or is cut short where the song needs it. A sample whose data the file cuts short keeps
+// The S3M file in `bytes`. Throws xm::FormatError (a std::runtime_error) with one line naming the
+// part that is wrong ("instrument 3: sample data lies past the end of the file") when the file is
+// not an S3M or is cut short where the song needs it. A sample whose data the file cuts short keeps
 // what there is (Instrument::truncated). Any thread.
 Module ReadS3m(const std::uint8_t* bytes, std::size_t size);
 

@@ -12,23 +12,6 @@ constexpr int kFinePortamento = 0xF0;
 constexpr int kExtraFinePortamento = 0xE0;
 constexpr int kHighestSpeed = 0x1F;
 
-bool SharesMemory(int effect) {
-  switch (effect) {
-    case effect::kVolumeSlide:
-    case effect::kPortamentoDown:
-    case effect::kPortamentoUp:
-    case effect::kTremor:
-    case effect::kArpeggio:
-    case effect::kVibratoVolumeSlide:
-    case effect::kTonePortamentoVolumeSlide:
-    case effect::kMultiRetrigger:
-    case effect::kTremolo:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void Set(modfile::Entry& e, int effect, int parameter) {
   e.effect = effect;
   e.parameter = parameter;
@@ -68,7 +51,7 @@ void Portamento(modfile::Entry& e) {
 modfile::Entry S3mRulesEntryAsMxm(const modfile::Entry& entry, Warnings& warnings) {
   modfile::Entry e = entry;
   if (e.effect == modfile::kAbsent) return e;
-  if (SharesMemory(e.effect) && e.parameter == 0)
+  if (effect::SharesS3mMemory(e.effect) && e.parameter == 0)
     warnings.add(
         "parameters 00 that repeat Scream Tracker 3's memory shared by D, E, F, I, J, K, L, Q "
         "and R: XM players repeat the command's own last parameter");

@@ -11,6 +11,7 @@
 #include "import/module_import.h"
 #include "tests/support/s3m_modules/s3m_modules.h"
 #include "xm/conversion.h"
+#include "xm/xm_reader.h"
 
 namespace brackleton::s3m {
 namespace {
@@ -95,7 +96,7 @@ TEST_P(S3mReaderFaults, RefusedWithOneLine) {
   try {
     ReadS3m(file.data(), file.size());
     FAIL() << "accepted";
-  } catch (const xm::ConversionError& e) {
+  } catch (const xm::FormatError& e) {
     const std::string what = e.what();
     EXPECT_NE(what.find(GetParam().message), std::string::npos) << what;
     EXPECT_EQ(what.find('\n'), std::string::npos) << what;
@@ -155,12 +156,12 @@ TEST(S3mReader, RefusesSamplesThatClaimTheSameBytes) {
       {
         try {
           ReadS3m(file.data(), file.size());
-        } catch (const xm::ConversionError& e) {
+        } catch (const xm::FormatError& e) {
           EXPECT_NE(std::string(e.what()).find("overlaps another sample"), std::string::npos);
           throw;
         }
       },
-      xm::ConversionError);
+      xm::FormatError);
   // One record each, as written: accepted.
   const std::vector<std::uint8_t> plain = testing::WriteS3mFile(spec);
   EXPECT_EQ(ReadS3m(plain.data(), plain.size()).instruments.size(), 5u);
