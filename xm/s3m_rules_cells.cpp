@@ -48,9 +48,10 @@ void Portamento(modfile::Entry& e) {
 
 }  // namespace
 
-modfile::Entry S3mRulesEntryAsMxm(const modfile::Entry& entry, Warnings& warnings) {
-  modfile::Entry e = entry;
-  if (e.effect == modfile::kAbsent) return e;
+S3mRulesEntry S3mRulesEntryAsMxm(const modfile::Entry& entry, Warnings& warnings) {
+  S3mRulesEntry out{entry};
+  modfile::Entry& e = out.entry;
+  if (e.effect == modfile::kAbsent) return out;
   if (effect::SharesS3mMemory(e.effect) && e.parameter == 0)
     warnings.add(
         "parameters 00 that repeat Scream Tracker 3's memory shared by D, E, F, I, J, K, L, Q "
@@ -60,6 +61,7 @@ modfile::Entry S3mRulesEntryAsMxm(const modfile::Entry& entry, Warnings& warning
     case effect::kVibratoVolumeSlide:
     case effect::kTonePortamentoVolumeSlide:
       VolumeSlide(e, warnings);
+      out.asXm = e.effect == effect::kVibratoVolumeSlide;
       break;
     case effect::kPortamentoUp:
     case effect::kPortamentoDown:
@@ -78,8 +80,17 @@ modfile::Entry S3mRulesEntryAsMxm(const modfile::Entry& entry, Warnings& warning
       warnings.add("fine vibrato (Uxy): XM's vibrato is four times coarser; its depth rounded");
       const int depth = ((e.parameter & 15) + 2) / 4;
       Set(e, effect::kVibrato, (e.parameter & 0xF0) | (depth == 0 ? 1 : depth));
+      out.asXm = true;
       break;
     }
+    case effect::kVibrato:
+      out.asXm = true;
+      break;
+    case effect::kArpeggio:
+      warnings.add(
+          "arpeggio (Jxy): Scream Tracker 3 steps through it by the tick's place in the row "
+          "from the first, XM players counting down from the speed");
+      break;
     case effect::kTremor:
       warnings.add(
           "tremor (Ixy): Scream Tracker 3 counts its phases on every tick across rows, XM "
@@ -93,7 +104,7 @@ modfile::Entry S3mRulesEntryAsMxm(const modfile::Entry& entry, Warnings& warning
     default:
       break;
   }
-  return e;
+  return out;
 }
 
 }  // namespace brackleton::xm

@@ -164,11 +164,14 @@ Pattern ToPattern(const modfile::Pattern& p, int channels, int number, std::uint
   for (std::size_t r = 0; r < p.rows.size(); ++r) {
     for (const modfile::Entry& entry : p.rows[r]) {
       // Scream Tracker 3's commands go by the MXM rules' equals where those have them.
-      const modfile::Entry e = rules == kRulesS3m ? S3mRulesEntryAsMxm(entry, warnings) : entry;
-      const Cell c = xmRules ? XmRulesCell(e, warnings) : ToCell(e, warnings);
+      const S3mRulesEntry s3m =
+          rules == kRulesS3m ? S3mRulesEntryAsMxm(entry, warnings) : S3mRulesEntry{entry};
+      const Cell c =
+          xmRules || s3m.asXm ? XmRulesCell(s3m.entry, warnings) : ToCell(s3m.entry, warnings);
       if (c.empty()) continue;
       if (out.cells.empty()) out.cells.resize(static_cast<std::size_t>(out.rowCount * channels));
-      out.cells[r * static_cast<std::size_t>(channels) + static_cast<std::size_t>(e.channel)] = c;
+      out.cells[r * static_cast<std::size_t>(channels) + static_cast<std::size_t>(entry.channel)] =
+          c;
     }
   }
   return out;
