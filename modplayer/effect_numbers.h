@@ -54,7 +54,7 @@ inline constexpr std::uint8_t kS3mTempoSlide = 0x12;   // T0x slower by x a tick
 inline constexpr std::uint8_t kS3mFineVibrato = 0x13;  // Uxy: vibrato a quarter as deep
 
 // The commands whose zero parameter takes the one memory Scream Tracker 3 keeps for them all
-// (D, E, F, I, J, K, L, Q, R).
+// (D, E, F, I, J, K, L, Q, R); H and U share one of their own.
 constexpr bool SharesS3mMemory(unsigned number) {
   switch (number) {
     case kVolumeSlide:

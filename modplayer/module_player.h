@@ -142,8 +142,9 @@ struct Channel {
   std::uint8_t tremorCycle;
   std::uint8_t tremorOnTime;
   // Under S3M's rules: the one parameter memory the volume slides, portamentos, tremor,
-  // arpeggio, retrigger and tremolo share.
+  // arpeggio, retrigger and tremolo share, and the one the vibratos (H, U) share.
   std::uint8_t sharedMemory;
+  std::uint8_t vibratoMemory;
 
   // Glides under the XM rules (mix_glide.h), kept by the mixer; rules 0 never touch them.
   std::int32_t glideGains[2];  // left, right, in 1/4096 of a gain, as of the last frame mixed

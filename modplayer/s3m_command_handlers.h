@@ -5,8 +5,9 @@
 
 namespace brackleton {
 
-// Before the row action of the entry's effect: a zero parameter of a command that shares the
-// channel's memory takes the last non-zero one any of them had; a non-zero one is kept.
+// Before the row action of the entry's effect: a zero parameter of a command that shares a
+// memory of the channel (the one of D, E, F, I, J, K, L, Q and R, or the vibratos' one) takes
+// the last non-zero one any of them had; a non-zero one is kept.
 void RecallS3mMemory(ModulePlayer& player, Channel& channel);
 
 // Effect row actions.

@@ -59,11 +59,16 @@ void Portamento(ModulePlayer& player, Channel& channel, int sign, std::uint32_t&
 }  // namespace
 
 void RecallS3mMemory(ModulePlayer& player, Channel& channel) {
-  if (!effect::SharesS3mMemory(player.entryEffect)) return;
+  const std::uint8_t e = player.entryEffect;
+  std::uint8_t* memory = effect::SharesS3mMemory(e) ? &channel.sharedMemory
+                         : e == effect::kVibrato || e == effect::kS3mFineVibrato
+                             ? &channel.vibratoMemory
+                             : nullptr;
+  if (memory == nullptr) return;
   if (player.entryParameter == 0) {
-    player.entryParameter = channel.sharedMemory;
+    player.entryParameter = *memory;
   } else {
-    channel.sharedMemory = player.entryParameter;
+    *memory = player.entryParameter;
   }
 }
 

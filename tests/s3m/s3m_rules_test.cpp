@@ -154,6 +154,20 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              nullptr,
              [](const ModulePlayer&, const Channel& ch) { EXPECT_EQ(ch.volume, 64); }},
+        // H and U share a memory of their own, the whole parameter.
+        Case{"VibratosShareTheirMemory",
+             {{1, 0, 255, 0, 255, 'H', 0x46}, {2, 0, 255, 0, 255, 'U', 0}},
+             2,
+             nullptr,
+             [](const ModulePlayer&, const Channel& ch) {
+               EXPECT_EQ(ch.vibratoDepth, 6);
+               EXPECT_EQ(ch.vibratoSpeed, 16);
+             }},
+        Case{"VibratoMemoryApartFromTheSlides",
+             {{1, 0, 255, 0, 255, 'D', 0x04}, {2, 0, 255, 0, 255, 'H', 0}},
+             2,
+             nullptr,
+             [](const ModulePlayer&, const Channel& ch) { EXPECT_EQ(ch.vibratoDepth, 0); }},
         Case{"FineVibratoQuarterDepth",
              {{1, 0, 255, 0, 255, 'U', 0x48}},
              1,
