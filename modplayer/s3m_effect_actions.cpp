@@ -60,6 +60,19 @@ void Portamento(ModulePlayer& player, Channel& channel, int sign, std::uint32_t&
 
 void RecallS3mMemory(ModulePlayer& player, Channel& channel) {
   const std::uint8_t e = player.entryEffect;
+  // S00 plays the memory as an S command; every S command leaves its whole byte there.
+  if (e == effect::kS3mSpecialRecall) {
+    effect::S3mSpecialCommand command{};
+    if (effect::S3mSpecial(channel.sharedMemory, command)) {
+      player.entryEffect = command.effect;
+      player.entryParameter = command.parameter;
+    }
+    return;
+  }
+  if (const std::uint8_t xy = effect::S3mSpecialByte(e, player.entryParameter); xy != 0) {
+    channel.sharedMemory = xy;
+    return;
+  }
   std::uint8_t* memory = effect::SharesS3mMemory(e) ? &channel.sharedMemory
                          : e == effect::kVibrato || e == effect::kS3mFineVibrato
                              ? &channel.vibratoMemory

@@ -262,48 +262,24 @@ class CellConverter {
   }
 
   void special(const Cell& cell, int x, int y, Place place, modfile::Entry& out) {
-    const int base = effect::kExtendedBase;
-    switch (x) {
-      case 0x1:
-        set(out, effect::kGlissandoControl, y);
-        return;
-      case 0x3:
-      case 0x4: {
-        // Scream Tracker 3's waves: sine, ramp down, square, random; bit 2 means nothing. A
-        // ramp down lowers the pitch, which is the replayer's rising period wave, and lowers
-        // the volume, its falling one.
-        if ((y & 3) == 3) warnings_.add("the random waveform (S33, S43): played as a sine", place);
-        int wave = (y & 3) == 3 ? 0 : y & 3;
-        if (x == 4 && wave == 1) wave = 3;
-        set(out, x == 3 ? effect::kVibratoWaveform : effect::kTremoloWaveform, wave);
-        return;
-      }
-      case 0x8:
-        if (!stereo_) {
-          warnings_.add("pans in a song saved as mono: dropped", place);
-        } else {
-          set(out, effect::kSetCoarsePan, y);
-        }
-        return;
-      case 0xA:
-        return;  // old stereo control: nothing in Scream Tracker 3
-      case 0xB:
-        set(out, base + 0x6, y);  // pattern loop
-        return;
-      case 0xC:
-        set(out, effect::kNoteCutAtTick, y);
-        return;
-      case 0xD:
-        set(out, effect::kNoteDelay, y);
-        return;
-      case 0xE:
-        set(out, effect::kPatternDelay, y);
-        return;
-      default:
-        warnings_.add("S" + CommandText(cell).substr(1, 1) +
-                          "x (filter, fine tune, funk repeat and the like): dropped",
-                      place);
-        return;
+    if (cell.info == 0) {
+      set(out, effect::kS3mSpecialRecall, 0);
+      return;
+    }
+    if (x == 0xA) return;  // old stereo control: nothing in Scream Tracker 3
+    if ((x == 0x3 || x == 0x4) && (y & 3) == 3)
+      warnings_.add("the random waveform (S33, S43): played as a sine", place);
+    if (x == 0x8 && !stereo_) {
+      warnings_.add("pans in a song saved as mono: dropped", place);
+      return;
+    }
+    effect::S3mSpecialCommand command{};
+    if (effect::S3mSpecial(cell.info, command)) {
+      set(out, command.effect, command.parameter);
+    } else {
+      warnings_.add("S" + CommandText(cell).substr(1, 1) +
+                        "x (filter, fine tune, funk repeat and the like): dropped",
+                    place);
     }
   }
 

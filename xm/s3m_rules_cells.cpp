@@ -72,6 +72,10 @@ S3mRulesEntry S3mRulesEntryAsMxm(const modfile::Entry& entry, Warnings& warnings
         warnings.add("speeds above 31 (A20 and up): XM sets the tempo there; taken as 31");
       Set(e, effect::kSetSpeedOrTempo, std::min(e.parameter, kHighestSpeed));
       break;
+    case effect::kS3mSpecialRecall:
+      warnings.add("S00 (the S command Scream Tracker 3's shared memory holds): dropped");
+      e.effect = modfile::kAbsent;
+      break;
     case effect::kS3mTempoSlide:
       warnings.add("tempo slides (T0x, T1x): XM has none; dropped");
       e.effect = modfile::kAbsent;

@@ -154,6 +154,18 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              nullptr,
              [](const ModulePlayer&, const Channel& ch) { EXPECT_EQ(ch.volume, 64); }},
+        // S shares the memory too, with its whole byte: S00 plays it as an S command, and a
+        // slide after an S command takes its byte.
+        Case{"S00RepeatsTheSCommand",
+             {{1, 0, 255, 0, 255, 'S', 0xC2}, {2, 0, kC4, 1}, {3, 0, 255, 0, 255, 'S', 0}},
+             3,
+             nullptr,
+             [](const ModulePlayer&, const Channel& ch) { EXPECT_EQ(ch.volume, 0); }},
+        Case{"SlideTakesTheSByte",
+             {{1, 0, 255, 0, 255, 'S', 0x83}, {2, 0, 255, 0, 255, 'D', 0}},
+             2,
+             nullptr,
+             [](const ModulePlayer&, const Channel& ch) { EXPECT_EQ(ch.volume, 64 - 5 * 3); }},
         // H and U share a memory of their own, the whole parameter.
         Case{"VibratosShareTheirMemory",
              {{1, 0, 255, 0, 255, 'H', 0x46}, {2, 0, 255, 0, 255, 'U', 0}},

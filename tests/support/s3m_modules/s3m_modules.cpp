@@ -163,6 +163,10 @@ std::vector<GeneratedFile> S3mFamilyModules() {
     NoteThen(c, 16, 0, kC4, {{'H', 0x46}, {'U', 0}, {'H', 0}, {'F', 0x02}, {'L', 0}});
     NoteThen(c, 24, 0, kC4, {{'I', 0x21}, {'I', 0}, {'D', 0}, {'Q', 0}});
     NoteThen(c, 32, 0, kC4, {{'R', 0x48}, {'D', 0}, {'R', 0}});
+    // S too, with its whole byte: S00 repeats SC3, and D00 after SC3 slides down by 3.
+    NoteThen(c, 40, 0, kC4, {{'S', 0xC3}});
+    NoteThen(c, 42, 0, kC4, {{'S', 0}});
+    NoteThen(c, 44, 0, kC4, {{'D', 0}});
     out.push_back(Family("memory", c));
   }
   {
