@@ -153,13 +153,15 @@ int main(int argc, char** argv) {
     imported.flags = brackleton::WithRules(imported.flags, brackleton::kRulesXm);
     Save(dir / "loader_render" / (g.name + "_xm.mxm"), Write(imported));
   }
-  // The S3M families as files, and their imports for the replayer's S3M handlers.
+  // The S3M families as files, and their imports for the replayer's S3M handlers and the
+  // export of S3M's rules.
   for (const brackleton::testing::GeneratedFile& f : brackleton::testing::S3mFamilyModules()) {
     Save(dir / "s3m_import" / (f.name + ".s3m"), f.bytes);
     brackleton::xm::Warnings warnings;
-    Save(dir / "loader_render" / (f.name + ".mxm"),
-         Write(brackleton::s3m::ImportS3m(brackleton::s3m::ReadS3m(f.bytes.data(), f.bytes.size()),
-                                          warnings)));
+    const std::vector<std::uint8_t> image = Write(brackleton::s3m::ImportS3m(
+        brackleton::s3m::ReadS3m(f.bytes.data(), f.bytes.size()), warnings));
+    Save(dir / "loader_render" / (f.name + ".mxm"), image);
+    Save(dir / "mxm_export" / (f.name + ".mxm"), image);
   }
   return 0;
 }
