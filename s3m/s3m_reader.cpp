@@ -96,8 +96,9 @@ Pattern ReadPattern(const Reader& r, std::size_t at, int n) {
   const std::string where = "pattern " + std::to_string(n);
   Pattern out;
   r.need(at, 2, where);
-  // The stored length counts its own two bytes; the rows never pass it or the file's end.
-  const std::size_t end = std::min<std::size_t>(at + std::max<std::size_t>(r.u16(at), 2), r.size());
+  // Trackers disagree whether the stored length counts its own two bytes: the rows may run to
+  // the larger reading of it, never past the file's end.
+  const std::size_t end = std::min<std::size_t>(at + 2 + r.u16(at), r.size());
   std::size_t p = at + 2;
   for (int row = 0; row < kRows; ++row) {
     for (;;) {

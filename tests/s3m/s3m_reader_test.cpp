@@ -40,6 +40,14 @@ void SetU16(std::vector<std::uint8_t>& f, std::size_t at, std::size_t v) {
   f[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 
+// The instrument's and the pattern's offsets, as SmallSpec lays them out.
+std::size_t InstrumentAt(const std::vector<std::uint8_t>& f) {
+  return U16(f, kFirstPointerAt) * 16;
+}
+std::size_t PatternAt(const std::vector<std::uint8_t>& f) {
+  return U16(f, kFirstPointerAt + 2) * 16;
+}
+
 TEST(S3mReader, ReadsHeaderInstrumentsAndCells) {
   const std::vector<std::uint8_t> file = testing::WriteS3mFile(SmallSpec());
   const Module m = ReadS3m(file.data(), file.size());
@@ -73,6 +81,15 @@ TEST(S3mReader, DetectedByItsSignatureAlone) {
   EXPECT_NE(import::DetectFormat(other.data(), other.size()).format, import::Format::kS3m);
 }
 
+// Some trackers store a pattern's length without its own two bytes: its last row still reads.
+TEST(S3mReader, PatternLengthWithoutItsOwnBytes) {
+  std::vector<std::uint8_t> file = testing::WriteS3mFile(SmallSpec());
+  const std::size_t at = PatternAt(file);
+  SetU16(file, at, U16(file, at) - 2);
+  const Module m = ReadS3m(file.data(), file.size());
+  EXPECT_EQ(m.patterns[0].at(63, 1).note, kNoteCut);
+}
+
 // A file the sample data of which runs past its end keeps the values it has.
 TEST(S3mReader, KeepsWhatATruncatedSampleHas) {
   std::vector<std::uint8_t> file = testing::WriteS3mFile(SmallSpec());
@@ -103,14 +120,6 @@ TEST_P(S3mReaderFaults, RefusedWithOneLine) {
   }
 }
 
-// The instrument's and the pattern's offsets, as SmallSpec lays them out.
-std::size_t InstrumentAt(const std::vector<std::uint8_t>& f) {
-  return U16(f, kFirstPointerAt) * 16;
-}
-std::size_t PatternAt(const std::vector<std::uint8_t>& f) {
-  return U16(f, kFirstPointerAt + 2) * 16;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Table, S3mReaderFaults,
     ::testing::Values(
@@ -134,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
               [](auto& f) { SetU16(f, kFirstPointerAt + 2, f.size() / 16 + 1); },
               "pattern 0: runs past the end"},
         Fault{"PatternLengthTooShort", [](auto& f) { SetU16(f, PatternAt(f), 10); },
-              "pattern 0, row 2: runs past the pattern's end"},
+              "pattern 0, row 4: runs past the pattern's end"},
         Fault{"CellPastThePatternEnd",
               [](auto& f) {
                 // The first cell's flag byte claims every field, at the pattern's last byte.
