@@ -96,20 +96,21 @@ Pattern ReadPattern(const Reader& r, std::size_t at, int n) {
   const std::string where = "pattern " + std::to_string(n);
   Pattern out;
   r.need(at, 2, where);
-  // Trackers disagree whether the stored length counts its own two bytes: the rows may run to
-  // the larger reading of it, never past the file's end.
-  const std::size_t end = std::min<std::size_t>(at + 2 + r.u16(at), r.size());
+  // The stored length is not to be trusted (trackers count it with or without its own two
+  // bytes, and some write less than there is): the rows run on to the file's end.
+  const std::size_t end = r.size();
   std::size_t p = at + 2;
   for (int row = 0; row < kRows; ++row) {
     for (;;) {
-      if (p >= end) Fail(where + ", row " + std::to_string(row), "runs past the pattern's end");
+      if (p >= end)
+        Fail(where + ", row " + std::to_string(row), "runs past the end of the file (truncated?)");
       const std::uint8_t what = r.u8(p++);
       if (what == 0) break;
       const std::size_t fields = (what & kHasNoteFlag ? 2u : 0u) +
                                  (what & kHasVolumeFlag ? 1u : 0u) +
                                  (what & kHasCommandFlag ? 2u : 0u);
       if (end - p < fields)
-        Fail(where + ", row " + std::to_string(row), "runs past the pattern's end");
+        Fail(where + ", row " + std::to_string(row), "runs past the end of the file (truncated?)");
       Cell& cell = out.at(row, what & kChannelBits);
       if (what & kHasNoteFlag) {
         cell.note = r.u8(p);

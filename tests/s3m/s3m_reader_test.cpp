@@ -81,13 +81,15 @@ TEST(S3mReader, DetectedByItsSignatureAlone) {
   EXPECT_NE(import::DetectFormat(other.data(), other.size()).format, import::Format::kS3m);
 }
 
-// Some trackers store a pattern's length without its own two bytes: its last row still reads.
-TEST(S3mReader, PatternLengthWithoutItsOwnBytes) {
-  std::vector<std::uint8_t> file = testing::WriteS3mFile(SmallSpec());
-  const std::size_t at = PatternAt(file);
-  SetU16(file, at, U16(file, at) - 2);
-  const Module m = ReadS3m(file.data(), file.size());
-  EXPECT_EQ(m.patterns[0].at(63, 1).note, kNoteCut);
+// Trackers store a pattern's length with or without its own two bytes, and some less than
+// there is: the rows read on regardless.
+TEST(S3mReader, PatternLengthIsNotTrusted) {
+  for (const std::size_t length : {0, 2, 10}) {
+    std::vector<std::uint8_t> file = testing::WriteS3mFile(SmallSpec());
+    SetU16(file, PatternAt(file), length);
+    const Module m = ReadS3m(file.data(), file.size());
+    EXPECT_EQ(m.patterns[0].at(63, 1).note, kNoteCut) << length;
+  }
 }
 
 // A file the sample data of which runs past its end keeps the values it has.
@@ -142,16 +144,15 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"PatternPointerPastTheEnd",
               [](auto& f) { SetU16(f, kFirstPointerAt + 2, f.size() / 16 + 1); },
               "pattern 0: runs past the end"},
-        Fault{"PatternLengthTooShort", [](auto& f) { SetU16(f, PatternAt(f), 10); },
-              "pattern 0, row 4: runs past the pattern's end"},
-        Fault{"CellPastThePatternEnd",
+        Fault{"CellPastTheFileEnd",
               [](auto& f) {
-                // The first cell's flag byte claims every field, at the pattern's last byte.
-                const std::size_t at = PatternAt(f);
-                SetU16(f, at, 3);
+                // A pattern at the file's last bytes whose first cell claims every field.
+                const std::size_t at = (f.size() / 16 + 1) * 16;
+                f.resize(at + 3);
+                SetU16(f, kFirstPointerAt + 2, at / 16);
                 f[at + 2] = 0xE0;
               },
-              "pattern 0, row 0: runs past the pattern's end"}),
+              "pattern 0, row 0: runs past the end of the file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Instruments that all point at one record would copy its data again each: a small file could
