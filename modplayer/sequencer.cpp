@@ -8,6 +8,7 @@
 #include "modplayer/module_format.h"
 #include "modplayer/note_trigger.h"
 #include "modplayer/s3m_command_handlers.h"
+#include "modplayer/s3m_note_trigger.h"
 #include "modplayer/voice_update.h"
 #include "modplayer/xm_note_trigger.h"
 
@@ -151,6 +152,7 @@ void ReadRow(ModulePlayer& p) {
     if (p.rules == kRulesXm) {
       ReadXmCell(p, channel);
     } else {
+      if (p.rules == kRulesS3m) TakeS3mInstrument(p, channel);
       TriggerNote(p, channel);
       channel.volumeCommand = static_cast<std::uint8_t>(p.entryVolume >> 4);
       p.entryVolume &= 0x0F;

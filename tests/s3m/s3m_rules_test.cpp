@@ -224,6 +224,18 @@ TEST(S3mPans, ByChannelSettingPanTableOrMono) {
   for (int c = 0; c < 4; ++c) EXPECT_EQ(gPlayer.header.channelPans[c], 128) << c;
 }
 
+// An instrument number alone takes the instrument and its sample's volume, on a channel whose
+// notes never carry one too; the global volume then scales it as any other.
+TEST(S3mInstruments, AnInstrumentAloneSetsTheVolume) {
+  S3mSpec spec = Song({{0, 0, 255, 1, 0}, {1, 0, kC4, 0, 10}, {2, 0, 255, 1}});
+  spec.globalVolume = 16;
+  // Full volume at full global volume mixes at 128.
+  const Channel& loud = PlayTo(spec, 2, kSpeed - 1).channels[0];
+  EXPECT_EQ(loud.volume, 64);
+  EXPECT_EQ(loud.finalVolume, 128 * 64 / 64 * 16 / 64);
+  EXPECT_EQ(PlayTo(spec, 1, kSpeed - 1).channels[0].finalVolume, 128 * 10 / 64 * 16 / 64);
+}
+
 // I21 on rows 1 and 2: on for three ticks, off for two, counted on across the rows (as
 // libopenmpt plays it).
 TEST(S3mTremor, CountsOnAcrossRows) {
