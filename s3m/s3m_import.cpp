@@ -422,6 +422,12 @@ modfile::Song ImportS3m(const Module& m, Warnings& warnings) {
   const std::size_t instruments = std::min<std::size_t>(m.instruments.size(), kMaxInstruments);
   for (std::size_t n = 0; n < instruments; ++n)
     song.instruments.push_back(ToInstrument(m.instruments[n], static_cast<int>(n + 1), warnings));
+  // Room for an octave's slide below C-0 of the lowest sample: a slower sample's low notes lie
+  // past the bound imported XMs get, and a vibrato there would stop at it.
+  for (const modfile::Instrument& i : song.instruments)
+    for (const modfile::Sample& s : i.samples)
+      song.highestPeriod = std::max<std::int32_t>(
+          song.highestPeriod, 2 * NotePeriod(PeriodSystem::kInverse, 1, s.relativePitch));
   return song;
 }
 

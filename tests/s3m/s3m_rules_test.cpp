@@ -2,6 +2,7 @@
 // tick, one case per behaviour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -204,6 +205,24 @@ TEST(S3mRates, C2SpeedSetsThePitchOfC4) {
     const double hertz = p.channels[0].step * 44100.0 / 1024;
     EXPECT_NEAR(hertz, rate, rate * 0.003) << rate;
   }
+}
+
+// C-0 of a slow sample lies past the period bound imported XMs get: the song's bound makes
+// room, so a vibrato there swings both ways.
+TEST(S3mRates, SlowSamplesVibrateBelowC0) {
+  S3mSpec spec = Song({{0, 0, S3mNote(0, 0), 1, 255, 'H', 0xF8}});
+  spec.samples = {testing::S3mTone("slow", 2000)};
+  const ModulePlayer& p = PlayTo(spec, 0, 0);
+  const std::int32_t note = p.channels[0].period;
+  EXPECT_GT(note, 131072);
+  std::int32_t lowest = note, highest = note;
+  for (int t = 1; t < kSpeed; ++t) {
+    ProcessTick(gPlayer);
+    lowest = std::min(lowest, gPlayer.channels[0].workingPeriod);
+    highest = std::max(highest, gPlayer.channels[0].workingPeriod);
+  }
+  EXPECT_GT(highest - note, 100);
+  EXPECT_GT(note - lowest, 100);
 }
 
 TEST(S3mPans, ByChannelSettingPanTableOrMono) {
