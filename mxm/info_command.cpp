@@ -165,8 +165,8 @@ void Info(const std::string& path) {
   const ModuleHeader& h = gPlayer.header;
   const std::uint8_t* image = module.image.data();
   if (module.imported) {
-    std::printf("%s: XM module, imported in memory as %zu bytes of MXM\n", path.c_str(),
-                module.image.size());
+    std::printf("%s: %s module, imported in memory as %zu bytes of MXM\n", path.c_str(),
+                module.formatLabel, module.image.size());
   } else {
     std::printf("%s: MXM module, %zu bytes\n", path.c_str(), module.image.size());
   }
