@@ -19,6 +19,7 @@ using modfile::Warnings;
 constexpr int kMaxInstruments = 128;
 constexpr int kMiddleC = 49;  // C-4, the note a sample's C2 speed names
 constexpr int kSemitones = 12;
+constexpr int kHighestNote = 96;         // B-7
 constexpr int kMaxPitch = 48 * 256;      // four octaves either way keeps every note's sum inside
 constexpr std::uint8_t kLeftPan = 0x33;  // where Scream Tracker 3 places left and right channels
 constexpr std::uint8_t kRightPan = 0xCC;
@@ -74,7 +75,7 @@ std::int16_t PitchOfC2Speed(std::uint32_t c2spd, const std::string& where, Warni
   return static_cast<std::int16_t>(low);
 }
 
-modfile::Instrument ToInstrument(const Instrument& s3m, int n, Warnings& warnings) {
+modfile::Instrument ToInstrument(const Instrument& s3m, int n, int octaveDown, Warnings& warnings) {
   const std::string where = "instrument " + std::to_string(n);
   modfile::Instrument out;
   out.name = xm::NameFromXm(s3m.name);
@@ -104,7 +105,8 @@ modfile::Instrument ToInstrument(const Instrument& s3m, int n, Warnings& warning
     warnings.add(where + ": C2 speed 0: taken as 8,363 Hz");
     c2spd = 8363;
   }
-  sample.relativePitch = PitchOfC2Speed(c2spd, where, warnings);
+  sample.relativePitch = static_cast<std::int16_t>(PitchOfC2Speed(c2spd, where, warnings) +
+                                                   octaveDown * kSemitones * 256);
   if (!sample.data.empty()) out.samples.push_back(std::move(sample));
   return out;
 }
@@ -116,8 +118,9 @@ struct ChannelMap {
 
 class CellConverter {
  public:
-  CellConverter(const Module& m, const std::vector<int>& orderIndex, Warnings& warnings)
-      : m_(m), orderIndex_(orderIndex), warnings_(warnings) {
+  CellConverter(const Module& m, const std::vector<int>& orderIndex, int octaveDown,
+                Warnings& warnings)
+      : m_(m), orderIndex_(orderIndex), warnings_(warnings), octaveDown_(octaveDown) {
     stereo_ = m.masterVolume & kStereo;
   }
 
@@ -140,10 +143,13 @@ class CellConverter {
     if (cell.note != kNoNote && cell.note != kNoteCut) {
       const int octave = cell.note >> 4;
       const int semitone = cell.note & 15;
-      if (semitone >= kSemitones || octave > 7) {
-        warnings_.add("notes outside C-0 .. B-7: dropped", place);
+      const int number = (octave - octaveDown_) * kSemitones + semitone + 1;
+      if (semitone >= kSemitones || number < 1 || number > kHighestNote) {
+        warnings_.add(
+            octaveDown_ ? "notes outside C-1 .. B-8: dropped" : "notes outside C-0 .. B-7: dropped",
+            place);
       } else {
-        n = octave * kSemitones + semitone + 1;
+        n = number;
       }
     }
     int instrument = cell.instrument;
@@ -286,8 +292,25 @@ class CellConverter {
   const Module& m_;
   const std::vector<int>& orderIndex_;
   Warnings& warnings_;
+  int octaveDown_;  // notes written this many octaves lower, their samples that much higher
   bool stereo_ = true;
 };
+
+// MXM notes run C-0 .. B-7, Scream Tracker 3's to B-8 where a song has room: a song that plays
+// octave 8 and never octave 0 is written an octave lower on samples an octave higher, which
+// plays every period as it was. 1 for such a song, else 0.
+int OctaveDown(const Module& m, const std::vector<int>& firstOrder) {
+  bool high = false;
+  for (std::size_t p = 0; p < m.patterns.size(); ++p) {
+    if (firstOrder[p] < 0) continue;
+    for (const Cell& cell : m.patterns[p].cells) {
+      if (cell.note == kNoNote || cell.note == kNoteCut || (cell.note & 15) >= kSemitones) continue;
+      if ((cell.note >> 4) == 0) return 0;
+      high = high || (cell.note >> 4) == 8;
+    }
+  }
+  return high ? 1 : 0;
+}
 
 std::array<std::uint8_t, 32> Pans(const Module& m, const std::vector<int>& sources) {
   std::array<std::uint8_t, 32> pans = modfile::CentredPans();
@@ -353,8 +376,13 @@ modfile::Song ImportS3m(const Module& m, Warnings& warnings) {
   for (std::size_t o = song.orders.size(); o-- > 0;)
     firstOrder[song.orders[o]] = static_cast<int>(o);
 
-  CellConverter cells(m, orderIndex, warnings);
+  // What a pattern no order plays cannot keep is never heard: it warns of nothing.
+  modfile::Warnings unheard;
+  const int octaveDown = OctaveDown(m, firstOrder);
+  CellConverter cells(m, orderIndex, octaveDown, warnings);
+  CellConverter unplayedCells(m, orderIndex, octaveDown, unheard);
   for (std::size_t p = 0; p < m.patterns.size(); ++p) {
+    CellConverter& converter = firstOrder[p] < 0 ? unplayedCells : cells;
     modfile::Pattern pattern;
     pattern.rowCount = kRows;
     pattern.rows.resize(kRows);
@@ -365,7 +393,7 @@ modfile::Song ImportS3m(const Module& m, Warnings& warnings) {
         if (channels[c].target < 0) continue;
         modfile::Entry entry;
         entry.channel = channels[c].target;
-        if (cells.convert(cell, {firstOrder[p], row, channels[c].target}, entry))
+        if (converter.convert(cell, {firstOrder[p], row, channels[c].target}, entry))
           pattern.rows[row].push_back(entry);
       }
     }
@@ -421,7 +449,8 @@ modfile::Song ImportS3m(const Module& m, Warnings& warnings) {
                  " are not used: dropped");
   const std::size_t instruments = std::min<std::size_t>(m.instruments.size(), kMaxInstruments);
   for (std::size_t n = 0; n < instruments; ++n)
-    song.instruments.push_back(ToInstrument(m.instruments[n], static_cast<int>(n + 1), warnings));
+    song.instruments.push_back(
+        ToInstrument(m.instruments[n], static_cast<int>(n + 1), octaveDown, warnings));
   // Room for an octave's slide below C-0 of the lowest sample: a slower sample's low notes lie
   // past the bound imported XMs get, and a vibrato there would stop at it.
   for (const modfile::Instrument& i : song.instruments)

@@ -207,6 +207,18 @@ TEST(S3mRates, C2SpeedSetsThePitchOfC4) {
   }
 }
 
+// Octave 8 plays an octave above octave 7 when the song has no octave 0 to lose.
+TEST(S3mRates, OctaveEightPlaysWhereThereIsRoom) {
+  S3mSpec spec = Song({{0, 0, S3mNote(8, 0), 1}, {1, 0, S3mNote(7, 0), 1}});
+  const std::int32_t c8 = PlayTo(spec, 0, 0).channels[0].period;
+  const std::int32_t c7 = PlayTo(spec, 1, 0).channels[0].period;
+  EXPECT_NEAR(2.0 * c8, c7, 2.0);
+  // With octave 0 in the song too, octave 8 has no note: it is dropped, octave 0 plays.
+  spec.patterns[0].push_back({2, 0, S3mNote(0, 0), 1});
+  EXPECT_EQ(PlayTo(spec, 0, 0).channels[0].period, 0);
+  EXPECT_GT(PlayTo(spec, 2, 0).channels[0].period, 16 * c7);
+}
+
 // C-0 of a slow sample lies past the period bound imported XMs get: the song's bound makes
 // room, so a vibrato there swings both ways.
 TEST(S3mRates, SlowSamplesVibrateBelowC0) {
