@@ -9,7 +9,7 @@
 #   ./build.sh build    build the plain configuration only
 #   ./build.sh package  build the Debian package and the Windows zip into build/package
 #   ./build.sh web      build the game as a web page into build/web
-#   ./build.sh fuzz     fuzz the module loader, mxm import and export, the song compiler and the
+#   ./build.sh fuzz     fuzz the module loader, mxm import (XM, S3M) and export, the song compiler and the
 #                       settings text (FUZZ_SECONDS each, default 1800)
 #   ./build.sh corpus   compare our player with libopenmpt and libxmp on every song of the real-song
 #                       corpus (fetched from Debian packages into build/cache/corpus)
@@ -107,7 +107,7 @@ fuzz_run() {
     >build/fuzz/seeds/song_compile/format_example_xm.song
   local target max_len corpora
   for target in loader_render:65536 xm_import:65536 mxm_export:65536 song_compile:1048576 \
-    settings_text:4096; do
+    settings_text:4096 mod_import:65536 s3m_import:65536; do
     max_len=${target#*:}
     target=${target%:*}
     mkdir -p "build/fuzz/corpus/$target"

@@ -11,7 +11,10 @@
 
 #include "modfile/module_reader.h"
 #include "modfile/module_writer.h"
+#include "s3m/s3m_import.h"
+#include "s3m/s3m_reader.h"
 #include "tests/support/mod_modules/mod_modules.h"
+#include "tests/support/s3m_modules/s3m_modules.h"
 #include "tests/support/xm_modules/generated_modules.h"
 #include "xm/xm_export.h"
 #include "xm/xm_import.h"
@@ -88,7 +91,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path dir = argv[1];
   for (const char* target :
-       {"loader_render", "xm_import", "mxm_export", "settings_text", "mod_import"})
+       {"loader_render", "xm_import", "mxm_export", "settings_text", "mod_import", "s3m_import"})
     std::filesystem::create_directories(dir / target);
   std::ifstream in(argv[2], std::ios::binary);
   const std::vector<std::uint8_t> song{std::istreambuf_iterator<char>(in),
@@ -154,5 +157,15 @@ int main(int argc, char** argv) {
   // The MOD test modules, one per behaviour family, as files for the MOD import.
   for (const auto& f : brackleton::testing::ModModules())
     Save(dir / "mod_import" / (f.name + ".mod"), f.bytes);
+  // The S3M families as files, and their imports for the replayer's S3M handlers and the
+  // export of S3M's rules.
+  for (const brackleton::testing::GeneratedFile& f : brackleton::testing::S3mFamilyModules()) {
+    Save(dir / "s3m_import" / (f.name + ".s3m"), f.bytes);
+    brackleton::xm::Warnings warnings;
+    const std::vector<std::uint8_t> image = Write(brackleton::s3m::ImportS3m(
+        brackleton::s3m::ReadS3m(f.bytes.data(), f.bytes.size()), warnings));
+    Save(dir / "loader_render" / (f.name + ".mxm"), image);
+    Save(dir / "mxm_export" / (f.name + ".mxm"), image);
+  }
   return 0;
 }

@@ -7,6 +7,8 @@
 #include "mod/mod_import.h"
 #include "mod/mod_reader.h"
 #include "modplayer/module_format.h"
+#include "s3m/s3m_import.h"
+#include "s3m/s3m_reader.h"
 #include "xm/conversion.h"
 #include "xm/xm_import.h"
 #include "xm/xm_reader.h"
@@ -75,6 +77,7 @@ modfile::Song ImportModule(const std::uint8_t* bytes, std::size_t size,
     case Format::kMod:
       return mod::ImportMod(bytes, size, warnings);
     case Format::kS3m:
+      return s3m::ImportS3m(s3m::ReadS3m(bytes, size), warnings);
     case Format::kUnknown:
       break;
   }

@@ -31,8 +31,9 @@ void CheckSettings(const Song& song) {
     Fail("song", "channel count is not 1..32");
   if (song.speed == 0) Fail("song", "speed is 0");
   if (song.tempo == 0) Fail("song", "tempo is 0");
-  if (RulesOf(song.flags) > kHighestRules)
-    Fail("song", "rules " + std::to_string(RulesOf(song.flags)) + " are unknown (0 = MXM, 1 = XM)");
+  if (!KnownRules(RulesOf(song.flags)))
+    Fail("song", "rules " + std::to_string(RulesOf(song.flags)) +
+                     " are unknown (0 = MXM, 1 = XM, 3 = S3M)");
   if (song.orders.empty() || song.orders.size() > kMaxOrders)
     Fail("song", "the order list does not have 1..256 entries");
   if (song.restartPosition >= song.orders.size())

@@ -114,4 +114,39 @@ void VolumeSlideStep(ModulePlayer& player, Channel& channel) {
   SetVolume(channel, v);
 }
 
+// The retrigger volume change for `code` (0..15) as every tracker's rules have it, but for
+// code 6 (about two thirds), which each works out its own way: v is returned for it.
+int RetriggerVolume(unsigned code, int v) {
+  switch (code) {
+    case 1:
+      return v - 1;
+    case 2:
+      return v - 2;
+    case 3:
+      return v - 4;
+    case 4:
+      return v - 8;
+    case 5:
+      return v - 16;
+    case 7:
+      return v / 2;
+    case 9:
+      return v + 1;
+    case 10:
+      return v + 2;
+    case 11:
+      return v + 4;
+    case 12:
+      return v + 8;
+    case 13:
+      return v + 16;
+    case 14:
+      return v + v / 2;
+    case 15:
+      return 2 * v;
+    default:
+      return v;
+  }
+}
+
 }  // namespace brackleton

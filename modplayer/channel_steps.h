@@ -46,6 +46,10 @@ void TonePortamentoStep(ModulePlayer& player, Channel& channel);
 void VibratoStep(ModulePlayer& player, Channel& channel);
 void VolumeSlideStep(ModulePlayer& player, Channel& channel);
 
+// The retrigger volume change for `code` (0..15) of a volume 0..64 that every tracker's rules
+// share; code 6 (about two thirds) each rules value works out its own way, and gets v back.
+int RetriggerVolume(unsigned code, int v);
+
 // A vibrato or tremolo of `wave`, its waveform's value at the channel's position (-64..64),
 // on the working period or volume. Ticks that read no row move a vibrato's position on by
 // `advance`, a tremolo's by its speed.

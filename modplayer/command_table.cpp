@@ -2,6 +2,7 @@
 #include "modplayer/commands.h"
 #include "modplayer/effect_numbers.h"
 #include "modplayer/mod_command_handlers.h"
+#include "modplayer/s3m_command_handlers.h"
 #include "modplayer/xm_command_handlers.h"
 
 namespace brackleton {
@@ -198,15 +199,48 @@ constexpr CommandTableEntries ModCommands() {
 
 constexpr CommandTableEntries kModCommands = ModCommands();
 
+// Scream Tracker 3's rules: the MXM table with its own slides, speed, tempo, arpeggio and
+// retrigger, and its three commands on numbers the MXM rules leave idle.
+constexpr CommandTableEntries S3mCommands() {
+  CommandTableEntries t = kMxmCommands;
+  t[kEffectRowAction + effect::kS3mSetSpeed] = S3mSetSpeedRow;
+  t[kEffectRowAction + effect::kSetSpeedOrTempo] = S3mTempoRow;
+  t[kEffectRowAction + effect::kS3mTempoSlide] = TickArgumentRow;
+  t[kEffectTickAction + effect::kS3mTempoSlide] = S3mTempoSlideTick;
+  t[kEffectRowAction + effect::kS3mFineVibrato] = S3mFineVibratoRow;
+  t[kEffectTickAction + effect::kS3mFineVibrato] = XmVibratoTick;
+  t[kEffectTickAction + effect::kVibrato] = XmVibratoTick;
+  t[kEffectRowAction + effect::kVolumeSlide] = S3mVolumeSlideRow;
+  t[kEffectRowAction + effect::kVibratoVolumeSlide] = S3mVolumeSlideRow;
+  t[kEffectRowAction + effect::kTonePortamentoVolumeSlide] = S3mVolumeSlideRow;
+  t[kEffectTickAction + effect::kVolumeSlide] = S3mVolumeSlideTick;
+  t[kEffectTickAction + effect::kVibratoVolumeSlide] = S3mVibratoVolumeSlideTick;
+  t[kEffectTickAction + effect::kTonePortamentoVolumeSlide] = S3mTonePortamentoVolumeSlideTick;
+  t[kEffectRowAction + effect::kPortamentoUp] = S3mPortamentoUpRow;
+  t[kEffectRowAction + effect::kPortamentoDown] = S3mPortamentoDownRow;
+  t[kEffectTickAction + effect::kArpeggio] = S3mArpeggioTick;
+  t[kEffectRowAction + effect::kMultiRetrigger] = S3mRetriggerRow;
+  t[kEffectTickAction + effect::kMultiRetrigger] = S3mRetriggerTick;
+  t[kEffectRowAction + effect::kTremor] = S3mTremorRow;
+  t[kEffectTickAction + effect::kTremor] = S3mTremorTick;
+  t[kEffectTickAction + effect::kTremolo] = S3mTremoloTick;
+  return t;
+}
+
+constexpr CommandTableEntries kS3mCommands = S3mCommands();
+
 }  // namespace
 
 const CommandTableEntries& CommandTable = kMxmCommands;
 const CommandTableEntries& XmCommandTable = kXmCommands;
 const CommandTableEntries& ModCommandTable = kModCommands;
+const CommandTableEntries& S3mCommandTable = kS3mCommands;
 
 const CommandHandler* CommandTableFor(std::uint8_t rules) {
+  if (rules == kRulesXm) return kXmCommands.data();
   if (rules == kRulesMod) return kModCommands.data();
-  return rules == kRulesXm ? kXmCommands.data() : kMxmCommands.data();
+  if (rules == kRulesS3m) return kS3mCommands.data();
+  return kMxmCommands.data();
 }
 
 void DispatchCommand(ModulePlayer& player, Channel& channel, unsigned index) {

@@ -18,13 +18,15 @@ using CommandHandler = ModulePlayer::Handler;
 using CommandTableEntries = std::array<CommandHandler, kCommandCount>;
 
 // Every row and tick action, indexed as above; idle entries share one empty handler. The MXM
-// rules' table, and XM's, which differs where XM gives a command another action.
+// rules' table, and XM's and S3M's, which differ where those trackers give a command another
+// action.
 extern const CommandTableEntries& CommandTable;
 extern const CommandTableEntries& XmCommandTable;
 extern const CommandTableEntries& ModCommandTable;
+extern const CommandTableEntries& S3mCommandTable;
 
 // The table a module of `rules` plays by, which LoadModule keeps in the player: XM's for
-// kRulesXm, ProTracker's for kRulesMod, the MXM rules' for any other value.
+// kRulesXm, ProTracker's for kRulesMod, S3M's for kRulesS3m, the MXM rules' for any other value.
 const CommandHandler* CommandTableFor(std::uint8_t rules);
 
 // Runs handler `index` (0..135) of the player's table for `channel`. Row actions read the

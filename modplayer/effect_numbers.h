@@ -47,6 +47,102 @@ inline constexpr std::uint8_t kNoteCutAtTick = 0x30;
 inline constexpr std::uint8_t kNoteDelay = 0x31;
 inline constexpr std::uint8_t kPatternDelay = 0x32;
 
+// Under S3M's rules three numbers the MXM rules leave idle hold Scream Tracker 3's own
+// commands; the rest keep their meaning, though some act as Scream Tracker 3's do (fine
+// slides inside the volume slide and the portamentos, one memory shared between them).
+inline constexpr std::uint8_t kS3mSetSpeed = 0x0E;       // Axx: any speed, 0 ignored
+inline constexpr std::uint8_t kS3mTempoSlide = 0x12;     // T0x slower by x a tick, T1x faster
+inline constexpr std::uint8_t kS3mFineVibrato = 0x13;    // Uxy: vibrato a quarter as deep
+inline constexpr std::uint8_t kS3mSpecialRecall = 0x16;  // S00: the S command in the memory
+
+// The commands whose zero parameter takes the one memory Scream Tracker 3 keeps for them all
+// (D, E, F, I, J, K, L, Q, R, and S through S3mSpecialByte and kS3mSpecialRecall); H and U
+// share one of their own.
+constexpr bool SharesS3mMemory(unsigned number) {
+  switch (number) {
+    case kVolumeSlide:
+    case kPortamentoDown:
+    case kPortamentoUp:
+    case kTremor:
+    case kArpeggio:
+    case kVibratoVolumeSlide:
+    case kTonePortamentoVolumeSlide:
+    case kMultiRetrigger:
+    case kTremolo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Scream Tracker 3's Sxy as the command the replayer plays for it (S3x and S4x: sine, ramp
+// down, square; the random wave as a sine; a ramp down lowers the pitch, the replayer's rising
+// period wave, and the volume, its falling one). False for the sub-commands that play nothing
+// here: filter, fine tune, old stereo, funk repeat and the unused ones.
+struct S3mSpecialCommand {
+  std::uint8_t effect;
+  std::uint8_t parameter;
+};
+constexpr bool S3mSpecial(std::uint8_t xy, S3mSpecialCommand& out) {
+  const std::uint8_t y = xy & 15;
+  const std::uint8_t wave = (y & 3) == 3 ? 0 : y & 3;
+  switch (xy >> 4) {
+    case 0x1:
+      out = {kGlissandoControl, y};
+      return true;
+    case 0x3:
+      out = {kVibratoWaveform, wave};
+      return true;
+    case 0x4:
+      out = {kTremoloWaveform, static_cast<std::uint8_t>(wave == 1 ? 3 : wave)};
+      return true;
+    case 0x8:
+      out = {kSetCoarsePan, y};
+      return true;
+    case 0xB:
+      out = {kPatternLoop, y};
+      return true;
+    case 0xC:
+      out = {kNoteCutAtTick, y};
+      return true;
+    case 0xD:
+      out = {kNoteDelay, y};
+      return true;
+    case 0xE:
+      out = {kPatternDelay, y};
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The Sxy that S3mSpecial turns into `effect` and `parameter`; 0 for any other command.
+constexpr std::uint8_t S3mSpecialByte(std::uint8_t effect, std::uint8_t parameter) {
+  const auto with = [parameter](unsigned x) {
+    return static_cast<std::uint8_t>(x << 4 | (parameter & 15));
+  };
+  switch (effect) {
+    case kGlissandoControl:
+      return with(0x1);
+    case kVibratoWaveform:
+      return with(0x3);
+    case kTremoloWaveform:
+      return static_cast<std::uint8_t>(0x40 | (parameter == 3 ? 1 : parameter & 15));
+    case kSetCoarsePan:
+      return with(0x8);
+    case kPatternLoop:
+      return with(0xB);
+    case kNoteCutAtTick:
+      return with(0xC);
+    case kNoteDelay:
+      return with(0xD);
+    case kPatternDelay:
+      return with(0xE);
+    default:
+      return 0;
+  }
+}
+
 // Volume bytes from this one up are the volume column's tone portamento.
 inline constexpr std::uint8_t kVolumeTonePortamento = 0xF0;
 

@@ -15,40 +15,9 @@ constexpr int kSemitone = 256;  // linear period units
 constexpr unsigned kInverseFactorShift = 15;
 constexpr std::uint8_t kArpeggioSteps = 3;
 
-// The multi-retrigger volume change for `code` (0..15).
-int RetriggerVolume(unsigned code, int v) {
-  switch (code) {
-    case 1:
-      return v - 1;
-    case 2:
-      return v - 2;
-    case 3:
-      return v - 4;
-    case 4:
-      return v - 8;
-    case 5:
-      return v - 16;
-    case 6:
-      return (v + v / 4) / 2;
-    case 7:
-      return v / 2;
-    case 9:
-      return v + 1;
-    case 10:
-      return v + 2;
-    case 11:
-      return v + 4;
-    case 12:
-      return v + 8;
-    case 13:
-      return v + 16;
-    case 14:
-      return v + v / 2;
-    case 15:
-      return 2 * v;
-    default:
-      return v;
-  }
+// Code 6 under these rules; the rest as every tracker's.
+int MxmRetriggerVolume(unsigned code, int v) {
+  return code == 6 ? (v + v / 4) / 2 : RetriggerVolume(code, v);
 }
 
 }  // namespace
@@ -135,7 +104,7 @@ void MultiRetriggerTick(ModulePlayer&, Channel& channel) {
   channel.pendingStart = 0;
   const unsigned code = channel.retriggerVolumeCode & 15u;
   if ((code & 7u) == 0) return;
-  SetVolume(channel, std::clamp(RetriggerVolume(code, channel.volume), 0, kMaxVolume));
+  SetVolume(channel, std::clamp(MxmRetriggerVolume(code, channel.volume), 0, kMaxVolume));
 }
 
 void TremorTick(ModulePlayer& player, Channel& channel) {

@@ -15,13 +15,18 @@ inline constexpr std::uint16_t kKeepChannelPan = 0x0002;
 inline constexpr std::uint16_t kDeltaCoded = 0x0004;
 // Bits 3..6: which tracker's rules the replayer plays the song by. Rules 0 are the format's
 // own; rules 1 are XM's, so an imported XM cell stays the cell it was; rules 2 are ProTracker's
-// for MOD songs, XM's where the two trackers agree. Other values are refused.
+// for MOD songs, XM's where the two trackers agree; rules 3 are Scream Tracker 3's, for
+// imported S3M songs. Other values are refused.
 inline constexpr std::uint16_t kRulesShift = 3;
 inline constexpr std::uint16_t kRulesMask = 0x0078;
 inline constexpr std::uint8_t kRulesMxm = 0;
 inline constexpr std::uint8_t kRulesXm = 1;
 inline constexpr std::uint8_t kRulesMod = 2;
-inline constexpr std::uint8_t kHighestRules = kRulesMod;
+inline constexpr std::uint8_t kRulesS3m = 3;
+inline constexpr std::uint8_t kHighestRules = kRulesS3m;
+constexpr bool KnownRules(std::uint8_t rules) {
+  return rules <= kHighestRules;
+}
 // Bit 7: a names block (the `names` namespace below) follows the sample data block. The
 // replayer never reads it; readers that do not know the bit skip the bytes as unreferenced.
 inline constexpr std::uint16_t kHasNames = 0x0080;
@@ -31,6 +36,9 @@ inline constexpr std::uint16_t kHasNames = 0x0080;
 // tick). Without it pans are straight and every change glides over a millisecond or less, as XM
 // players mix other trackers' songs. Unread under other rules.
 inline constexpr std::uint16_t kSquareRootMixing = 0x0100;
+// The same bit under S3M's rules: volume slides move on a row's first tick too, as the
+// earliest Scream Tracker 3 versions (and songs flagged for them) do.
+inline constexpr std::uint16_t kS3mFastSlides = 0x0100;
 
 constexpr std::uint8_t RulesOf(std::uint16_t flags) {
   return static_cast<std::uint8_t>((flags & kRulesMask) >> kRulesShift);

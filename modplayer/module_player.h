@@ -141,6 +141,10 @@ struct Channel {
   std::uint8_t tremorPosition;
   std::uint8_t tremorCycle;
   std::uint8_t tremorOnTime;
+  // Under S3M's rules: the one parameter memory the volume slides, portamentos, tremor,
+  // arpeggio, retrigger and tremolo share, and the one the vibratos (H, U) share.
+  std::uint8_t sharedMemory;
+  std::uint8_t vibratoMemory;
 
   // Glides under the XM rules (mix_glide.h), kept by the mixer; rules 0 never touch them.
   std::int32_t glideGains[2];  // left, right, in 1/4096 of a gain, as of the last frame mixed
@@ -203,7 +207,8 @@ struct ModulePlayer {
   std::uint8_t quickGlobalGlide;  // a set global volume since the last tick
   std::uint8_t playing;           // published last (release), read first (acquire)
 
-  // The rules the song plays by (kRulesMxm, kRulesXm, kRulesMod) and the command table LoadModule
+  // The rules the song plays by (kRulesMxm, kRulesXm, kRulesMod, kRulesS3m) and the command
+  // table LoadModule
   // chose for them, then what only XM's rules keep of a channel (channel c at xmChannels[c]),
   // cleared by StartPlayback.
   using Handler = void (*)(ModulePlayer& player, Channel& channel);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "modplayer/module_format.h"
+#include "modplayer/output_rate.h"
 
 namespace brackleton {
 namespace {
@@ -102,6 +103,13 @@ std::uint16_t PalPeriodToStep(std::int32_t period, unsigned rateShift) {
   const std::uint32_t step =
       p < kLowestInversePeriod ? p : ((kPalStepNumerator << rateShift) + p / 2) / p;
   return static_cast<std::uint16_t>(std::min<std::uint32_t>(step, 0xFFFF));
+}
+
+std::int64_t InversePeriodOfRate(std::uint32_t hertz) {
+  // step = numerator / period in 1/1024 sample per output frame; hertz = step x rate / 1024.
+  const std::int64_t h = std::max<std::uint32_t>(hertz, 1);
+  const std::int64_t numerator = std::int64_t{kInverseStepNumerator} * kOutputRate;
+  return (numerator + 512 * h) / (1024 * h);
 }
 
 std::uint16_t SemitoneFactor(unsigned n) {

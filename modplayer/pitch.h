@@ -30,11 +30,13 @@ std::int32_t NotePeriod(const ModulePlayer& player, unsigned note, std::int16_t 
 std::int32_t AmigaNotePeriod(unsigned note, std::int16_t relativePitch);
 
 // How a period's step is rounded: the MXM rules keep whole 1/512 samples (bit 0 clear), the
-// XM rules the nearest 1/1024 sample.
+// XM and S3M rules the nearest 1/1024 sample.
 enum class StepRounding : std::uint8_t { kWholeHalfSamples, kNearest };
 
 constexpr StepRounding StepRoundingOf(std::uint16_t flags) {
-  return BuildsOnXm(RulesOf(flags)) ? StepRounding::kNearest : StepRounding::kWholeHalfSamples;
+  const std::uint8_t rules = RulesOf(flags);
+  return BuildsOnXm(rules) || rules == kRulesS3m ? StepRounding::kNearest
+                                                 : StepRounding::kWholeHalfSamples;
 }
 
 // The mixer step (6.10 fixed point) of a working period, for a sample stored at 2^rateShift
@@ -45,6 +47,10 @@ std::uint16_t PeriodToStep(const ModulePlayer& player, std::int32_t period, unsi
 
 // The step of a working period under the MOD rules, rounded to the nearest 1/1024 sample.
 std::uint16_t PalPeriodToStep(std::int32_t period, unsigned rateShift = 0);
+
+// The inverse period whose step plays a sample's own values at `hertz` a second (0 taken as
+// 1), for imports whose samples each name the rate of one note.
+std::int64_t InversePeriodOfRate(std::uint32_t hertz);
 
 // Entry n of the semitone table: 32,768 x 2^(-n / 12), n = 0..15.
 std::uint16_t SemitoneFactor(unsigned n);

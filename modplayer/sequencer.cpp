@@ -7,6 +7,8 @@
 #include "modplayer/commands.h"
 #include "modplayer/module_format.h"
 #include "modplayer/note_trigger.h"
+#include "modplayer/s3m_command_handlers.h"
+#include "modplayer/s3m_note_trigger.h"
 #include "modplayer/voice_update.h"
 #include "modplayer/xm_note_trigger.h"
 
@@ -152,17 +154,21 @@ void ReadRow(ModulePlayer& p) {
       channel.volumeCommand = 0;
       continue;
     }
+    const bool hasEffect = *at & pattern::kHasEffect;
     at = ReadEntry(p, at);
     p.delayedTrigger = 0;
     if (BuildsOnXm(p.rules)) {
       ReadXmCell(p, channel);
     } else {
+      if (p.rules == kRulesS3m) TakeS3mInstrument(p, channel);
       TriggerNote(p, channel);
       channel.volumeCommand = static_cast<std::uint8_t>(p.entryVolume >> 4);
       p.entryVolume &= 0x0F;
       DispatchCommand(p, channel, kVolumeRowAction + channel.volumeCommand);
     }
     if (p.entryEffect < kEffectCount) {
+      // An entry without an effect reads as arpeggio 00, which must not recall the memory.
+      if (p.rules == kRulesS3m && hasEffect) RecallS3mMemory(p, channel);
       channel.effectNumber = p.entryEffect;
       DispatchCommand(p, channel, kEffectRowAction + p.entryEffect);
     }
@@ -205,8 +211,8 @@ void ProcessTick(ModulePlayer& player) {
   if (p.rules == kRulesMod) TakeNextTickTempo(p);
   p.newRow = 0;
   p.enteredOrder = 0;
-  // XM players tick in whole frames: the fraction a tick leaves is dropped.
-  if (BuildsOnXm(p.rules)) p.tickSampleCounter = 0;
+  // XM and S3M players tick in whole frames: the fraction a tick leaves is dropped.
+  if (BuildsOnXm(p.rules) || p.rules == kRulesS3m) p.tickSampleCounter = 0;
   for (std::uint32_t c = 0; c < p.header.channelCount; ++c) {
     Channel& channel = p.channels[c];
     channel.workingVolume = channel.volume;

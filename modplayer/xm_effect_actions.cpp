@@ -17,40 +17,9 @@ constexpr int kPanColumnUnit = 16;  // a volume-column pan x is x x 16
 constexpr std::uint8_t kTremorOn = 0x80;
 constexpr unsigned kArpeggioSteps = 3;
 
-// XM's multi-retrigger volume change for `code` (0..15).
-int RetriggerVolume(unsigned code, int v) {
-  switch (code) {
-    case 1:
-      return v - 1;
-    case 2:
-      return v - 2;
-    case 3:
-      return v - 4;
-    case 4:
-      return v - 8;
-    case 5:
-      return v - 16;
-    case 6:
-      return (v >> 1) + (v >> 3) + (v >> 4);
-    case 7:
-      return v >> 1;
-    case 9:
-      return v + 1;
-    case 10:
-      return v + 2;
-    case 11:
-      return v + 4;
-    case 12:
-      return v + 8;
-    case 13:
-      return v + 16;
-    case 14:
-      return v + (v >> 1);
-    case 15:
-      return 2 * v;
-    default:
-      return v;
-  }
+// Code 6 under these rules; the rest as every tracker's.
+int XmRetriggerVolume(unsigned code, int v) {
+  return code == 6 ? (v >> 1) + (v >> 3) + (v >> 4) : RetriggerVolume(code, v);
 }
 
 // The sample from its start again; a one-shot sample that has ended sounds again too.
@@ -202,7 +171,7 @@ void XmMultiRetriggerTick(ModulePlayer& player, Channel& channel) {
     return;
   }
   xm.retriggerCount = 0;
-  SetVolume(channel, std::clamp(RetriggerVolume(channel.retriggerVolumeCode, channel.volume), 0,
+  SetVolume(channel, std::clamp(XmRetriggerVolume(channel.retriggerVolumeCode, channel.volume), 0,
                                 kMaxVolume));
   const std::uint8_t volume = xm.rowVolume;
   if (volume >= volume_column::kSetVolume && volume <= volume_column::kSetVolume + kMaxVolume) {

@@ -165,11 +165,8 @@ void Info(const std::string& path) {
   const ModuleHeader& h = gPlayer.header;
   const std::uint8_t* image = module.image.data();
   if (module.imported) {
-    // "an XM module" as "XM module".
-    const std::string& format = module.format;
-    const std::size_t article = format.find(' ') + 1;
-    std::printf("%s: %s, imported in memory as %zu bytes of MXM\n", path.c_str(),
-                format.substr(article).c_str(), module.image.size());
+    std::printf("%s: %s module, imported in memory as %zu bytes of MXM\n", path.c_str(),
+                module.formatLabel, module.image.size());
   } else {
     std::printf("%s: MXM module, %zu bytes\n", path.c_str(), module.image.size());
   }
@@ -178,7 +175,10 @@ void Info(const std::string& path) {
   std::printf("Speed %u, tempo %u, flags 0x%04X (%s)\n", h.initialSpeed, h.initialTempo, h.flags,
               Flags(h.flags).c_str());
   const std::uint8_t rules = RulesOf(h.flags);
-  std::printf("rules: %s\n", rules == kRulesXm ? "XM" : rules == kRulesMod ? "MOD" : "MXM");
+  std::printf("rules: %s\n", rules == kRulesXm    ? "XM"
+                             : rules == kRulesMod ? "MOD"
+                             : rules == kRulesS3m ? "S3M"
+                                                  : "MXM");
   std::printf("Length %s (one pass through the order list)\n", PassLength().c_str());
   std::printf("Periods %d .. %d\n", h.lowestPeriod, h.highestPeriod);
   std::printf("Sample data at %u: %u bytes of 8-bit data, %u 16-bit values\n", h.sampleDataOffset,

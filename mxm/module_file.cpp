@@ -96,7 +96,9 @@ ModuleFile LoadModuleFile(const std::string& path, ModulePlayer& player) {
     }
     PrintWarnings(warnings);
     module.imported = true;
-    module.format = detected.name;
+    module.formatLabel = format == import::Format::kS3m   ? "S3M"
+                         : format == import::Format::kMod ? "MOD"
+                                                          : "XM";
   }
   const LoadResult result = LoadModule(player, module.image.data(), module.image.size());
   if (!result.accepted) throw CommandError{path + ": not a valid module: " + result.reason};

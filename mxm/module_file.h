@@ -14,7 +14,7 @@ struct ModuleFile {
   std::string path;
   std::vector<std::uint8_t> image;  // the module's bytes, sample data decoded once loaded
   bool imported = false;            // the file was another format, converted in memory
-  std::string format{};             // then what it was, as a person says it: "an XM module"
+  const char* formatLabel = "MXM";  // what it was: "XM", "S3M", "MOD"
 };
 
 // The bytes of `path` (at most 256 MiB). Throws CommandError with the reason.

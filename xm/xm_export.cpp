@@ -9,6 +9,7 @@
 #include "xm/cell_translation.h"
 #include "xm/mod_rules_export.h"
 #include "xm/name_text.h"
+#include "xm/s3m_rules_cells.h"
 #include "xm/song_walk.h"
 #include "xm/volume_column_pans.h"
 #include "xm/xm_commands.h"
@@ -154,18 +155,25 @@ void ArpeggiosToXm(Module& m, Warnings& warnings) {
   }
 }
 
-Pattern ToPattern(const modfile::Pattern& p, int channels, int number, bool xmRules,
+Pattern ToPattern(const modfile::Pattern& p, int channels, int number, std::uint8_t rules,
                   Warnings& warnings) {
+  // The MOD rules' cells are XM's too.
+  const bool xmRules = BuildsOnXm(rules);
   if (p.rowCount > kMaxRows)
     throw ConversionError("pattern " + std::to_string(number) + " has " +
                           std::to_string(p.rowCount) + " rows; XM holds 256");
   Pattern out{.rowCount = static_cast<int>(p.rowCount)};
   for (std::size_t r = 0; r < p.rows.size(); ++r) {
-    for (const modfile::Entry& e : p.rows[r]) {
-      const Cell c = xmRules ? XmRulesCell(e, warnings) : ToCell(e, warnings);
+    for (const modfile::Entry& entry : p.rows[r]) {
+      // Scream Tracker 3's commands go by the MXM rules' equals where those have them.
+      const S3mRulesEntry s3m =
+          rules == kRulesS3m ? S3mRulesEntryAsMxm(entry, warnings) : S3mRulesEntry{entry};
+      const Cell c =
+          xmRules || s3m.asXm ? XmRulesCell(s3m.entry, warnings) : ToCell(s3m.entry, warnings);
       if (c.empty()) continue;
       if (out.cells.empty()) out.cells.resize(static_cast<std::size_t>(out.rowCount * channels));
-      out.cells[r * static_cast<std::size_t>(channels) + static_cast<std::size_t>(e.channel)] = c;
+      out.cells[r * static_cast<std::size_t>(channels) + static_cast<std::size_t>(entry.channel)] =
+          c;
     }
   }
   return out;
@@ -331,12 +339,14 @@ Module ExportXm(const modfile::Song& song, Warnings& warnings) {
   if (song.flags & kKeepChannelPan)
     warnings.add("notes keep the channel pan: XM applies the sample's pan");
   const bool xmRules = RulesOf(song.flags) == kRulesXm;
-  // The MOD rules' cells are XM's too.
-  const bool xmCells = BuildsOnXm(RulesOf(song.flags));
   if (xmRules && (song.flags & kSquareRootMixing)) m.tracker = kExportTrackerSquareRoot;
   for (std::size_t p = 0; p < song.patterns.size(); ++p)
-    m.patterns.push_back(
-        ToPattern(song.patterns[p], m.channels, static_cast<int>(p), xmCells, warnings));
+    m.patterns.push_back(ToPattern(song.patterns[p], m.channels, static_cast<int>(p),
+                                   RulesOf(song.flags), warnings));
+  if (RulesOf(song.flags) == kRulesS3m && (song.flags & kS3mFastSlides))
+    warnings.add(
+        "volume slides on a row's first tick too (Scream Tracker 3.00's fast slides): XM slides "
+        "from the second");
   for (std::size_t n = 0; n < song.instruments.size(); ++n)
     m.instruments.push_back(ToInstrument(song.instruments[n], static_cast<int>(n + 1), warnings));
   ExportNames(song, m, warnings);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "xm/byte_reader.h"
+
 namespace brackleton::xm {
 namespace {
 
@@ -26,35 +28,7 @@ constexpr std::uint8_t kPackedCell = 0x80;
   throw FormatError(where + ": " + why);
 }
 
-// A bounded view of the file: every read is checked.
-class Reader {
- public:
-  Reader(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
-
-  std::size_t size() const { return size_; }
-  bool has(std::size_t at, std::size_t count) const { return at <= size_ && count <= size_ - at; }
-  void need(std::size_t at, std::size_t count, const std::string& where) const {
-    if (!has(at, count)) Fail(where, "runs past the end of the file (truncated?)");
-  }
-  std::uint8_t u8(std::size_t at) const { return bytes_[at]; }
-  std::uint16_t u16(std::size_t at) const {
-    return static_cast<std::uint16_t>(bytes_[at] | bytes_[at + 1] << 8);
-  }
-  std::uint32_t u32(std::size_t at) const {
-    return u16(at) | static_cast<std::uint32_t>(u16(at + 2)) << 16;
-  }
-  std::string text(std::size_t at, std::size_t count) const {
-    std::string s(reinterpret_cast<const char*>(bytes_ + at), count);
-    s.resize(std::strlen(s.c_str()));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-  }
-  const std::uint8_t* at(std::size_t offset) const { return bytes_ + offset; }
-
- private:
-  const std::uint8_t* bytes_;
-  std::size_t size_;
-};
+using Reader = ByteReader;
 
 bool SignatureMatches(const Reader& r) {
   // Some trackers write "Extended module: "; the case of the letters does not matter.

@@ -240,14 +240,16 @@ TEST(LoadModule, TheRulesChooseTheCommandTable) {
     const LoadResult result = LoadModule(player, image.data(), image.size());
     if (rules > kHighestRules) {
       EXPECT_FALSE(result.accepted) << rules;
-      EXPECT_EQ(std::string(result.reason ? result.reason : ""),
-                "rules " + std::to_string(rules) + " are unknown (0 = MXM, 1 = XM, 2 = MOD)");
+      EXPECT_EQ(
+          std::string(result.reason ? result.reason : ""),
+          "rules " + std::to_string(rules) + " are unknown (0 = MXM, 1 = XM, 2 = MOD, 3 = S3M)");
       continue;
     }
     ASSERT_TRUE(result.accepted) << result.reason;
     EXPECT_EQ(player.rules, rules);
     const CommandTableEntries& table = rules == kRulesXm    ? XmCommandTable
                                        : rules == kRulesMod ? ModCommandTable
+                                       : rules == kRulesS3m ? S3mCommandTable
                                                             : CommandTable;
     EXPECT_EQ(player.commandTable, table.data());
     EXPECT_EQ(player.header.flags & ~kRulesMask, periods);
@@ -287,7 +289,7 @@ TEST(LoadModule, RefusesHostileModulesWithAReason) {
       {"speed 0", [](auto& im) { im[header::kInitialSpeed] = 0; }},
       {"tempo 0", [](auto& im) { im[header::kInitialTempo] = 0; }},
       {"rules 15", [](auto& im) { im[header::kFlags] |= kRulesMask; },
-       "rules 15 are unknown (0 = MXM, 1 = XM, 2 = MOD)"},
+       "rules 15 are unknown (0 = MXM, 1 = XM, 2 = MOD, 3 = S3M)"},
       {"MOD rules with linear periods",
        [](auto& im) {
          const std::uint16_t flags = WithRules(ReadU16(im.data() + header::kFlags), kRulesMod);

@@ -118,7 +118,7 @@ void ExpectSameVoice(const Channel& tried, const Channel& reference, const std::
 // volumes and pans change between them as ticks would. Under the XM rules every change
 // glides, quickly or over the request, and a restart fades the cut-off note out beside it.
 TEST_P(VectorPath, EveryKindOfVoiceMatchesTheScalarLoop) {
-  for (std::uint8_t rules : {kRulesMxm, kRulesXm, kRulesMod}) {
+  for (std::uint8_t rules : {kRulesMxm, kRulesXm, kRulesMod, kRulesS3m}) {
     SCOPED_TRACE("rules " + std::to_string(rules));
     EveryKindOfVoice(rules);
     if (::testing::Test::HasFailure()) return;
@@ -256,7 +256,7 @@ modfile::Song EveryKindSong() {
 }
 
 TEST_P(VectorPath, RendersASongOfEveryKindAsTheScalarLoop) {
-  for (std::uint8_t rules : {kRulesMxm, kRulesXm, kRulesMod}) {
+  for (std::uint8_t rules : {kRulesMxm, kRulesXm, kRulesMod, kRulesS3m}) {
     SCOPED_TRACE("rules " + std::to_string(rules));
     SongOfEveryKind(rules);
     if (::testing::Test::HasFailure()) return;

@@ -6,9 +6,9 @@
 // path the processor offers: seconds of audio per CPU second for eight voices, and
 // instructions per voice-frame.
 //   bench_replayer                    measures speed, then runs itself under callgrind
-//   bench_replayer --callgrind N plain|effects [xm]
+//   bench_replayer --callgrind N plain|effects [xm|s3m]
 //                                     (under valgrind) renders with collection around the renders,
-//                                     under the XM rules with xm
+//                                     under the XM rules with xm, S3M's with s3m
 //   bench_replayer --callgrind-kinds  (under valgrind) mixes every kind on every path, one
 //                                     dump of the counts for each
 #include <unistd.h>
@@ -366,9 +366,10 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--callgrind") == 0) {
     const int channels = std::atoi(argv[2]);
     const bool effects = std::strcmp(argv[3], "effects") == 0;
-    const std::uint8_t rules = argc == 5 ? (std::strcmp(argv[4], "mod") == 0 ? brackleton::kRulesMod
-                                                                             : brackleton::kRulesXm)
-                                         : brackleton::kRulesMxm;
+    const std::uint8_t rules = argc < 5                           ? brackleton::kRulesMxm
+                               : std::strcmp(argv[4], "s3m") == 0 ? brackleton::kRulesS3m
+                               : std::strcmp(argv[4], "mod") == 0 ? brackleton::kRulesMod
+                                                                  : brackleton::kRulesXm;
     std::vector<std::uint8_t> image =
         effects ? EffectSong(channels, rules) : PlainSong(channels, rules);
     Render(image, kCallgrindFrames, true);
@@ -385,15 +386,18 @@ int main(int argc, char** argv) {
       kRefillFrames, brackleton::MixPathName(brackleton::WidestMixPath()));
   std::printf("%-13s %22s %26s %22s\n", "channels", "audio s per CPU s",
               "instructions/channel-frame", "heap allocations");
-  // The same songs again under the XM rules (gains that glide, the square-root pan law) and the
-  // MOD rules (glides, Amiga periods at the PAL clock).
-  for (int variant = 0; variant < 12; ++variant) {
+  // The same songs again under the XM rules (gains that glide, the square-root pan law), the
+  // MOD rules (glides, Amiga periods at the PAL clock) and S3M's (its own command table, steps
+  // to the nearest 1/1024 sample).
+  constexpr std::uint8_t kRules[] = {brackleton::kRulesMxm, brackleton::kRulesXm,
+                                     brackleton::kRulesMod, brackleton::kRulesS3m};
+  constexpr const char* kRulesLabel[] = {"", ", XM", ", MOD", ", S3M"};
+  constexpr const char* kRulesArgument[] = {"", " xm", " mod", " s3m"};
+  for (int variant = 0; variant < 16; ++variant) {
     const int channels = kChannelCounts[variant % 2];
     const bool effects = variant % 4 >= 2;
-    const bool xm = variant >= 4 && variant < 8;
-    const bool mod = variant >= 8;
-    const std::uint8_t rules =
-        mod ? brackleton::kRulesMod : (xm ? brackleton::kRulesXm : brackleton::kRulesMxm);
+    const int kind = variant / 4;
+    const std::uint8_t rules = kRules[kind];
     std::vector<std::uint8_t> image =
         effects ? EffectSong(channels, rules) : PlainSong(channels, rules);
     const std::uint64_t before = gAllocations;
@@ -407,7 +411,7 @@ int main(int argc, char** argv) {
     const std::string command =
         "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out + " '" +
         argv[0] + "' --callgrind " + std::to_string(channels) + (effects ? " effects" : " plain") +
-        (xm ? " xm" : "") + (mod ? " mod" : "") + " >/dev/null 2>&1";
+        kRulesArgument[kind] + " >/dev/null 2>&1";
     if (std::system(command.c_str()) == 0) {
       const std::uint64_t total = CallgrindTotal(out, allocates);
       char text[64];
@@ -420,10 +424,8 @@ int main(int argc, char** argv) {
     std::remove(out.c_str());
     std::printf(
         "%-13s %22.0f %26s %22s\n",
-        (std::to_string(channels) + (effects ? " + fx" : "") + (xm ? ", XM" : "") +
-         (mod ? ", MOD" : ""))
-            .c_str(),
-        realtime, perFrame.c_str(),
+        (std::to_string(channels) + (effects ? " + fx" : "") + kRulesLabel[kind]).c_str(), realtime,
+        perFrame.c_str(),
         allocations == 0 && !allocates
             ? "0"
             : (std::to_string(allocations) + (allocates ? " (callgrind saw one)" : "")).c_str());
