@@ -11,6 +11,7 @@ std::uint64_t OnePassFrames(const ModulePlayer& loaded, ModulePlayer& scratch, b
                             std::uint32_t start, std::uint32_t passes) {
   ModulePlayer& p = scratch;
   if (&p != &loaded) p = loaded;  // shares the decoded image, which ticking only reads
+  StopPlayback(p);                // a copy of a playing record starts afresh
   StartPlayback(p, start);
   std::bitset<kMaxOrders> played;
   std::uint64_t units = 0;  // 1/256 sample
@@ -37,6 +38,7 @@ std::uint64_t OnePassFrames(const ModulePlayer& loaded, ModulePlayer& scratch, b
 std::uint32_t PassOrders(const ModulePlayer& loaded, ModulePlayer& scratch, PassOrder* out) {
   ModulePlayer& p = scratch;
   if (&p != &loaded) p = loaded;
+  StopPlayback(p);
   StartPlayback(p, 0);
   std::bitset<kMaxOrders> played;
   std::uint64_t units = 0;

@@ -111,6 +111,9 @@ mxm_error mxm_open_memory(const void* data, std::size_t size, mxm_player** out, 
     if (out == nullptr)
       return Fail(MXM_ERROR_NULL_ARGUMENT, "no place for the player", message, message_size);
     *out = nullptr;
+    // No bytes at all are an empty module, wherever they are (an empty vector's data()).
+    static const std::uint8_t kNothing[1] = {};
+    if (data == nullptr && size == 0) data = kNothing;
     if (data == nullptr)
       return Fail(MXM_ERROR_NULL_ARGUMENT, "no module data", message, message_size);
     return Open(static_cast<const std::uint8_t*>(data), size, out, message, message_size);

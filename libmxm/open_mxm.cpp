@@ -16,6 +16,8 @@ namespace {
 constexpr std::size_t kAlignment = alignof(mxm_player);
 
 mxm_error CheckMxm(const void* data, std::size_t size, char* message, std::size_t messageSize) {
+  static const std::uint8_t kNothing[1] = {};
+  if (data == nullptr && size == 0) data = kNothing;  // an empty module, wherever it is
   if (data == nullptr) return Fail(MXM_ERROR_NULL_ARGUMENT, "no module data", message, messageSize);
   if (const char* reason = CheckModule(static_cast<const std::uint8_t*>(data), size)) {
     const std::string line = std::string("not a valid module: ") + reason;

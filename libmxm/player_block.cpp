@@ -116,22 +116,31 @@ mxm_player* BuildPlayer(void* block, const std::uint8_t* image, std::size_t size
     });
   }
 
-  r->masterVolume.store(MXM_UNITY_VOLUME, std::memory_order_relaxed);
-  for (std::atomic<std::uint8_t>& v : r->channelVolumes)
-    v.store(MXM_UNITY_VOLUME, std::memory_order_relaxed);
-  r->loop.store(1, std::memory_order_relaxed);
-
-  // The pass is counted on the player itself, which is then loaded again: a second load of
-  // the decoded image gives the same record but for the header's delta-coded flag, kept as
-  // the first load saw it.
+  // The pass is counted on the player itself, which Rewind then loads again.
   LoadModule(r->player, copy, size);
-  const std::uint16_t flags = r->player.header.flags;
   bool capped = false;
   r->passFrames = OnePassFrames(r->player, r->player, capped);
-  LoadModule(r->player, copy, size);
-  r->player.header.flags = flags;
-  StartPlayback(r->player, 0);
+  Rewind(*r);
   return r;
+}
+
+void Rewind(mxm_player& r) {
+  // A second load of the decoded image gives the same record but for the header's
+  // delta-coded flag, kept as the first load saw it (ticking leaves the header alone).
+  const std::uint16_t flags = r.player.header.flags;
+  LoadModule(r.player, const_cast<std::uint8_t*>(r.player.image), r.player.imageSize);
+  r.player.header.flags = flags;
+  r.pending.store(0, std::memory_order_relaxed);
+  r.jump.store(0, std::memory_order_relaxed);
+  r.masterVolume.store(MXM_UNITY_VOLUME, std::memory_order_relaxed);
+  r.muted.store(0, std::memory_order_relaxed);
+  for (std::atomic<std::uint8_t>& v : r.channelVolumes)
+    v.store(MXM_UNITY_VOLUME, std::memory_order_relaxed);
+  r.loop.store(1, std::memory_order_relaxed);
+  r.played.reset();
+  r.ended = false;
+  r.frames.store(0, std::memory_order_relaxed);
+  StartPlayback(r.player, 0);
 }
 
 mxm_error Fail(mxm_error error, const char* text, char* message, std::size_t messageSize) {

@@ -19,9 +19,9 @@
 #include <thread>
 
 #include "libmxm/internal/one_pass.h"
+#include "libmxm/internal/player_record.h"
 #include "modplayer/mixer.h"
 #include "modplayer/module_player.h"
-#include "modplayer/names_block.h"
 #include "modplayer/output_rate.h"
 #include "modplayer/sequencer.h"
 #include "mxm/cleanup_signals.h"
@@ -199,8 +199,11 @@ void CatchEnds() {
 }
 
 void Play(const std::string& path, bool loop, bool quiet) {
-  const ModuleFile module = LoadModuleFile(path, gLoaded);  // the image the music plays
-  gTitle = NamesBlockTitle(gLoaded.image);
+  const OpenedModule module = OpenModuleFile(path);  // holds the image the music plays
+  // The moves start copies of the record at any frame, so play keeps one of its own.
+  gLoaded = libmxm::Replayer(*module);
+  StopPlayback(gLoaded);
+  gTitle = mxm_title(module.get());
   Session s;
   s.loop = loop;
   bool capped = false;

@@ -64,6 +64,11 @@ mxm_player* BuildPlayer(void* block, const std::uint8_t* image, std::size_t size
                         const std::string* warnings, std::size_t count, const char* format,
                         bool allocated);
 
+// Puts `player` back as the open left it: the song at order 0, no request pending, the pass
+// and the frame count cleared, unity volumes, nothing muted, the loop on. The render thread,
+// or while none renders and no setter runs.
+void Rewind(mxm_player& player);
+
 // `text` into the caller's message buffer, cut to fit and NUL-terminated; returns `error`.
 mxm_error Fail(mxm_error error, const char* text, char* message, std::size_t messageSize);
 

@@ -216,6 +216,9 @@ static void null_arguments(void) {
   CHECK(out == NULL);
   CHECK(strlen(message) > 0 && strcmp(message, "unchanged") != 0);
   CHECK_EQ_INT(MXM_ERROR_NULL_ARGUMENT, mxm_open_memory(bytes, 4, NULL, NULL, 0));
+  /* No bytes are an empty module wherever they are, as an empty array's address may be. */
+  CHECK_EQ_INT(MXM_ERROR_INVALID_MODULE, mxm_open_memory(NULL, 0, &out, NULL, 0));
+  CHECK_EQ_INT(MXM_ERROR_INVALID_MODULE, mxm_buffer_size_for(NULL, 0, &size, NULL, 0));
   CHECK_EQ_INT(MXM_ERROR_NULL_ARGUMENT, mxm_open_file(NULL, &out, NULL, 0));
   CHECK_EQ_INT(MXM_ERROR_NULL_ARGUMENT, mxm_open_file(SONG, NULL, NULL, 0));
   CHECK_EQ_INT(MXM_ERROR_NULL_ARGUMENT, mxm_buffer_size_for(NULL, 4, &size, NULL, 0));
