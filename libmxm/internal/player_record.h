@@ -73,8 +73,12 @@ void Rewind(mxm_player& player);
 mxm_error Fail(mxm_error error, const char* text, char* message, std::size_t messageSize);
 
 // The replayer record inside, for the programs of this tree (the game's music status, mxm's
-// screens): read it on the render thread, or while no thread renders.
+// screens): read it on the render thread, or while no thread renders; the fields it publishes
+// (syncValue, playPosition) through AtomicField from any thread.
 inline const ModulePlayer& Replayer(const mxm_player& player) {
+  return player.player;
+}
+inline ModulePlayer& Replayer(mxm_player& player) {
   return player.player;
 }
 
