@@ -33,6 +33,8 @@ ALL_LIBRARIES = set(LIBRARIES)
 PROGRAMS = {
     "game": ALL_LIBRARIES,
     "mxm": ALL_LIBRARIES,
+    # C programs of the library's users: only the installed <mxm.h>, nothing of the tree.
+    "examples": set(),
     "tools": ALL_LIBRARIES | {"game", "mxm", "tests"},
 }
 ALLOWED = {**LIBRARIES, **PROGRAMS}
