@@ -4,8 +4,13 @@
 // mixer alone, voice kind by voice kind (8- and 16-bit data, no loop, forward and ping-pong
 // loops, steps below and above one sample a frame, long loops and short ones), on every mix
 // path the processor offers: seconds of audio per CPU second for eight voices, and
-// instructions per voice-frame.
-//   bench_replayer                    measures speed, then runs itself under callgrind
+// instructions per voice-frame. Then the library's API: rendering through mxm_render_s16 in
+// calls of 256 frames against the internal path (RenderFrames and ClipToPcm16) on the same
+// songs, and the time mxm_open_memory takes to open each XM song of a folder (the corpus's,
+// build/cache/corpus/xm, when it is there; else tools/bench_peers/songs): median and slowest.
+//   bench_replayer [--open-from DIR]  measures speed, then runs itself under callgrind
+//   bench_replayer --api [--open-from DIR]
+//                                     the library's figures alone
 //   bench_replayer --callgrind N plain|effects [xm]
 //                                     (under valgrind) renders with collection around the renders,
 //                                     under the XM rules with xm
@@ -20,12 +25,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "libmxm/include/mxm.h"
 #include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/mix_path.h"
@@ -352,7 +359,119 @@ void operator delete[](void* p, std::size_t) noexcept {
   std::free(p);
 }
 
+// The library against the internal path, in calls of kApiCallFrames: CPU seconds for `frames`
+// frames of `image`, the best of kApiRounds each, the two measured in turn.
+constexpr std::uint32_t kApiCallFrames = 256;
+constexpr int kApiRounds = 5;
+std::int16_t gPcm[2 * kApiCallFrames];
+
+double RenderInternal(std::vector<std::uint8_t> image, std::uint64_t frames) {
+  if (!brackleton::LoadModule(gPlayer, image.data(), image.size()).accepted) std::abort();
+  brackleton::StartPlayback(gPlayer, 0);
+  const double start = CpuSeconds();
+  for (std::uint64_t done = 0; done < frames; done += kApiCallFrames) {
+    brackleton::RenderFrames(gPlayer, kApiCallFrames, gMix);
+    brackleton::ClipToPcm16(gMix, gPcm, 4 * kApiCallFrames);
+  }
+  return CpuSeconds() - start;
+}
+
+double RenderThroughApi(const std::vector<std::uint8_t>& image, std::uint64_t frames) {
+  mxm_player* player = nullptr;
+  if (mxm_open_memory(image.data(), image.size(), &player, nullptr, 0) != MXM_OK) std::abort();
+  const double start = CpuSeconds();
+  for (std::uint64_t done = 0; done < frames; done += kApiCallFrames)
+    mxm_render_s16(player, gPcm, kApiCallFrames);
+  const double spent = CpuSeconds() - start;
+  mxm_close(player);
+  return spent;
+}
+
+void PrintApiCost() {
+  std::printf(
+      "\nThe library's API: mxm_render_s16 in calls of %u frames against RenderFrames and "
+      "ClipToPcm16, best of %d\n",
+      kApiCallFrames, kApiRounds);
+  std::printf("%-13s %18s %18s %10s\n", "channels", "internal audio s/s", "API audio s/s",
+              "API costs");
+  for (int variant = 0; variant < 8; ++variant) {
+    const int channels = kChannelCounts[variant % 2];
+    const bool effects = variant % 4 >= 2;
+    const bool xm = variant >= 4;
+    const std::uint8_t rules = xm ? brackleton::kRulesXm : brackleton::kRulesMxm;
+    const std::vector<std::uint8_t> image =
+        effects ? EffectSong(channels, rules) : PlainSong(channels, rules);
+    double internal = 1e30, api = 1e30;
+    for (int round = 0; round < kApiRounds; ++round) {
+      internal = std::min(internal, RenderInternal(image, kSpeedFrames));
+      api = std::min(api, RenderThroughApi(image, kSpeedFrames));
+    }
+    const double audio = static_cast<double>(kSpeedFrames) / kRate;
+    std::printf("%-13s %18.0f %18.0f %+9.1f%%\n",
+                (std::to_string(channels) + (effects ? " + fx" : "") + (xm ? ", XM" : "")).c_str(),
+                audio / internal, audio / api, (api / internal - 1) * 100);
+  }
+}
+
+// Wall-clock milliseconds mxm_open_memory takes for each XM file in `folder` (the best of
+// five opens each): the median and the slowest.
+void PrintOpenTimes(const std::string& folder) {
+  std::vector<double> times;
+  std::string slowest;
+  double most = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() != ".xm") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+      timespec a, b;
+      mxm_player* player = nullptr;
+      clock_gettime(CLOCK_MONOTONIC, &a);
+      const mxm_error opened = mxm_open_memory(bytes.data(), bytes.size(), &player, nullptr, 0);
+      clock_gettime(CLOCK_MONOTONIC, &b);
+      mxm_close(player);
+      if (opened != MXM_OK) break;
+      best = std::min(best, static_cast<double>(b.tv_sec - a.tv_sec) * 1e3 +
+                                static_cast<double>(b.tv_nsec - a.tv_nsec) * 1e-6);
+    }
+    if (best == 1e30) continue;
+    times.push_back(best);
+    if (best > most) {
+      most = best;
+      slowest = entry.path().filename().string();
+    }
+  }
+  std::printf(
+      "\nOpening XM songs with mxm_open_memory (import, write, load, one pass counted): "
+      "%s\n",
+      folder.c_str());
+  if (times.empty()) {
+    std::printf("(no XM song opened there)\n");
+    return;
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("%zu songs: median %.2f ms, slowest %.2f ms (%s)\n", times.size(),
+              times[times.size() / 2], most, slowest.c_str());
+}
+
+void PrintLibraryFigures(int argc, char** argv) {
+  PrintApiCost();
+  std::string folder = std::filesystem::is_directory("build/cache/corpus/xm")
+                           ? "build/cache/corpus/xm"
+                           : "tools/bench_peers/songs";
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--open-from") == 0) folder = argv[i + 1];
+  PrintOpenTimes(folder);
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--api") == 0) {
+    PrintLibraryFigures(argc, argv);
+    return 0;
+  }
   if (argc >= 4 && std::strcmp(argv[1], "--callgrind") == 0) {
     const int channels = std::atoi(argv[2]);
     const bool effects = std::strcmp(argv[3], "effects") == 0;
@@ -412,5 +531,6 @@ int main(int argc, char** argv) {
             : (std::to_string(allocations) + (allocates ? " (callgrind saw one)" : "")).c_str());
   }
   PrintKinds(argv[0]);
+  PrintLibraryFigures(argc, argv);
   return 0;
 }
