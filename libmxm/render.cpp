@@ -58,6 +58,21 @@ bool AfterTick(ModulePlayer& p, void* context) {
   return true;
 }
 
+// Renders `frames` frames as render(done, asked) calls of at most kChunkFrames, each giving
+// how many it wrote, until one gives fewer; returns the frames written.
+template <typename Render>
+std::size_t InChunks(std::size_t frames, Render render) {
+  std::size_t done = 0;
+  while (done < frames) {
+    const auto asked =
+        static_cast<std::uint32_t>(std::min<std::size_t>(kChunkFrames, frames - done));
+    const std::size_t k = render(done, asked);
+    done += k;
+    if (k < asked) break;
+  }
+  return done;
+}
+
 // Whether a player stopped at the end renders again: after a jump (the stopped tick's frames
 // are dropped, the jump's tick comes first) or with the loop back on (they play).
 bool Resume(mxm_player& r) {
@@ -97,31 +112,21 @@ extern "C" {
 std::size_t mxm_render_s16(mxm_player* player, std::int16_t* out, std::size_t frames) {
   if (player == nullptr || out == nullptr) return 0;
   std::int32_t mix[2 * kChunkFrames];
-  std::size_t done = 0;
-  while (done < frames) {
-    const auto asked =
-        static_cast<std::uint32_t>(std::min<std::size_t>(kChunkFrames, frames - done));
+  return InChunks(frames, [&](std::size_t done, std::uint32_t asked) {
     const auto k = static_cast<std::uint32_t>(RenderMix(*player, mix, asked));
     ClipToPcm16(mix, out + 2 * done, 4 * k);
-    done += k;
-    if (k < asked) break;
-  }
-  return done;
+    return k;
+  });
 }
 
 std::size_t mxm_render_f32(mxm_player* player, float* out, std::size_t frames) {
   if (player == nullptr || out == nullptr) return 0;
   std::int16_t pcm[2 * kChunkFrames];
-  std::size_t done = 0;
-  while (done < frames) {
-    const auto asked =
-        static_cast<std::uint32_t>(std::min<std::size_t>(kChunkFrames, frames - done));
+  return InChunks(frames, [&](std::size_t done, std::uint32_t asked) {
     const std::size_t k = mxm_render_s16(player, pcm, asked);
     for (std::size_t i = 0; i < 2 * k; ++i) out[2 * done + i] = pcm[i] / 32768.0f;
-    done += k;
-    if (k < asked) break;
-  }
-  return done;
+    return k;
+  });
 }
 
 }  // extern "C"
