@@ -8,6 +8,17 @@
 #include "mxm.h"
 
 static mxm_player* player;
+/* Set by the steering thread when it has done; the renders go on until then. */
+static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+static int steered;
+
+static int steering(void) {
+  int done;
+  CHECK(pthread_mutex_lock(&lock) == 0);
+  done = steered;
+  CHECK(pthread_mutex_unlock(&lock) == 0);
+  return !done;
+}
 
 static void* steer(void* unused) {
   int i, c, order = 0, row = 0;
@@ -29,6 +40,9 @@ static void* steer(void* unused) {
   CHECK_EQ_INT(MXM_OK, mxm_set_loop(player, 1));
   for (c = 0; c < mxm_channel_count(player); ++c)
     CHECK_EQ_INT(MXM_OK, mxm_set_channel_mute(player, c, 1));
+  CHECK(pthread_mutex_lock(&lock) == 0);
+  steered = 1;
+  CHECK(pthread_mutex_unlock(&lock) == 0);
   return NULL;
 }
 
@@ -42,7 +56,7 @@ int main(void) {
   CHECK(pthread_create(&thread, NULL, steer, NULL) == 0);
   /* The steering thread may have turned the loop off: a render stopped at the end gives
    * fewer frames, and a jump starts it again. */
-  for (i = 0; i < 4000; ++i) CHECK(mxm_render_s16(player, pcm, 256) <= 256);
+  for (i = 0; i < 4000 || steering(); ++i) CHECK(mxm_render_s16(player, pcm, 256) <= 256);
   CHECK(pthread_join(thread, NULL) == 0);
   /* The next tick takes the mutes: a tick is at most 2.5 seconds / 32 (tempo 32 and up). */
   while (mxm_render_s16(player, pcm, 4096) == 0) CHECK_EQ_INT(MXM_OK, mxm_jump(player, 0, 0));
