@@ -51,16 +51,23 @@ const char* ReadFile(const char* path, std::vector<std::uint8_t>& bytes) {
     if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) return "is a directory, not a module";
     return std::strerror(error);
   }
-  if (fstat(fileno(file.get()), &info) == 0 && S_ISDIR(info.st_mode))
-    return "is a directory, not a module";
+  const bool known = fstat(fileno(file.get()), &info) == 0;
+  if (known && S_ISDIR(info.st_mode)) return "is a directory, not a module";
+  constexpr const char* kTooLarge = "too large for a module (more than 256 MiB)";
+  // A regular file says its size, so it is read into room of that size at once.
+  if (known && S_ISREG(info.st_mode)) {
+    if (static_cast<std::uint64_t>(info.st_size) > kLargestModule) return kTooLarge;
+    bytes.reserve(static_cast<std::size_t>(info.st_size) + 1);
+  }
   constexpr std::size_t kPiece = std::size_t{1} << 16;
   for (;;) {
     const std::size_t had = bytes.size();
-    bytes.resize(had + kPiece);
-    const std::size_t got = std::fread(bytes.data() + had, 1, kPiece, file.get());
+    const std::size_t room = bytes.capacity() > had ? bytes.capacity() - had : kPiece;
+    bytes.resize(had + room);
+    const std::size_t got = std::fread(bytes.data() + had, 1, room, file.get());
     bytes.resize(had + got);
-    if (bytes.size() > kLargestModule) return "too large for a module (more than 256 MiB)";
-    if (got < kPiece) break;
+    if (bytes.size() > kLargestModule) return kTooLarge;
+    if (got < room) break;
   }
   if (std::ferror(file.get())) return "read error";
   return nullptr;
