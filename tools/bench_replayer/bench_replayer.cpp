@@ -11,6 +11,8 @@
 //   bench_replayer [--open-from DIR]  measures speed, then runs itself under callgrind
 //   bench_replayer --api [--open-from DIR]
 //                                     the library's figures alone
+//   bench_replayer --callgrind-api VARIANT api|internal
+//                                     (under valgrind) renders song VARIANT (0..7) one way
 //   bench_replayer --callgrind N plain|effects [xm]
 //                                     (under valgrind) renders with collection around the renders,
 //                                     under the XM rules with xm
@@ -365,51 +367,82 @@ constexpr std::uint32_t kApiCallFrames = 256;
 constexpr int kApiRounds = 5;
 std::int16_t gPcm[2 * kApiCallFrames];
 
-double RenderInternal(std::vector<std::uint8_t> image, std::uint64_t frames) {
+// With `callgrind`, collection is on around the render calls only.
+double RenderInternal(std::vector<std::uint8_t> image, std::uint64_t frames, bool callgrind) {
   if (!brackleton::LoadModule(gPlayer, image.data(), image.size()).accepted) std::abort();
   brackleton::StartPlayback(gPlayer, 0);
   const double start = CpuSeconds();
   for (std::uint64_t done = 0; done < frames; done += kApiCallFrames) {
+    if (callgrind) CALLGRIND_TOGGLE_COLLECT;
     brackleton::RenderFrames(gPlayer, kApiCallFrames, gMix);
     brackleton::ClipToPcm16(gMix, gPcm, 4 * kApiCallFrames);
+    if (callgrind) CALLGRIND_TOGGLE_COLLECT;
   }
   return CpuSeconds() - start;
 }
 
-double RenderThroughApi(const std::vector<std::uint8_t>& image, std::uint64_t frames) {
+double RenderThroughApi(const std::vector<std::uint8_t>& image, std::uint64_t frames,
+                        bool callgrind) {
   mxm_player* player = nullptr;
   if (mxm_open_memory(image.data(), image.size(), &player, nullptr, 0) != MXM_OK) std::abort();
   const double start = CpuSeconds();
-  for (std::uint64_t done = 0; done < frames; done += kApiCallFrames)
+  for (std::uint64_t done = 0; done < frames; done += kApiCallFrames) {
+    if (callgrind) CALLGRIND_TOGGLE_COLLECT;
     mxm_render_s16(player, gPcm, kApiCallFrames);
+    if (callgrind) CALLGRIND_TOGGLE_COLLECT;
+  }
   const double spent = CpuSeconds() - start;
   mxm_close(player);
   return spent;
 }
 
-void PrintApiCost() {
+std::vector<std::uint8_t> ApiSong(int variant) {
+  const int channels = kChannelCounts[variant % 2];
+  const std::uint8_t rules = variant >= 4 ? brackleton::kRulesXm : brackleton::kRulesMxm;
+  return variant % 4 >= 2 ? EffectSong(channels, rules) : PlainSong(channels, rules);
+}
+
+// Instructions callgrind counts in the render calls of one path ("api" or "internal") for
+// variant `variant`, or 0 without valgrind.
+std::uint64_t ApiInstructions(const char* self, int variant, const char* path) {
+  const std::string out = "/tmp/bench_replayer.callgrind." + std::to_string(getpid());
+  const std::string command =
+      "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out + " '" + self +
+      "' --callgrind-api " + std::to_string(variant) + " " + path + " >/dev/null 2>&1";
+  bool allocates = false;
+  const std::uint64_t total =
+      std::system(command.c_str()) == 0 ? CallgrindTotal(out, allocates) : 0;
+  std::remove(out.c_str());
+  return total;
+}
+
+void PrintApiCost(const char* self) {
   std::printf(
       "\nThe library's API: mxm_render_s16 in calls of %u frames against RenderFrames and "
-      "ClipToPcm16, best of %d\n",
-      kApiCallFrames, kApiRounds);
-  std::printf("%-13s %18s %18s %10s\n", "channels", "internal audio s/s", "API audio s/s",
-              "API costs");
+      "ClipToPcm16 (CPU time: best of %d; instructions: callgrind over %u s)\n",
+      kApiCallFrames, kApiRounds, static_cast<unsigned>(kCallgrindFrames / kRate));
+  std::printf("%-13s %18s %18s %10s %16s\n", "channels", "internal audio s/s", "API audio s/s",
+              "API costs", "API instructions");
   for (int variant = 0; variant < 8; ++variant) {
-    const int channels = kChannelCounts[variant % 2];
-    const bool effects = variant % 4 >= 2;
-    const bool xm = variant >= 4;
-    const std::uint8_t rules = xm ? brackleton::kRulesXm : brackleton::kRulesMxm;
-    const std::vector<std::uint8_t> image =
-        effects ? EffectSong(channels, rules) : PlainSong(channels, rules);
+    const std::vector<std::uint8_t> image = ApiSong(variant);
     double internal = 1e30, api = 1e30;
     for (int round = 0; round < kApiRounds; ++round) {
-      internal = std::min(internal, RenderInternal(image, kSpeedFrames));
-      api = std::min(api, RenderThroughApi(image, kSpeedFrames));
+      internal = std::min(internal, RenderInternal(image, kSpeedFrames, false));
+      api = std::min(api, RenderThroughApi(image, kSpeedFrames, false));
     }
     const double audio = static_cast<double>(kSpeedFrames) / kRate;
-    std::printf("%-13s %18.0f %18.0f %+9.1f%%\n",
-                (std::to_string(channels) + (effects ? " + fx" : "") + (xm ? ", XM" : "")).c_str(),
-                audio / internal, audio / api, (api / internal - 1) * 100);
+    const std::uint64_t internalCount = ApiInstructions(self, variant, "internal");
+    const std::uint64_t apiCount = ApiInstructions(self, variant, "api");
+    char counted[32] = "(no valgrind)";
+    if (internalCount > 0 && apiCount > 0)
+      std::snprintf(counted, sizeof counted, "%+.2f%%",
+                    (static_cast<double>(apiCount) / static_cast<double>(internalCount) - 1) * 100);
+    const int channels = kChannelCounts[variant % 2];
+    std::printf("%-13s %18.0f %18.0f %+9.1f%% %16s\n",
+                (std::to_string(channels) + (variant % 4 >= 2 ? " + fx" : "") +
+                 (variant >= 4 ? ", XM" : ""))
+                    .c_str(),
+                audio / internal, audio / api, (api / internal - 1) * 100, counted);
   }
 }
 
@@ -458,7 +491,7 @@ void PrintOpenTimes(const std::string& folder) {
 }
 
 void PrintLibraryFigures(int argc, char** argv) {
-  PrintApiCost();
+  PrintApiCost(argv[0]);
   std::string folder = std::filesystem::is_directory("build/cache/corpus/xm")
                            ? "build/cache/corpus/xm"
                            : "tools/bench_peers/songs";
@@ -468,6 +501,15 @@ void PrintLibraryFigures(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--callgrind-api") == 0) {
+    const std::vector<std::uint8_t> image = ApiSong(std::atoi(argv[2]));
+    if (std::strcmp(argv[3], "api") == 0) {
+      RenderThroughApi(image, kCallgrindFrames, true);
+    } else {
+      RenderInternal(image, kCallgrindFrames, true);
+    }
+    return 0;
+  }
   if (argc >= 2 && std::strcmp(argv[1], "--api") == 0) {
     PrintLibraryFigures(argc, argv);
     return 0;
