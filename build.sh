@@ -107,12 +107,15 @@ fuzz_run() {
     >build/fuzz/seeds/song_compile/format_example_xm.song
   local target max_len corpora
   for target in loader_render:65536 xm_import:65536 mxm_export:65536 song_compile:1048576 \
-    settings_text:4096 mod_import:65536 s3m_import:65536; do
+    settings_text:4096 mod_import:65536 s3m_import:65536 library_open:65536; do
     max_len=${target#*:}
     target=${target%:*}
     mkdir -p "build/fuzz/corpus/$target"
     corpora=("build/fuzz/corpus/$target" "build/fuzz/seeds/$target")
     [ -d "fuzz/regressions/$target" ] && corpora+=("fuzz/regressions/$target")
+    # The library's open takes what the loader and the importer take.
+    [ "$target" = library_open ] && corpora+=(build/fuzz/seeds/loader_render build/fuzz/seeds/xm_import \
+      build/fuzz/seeds/mod_import build/fuzz/seeds/s3m_import)
     echo "Fuzzing $target for $seconds s (log: build/fuzz/$target.log)"
     if ! build/fuzz/fuzz_$target -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="build/fuzz/crashes/$target-" "${corpora[@]}" \

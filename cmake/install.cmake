@@ -82,4 +82,7 @@ string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Every picture, sound effect and the music live inside the one executable;"
   "the music is played by the game's own replayer for MXM tracker modules,"
   "which the mxm tool renders and inspects.")
+# The game's package holds the game alone: the library's components (libmxm/install.cmake)
+# are packages of their own.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 include(CPack)

@@ -5,28 +5,27 @@
 #include <chrono>
 #include <cstring>
 #include <initializer_list>
-#include <vector>
 
+#include "libmxm/include/mxm.h"
+#include "libmxm/internal/player_record.h"
 #include "modplayer/atomic_field.h"
-#include "modplayer/loader.h"
-#include "modplayer/mixer.h"
 #include "modplayer/module_player.h"
-#include "modplayer/sequencer.h"
 #include "platform/audio.h"
 #include "platform/thread_time.h"
 
 namespace brackleton {
 namespace {
 
-// Mix buffer frames: more than one refill asks for; a larger request is rendered in pieces.
-constexpr std::uint32_t kMixFrames = 4096;
+// The song's block: the library's player, its image and names. The game's song takes about
+// a quarter of it.
+constexpr std::size_t kMusicStorage = std::size_t{256} << 10;
 
-// The output's one block: the player, its mix buffer and the writable module it reads.
+// The output's one block: the storage the player lives in, and what the audio thread
+// publishes.
 struct MusicOutput {
-  ModulePlayer player;
-  std::int32_t mix[2 * kMixFrames];
-  std::vector<std::uint8_t> image;  // replaced only while the music is unhooked
-  std::uint32_t channels;           // set while unhooked
+  alignas(16) std::uint8_t storage[kMusicStorage];
+  mxm_player* music;       // in `storage`; null while no song is loaded; replaced only unhooked
+  std::uint32_t channels;  // set while unhooked
   // Written by the audio thread after each refill, read by the main thread.
   std::atomic<std::uint64_t> frames;
   std::atomic<std::uint64_t> refills;
@@ -51,14 +50,14 @@ bool Raise(std::atomic<std::uint64_t>& most, std::uint64_t value) {
 void RenderMusic(void*, std::int16_t* frames, int frameCount) {
   const auto start = std::chrono::steady_clock::now();
   const std::uint64_t startCpu = threadProcessorNanoseconds();
-  auto left = static_cast<std::uint32_t>(std::max(frameCount, 0));
-  for (std::int16_t* out = frames; left > 0;) {
-    const std::uint32_t k = std::min(left, kMixFrames);
-    RenderFrames(output.player, k, output.mix);
-    ClipToPcm16(output.mix, out, 4 * k);
-    out += 2 * static_cast<std::size_t>(k);
-    left -= k;
+  const auto count = static_cast<std::size_t>(std::max(frameCount, 0));
+  // A refused song plays silence; the loop is on, so a song gives every frame asked for.
+  if (output.music == nullptr) {
+    std::memset(frames, 0, 4 * count);
+    return;
   }
+  mxm_render_s16(output.music, frames, count);
+  const ModulePlayer& player = libmxm::Replayer(*output.music);
   const std::uint64_t cpu = threadProcessorNanoseconds() - startCpu;
   const auto spent = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
@@ -66,10 +65,10 @@ void RenderMusic(void*, std::int16_t* frames, int frameCount) {
   output.frames.fetch_add(static_cast<std::uint64_t>(std::max(frameCount, 0)),
                           std::memory_order_relaxed);
   output.refills.fetch_add(1, std::memory_order_relaxed);
-  output.speed.store(output.player.speed, std::memory_order_relaxed);
-  output.tempo.store(static_cast<std::uint8_t>(output.player.tempo), std::memory_order_relaxed);
+  output.speed.store(player.speed, std::memory_order_relaxed);
+  output.tempo.store(static_cast<std::uint8_t>(player.tempo), std::memory_order_relaxed);
   for (int c = 0; c < kChannelCount; ++c) {
-    const Channel& channel = output.player.channels[c];
+    const Channel& channel = player.channels[c];
     const auto level = static_cast<std::uint8_t>(
         channel.active ? std::min<std::uint16_t>(channel.finalVolume, 128) : 0);
     output.levels[c].store(level, std::memory_order_relaxed);
@@ -89,35 +88,21 @@ void ClearStatus() {
   for (std::atomic<std::uint8_t>& level : output.levels) level.store(0, std::memory_order_relaxed);
 }
 
-// Unhooks the music (the audio thread is then outside the player while it is rewritten),
-// lets `prepare` fill the player and hooks it again, started from order 0.
-template <typename Prepare>
-std::uint32_t Restart(Prepare prepare) {
-  if (!setMusicSource(nullptr, nullptr)) return 0;
-  std::memset(output.mix, 0, sizeof output.mix);
-  ClearStatus();
-  // A refused module leaves the player cleared and not playing: the hook renders silence.
-  if (prepare()) StartPlayback(output.player, 0);
-  output.channels = output.player.header.channelCount;
-  setMusicSource(RenderMusic, nullptr);
-  return kMusicStarted;
-}
-
 }  // namespace
 
 std::uint32_t StartMusic(const std::uint8_t* module, std::size_t size) {
-  return Restart([module, size] {
-    output.image.assign(module, module + size);
-    return LoadModule(output.player, output.image.data(), output.image.size()).accepted;
-  });
-}
-
-std::uint32_t StartLoadedMusic(const ModulePlayer& loaded) {
-  return Restart([&loaded] {
-    output.player = loaded;
-    StopPlayback(output.player);  // a copy of a playing record starts afresh
-    return true;
-  });
+  // Unhooked, the audio thread is outside the player while it is replaced.
+  if (!setMusicSource(nullptr, nullptr)) return 0;
+  ClearStatus();
+  mxm_close(output.music);  // in our storage: nothing to free
+  output.music = nullptr;
+  mxm_player* opened = nullptr;
+  if (mxm_open_mxm_into(output.storage, sizeof output.storage, module, size, &opened, nullptr, 0) ==
+      MXM_OK)
+    output.music = opened;
+  output.channels = static_cast<std::uint32_t>(mxm_channel_count(output.music));
+  setMusicSource(RenderMusic, nullptr);
+  return kMusicStarted;
 }
 
 void StopMusic() {
@@ -125,17 +110,19 @@ void StopMusic() {
 }
 
 void SetMasterVolume(std::uint8_t volume) {
-  AtomicField<std::uint8_t>(output.player.masterVolume).store(volume, std::memory_order_relaxed);
+  mxm_set_master_volume(output.music, std::min<int>(volume, MXM_UNITY_VOLUME));
 }
 
 std::uint8_t GetSyncValue() {
-  return AtomicField<std::uint8_t>(output.player.syncValue).load(std::memory_order_relaxed);
+  if (output.music == nullptr) return 0;
+  return AtomicField<std::uint8_t>(libmxm::Replayer(*output.music).syncValue)
+      .load(std::memory_order_relaxed);
 }
 
 std::uint16_t GetPlayPosition() {
-  const std::uint32_t position =
-      AtomicField<std::uint32_t>(output.player.playPosition).load(std::memory_order_relaxed);
-  return static_cast<std::uint16_t>((position >> 16 & 0xFF) << 8 | (position & 0xFF));
+  int order = 0, row = 0;
+  mxm_position(output.music, &order, &row, nullptr);
+  return static_cast<std::uint16_t>((order & 0xFF) << 8 | (row & 0xFF));
 }
 
 MusicStatus GetMusicStatus() {

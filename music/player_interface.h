@@ -1,9 +1,9 @@
 #pragma once
 // The module player's front door: the game's music streamed through the effects' audio device
 // (SDL_mixer's music hook, mixed before the effects). SDL's audio thread runs the whole
-// replayer inside the device's refills of 512 frames (11.6 ms, chosen for the effects'
-// latency, where a thread of our own would wake every 25 ms), converting the mix with
-// ClipToPcm16; everything else runs on the main thread. In a browser the page's main thread
+// replayer, through the library's mxm_render_s16, inside the device's refills of 512 frames
+// (11.6 ms, chosen for the effects' latency, where a thread of our own would wake every
+// 25 ms); everything else runs on the main thread. In a browser the page's main thread
 // makes the refills, of 2,048 frames, between the game's frames.
 #include <cstddef>
 #include <cstdint>
@@ -14,19 +14,15 @@ namespace brackleton {
 
 inline constexpr std::uint32_t kMusicStarted = 0xFFFFFFFF;
 
-// Starts `module` (size bytes, read-only: the player decodes a writable copy of its own) from
-// order 0 at master volume 64: clears the player, loads the copy, hooks the music into the
-// open audio output and starts the song. A song already playing is replaced; the change is
-// made between two refills, never during one. Returns kMusicStarted, or 0 when the audio
-// output is not open: nothing is then hooked and nothing plays. A module the loader refuses
-// is hooked all the same and plays silence. Main thread, after openAudio.
+// Starts `module` (size bytes, read only: the library's player copies it, with its decoded
+// image, into the output's static storage of 256 KiB) from order 0 at master volume 64,
+// looping: opens it (MXM only) through mxm_open_mxm_into, hooks the music into the open
+// audio output and starts the song. A song already playing is replaced; the change is made
+// between two refills, never during one. Returns kMusicStarted, or 0 when the audio output is
+// not open: nothing is then hooked and nothing plays. A module the library refuses (or one too
+// large for the storage) is hooked all the same and plays silence. Main thread, after
+// openAudio.
 std::uint32_t StartMusic(const std::uint8_t* module, std::size_t size);
-
-// Starts the song loaded into `loaded` (LoadModule accepted it) as StartMusic does, without
-// loading it again: the output plays a copy of the record, which reads the caller's image, so
-// keep that image unchanged until StopMusic. For tools that have loaded the module already.
-// Main thread, after openAudio.
-std::uint32_t StartLoadedMusic(const ModulePlayer& loaded);
 
 // Unhooks the music between two refills; the effects' device stays open and the song keeps
 // its place, unheard. Main thread.

@@ -3,17 +3,18 @@
 #include <cstdio>
 #include <string>
 
+#include "libmxm/internal/one_pass.h"
+#include "libmxm/internal/player_record.h"
 #include "modplayer/module_format.h"
 #include "modplayer/names_block.h"
 #include "modplayer/pitch.h"
 #include "mxm/commands.h"
 #include "mxm/module_file.h"
-#include "mxm/one_pass.h"
 
 namespace brackleton::mxm {
 namespace {
 
-ModulePlayer gPlayer;
+ModulePlayer gPlayer;  // a copy of the opened player's record, for the pitch functions
 
 constexpr unsigned kNoteC4 = 49;
 constexpr std::uint64_t kRate = 44100;
@@ -27,10 +28,11 @@ unsigned C4Rate(std::int16_t relativePitch) {
 }
 
 // m:ss of one pass, or "more than an hour".
-std::string PassLength() {
-  bool capped = false;
-  const std::uint64_t seconds = (OnePassFrames(gPlayer, capped) + kRate / 2) / kRate;
-  if (capped) return "more than 60:00 (the song does not come back to an order it played)";
+std::string PassLength(const mxm_player* player) {
+  const std::uint64_t frames = mxm_pass_frames(player);
+  if (frames >= libmxm::kLongestPass)
+    return "more than 60:00 (the song does not come back to an order it played)";
+  const std::uint64_t seconds = (frames + kRate / 2) / kRate;
   char text[32];
   std::snprintf(text, sizeof text, "%u:%02u", static_cast<unsigned>(seconds / 60),
                 static_cast<unsigned>(seconds % 60));
@@ -161,14 +163,17 @@ void PrintNames(const std::uint8_t* image) {
 }
 
 void Info(const std::string& path) {
-  const ModuleFile module = LoadModuleFile(path, gPlayer);
+  const OpenedModule module = OpenModuleFile(path);
+  gPlayer = libmxm::Replayer(*module);
   const ModuleHeader& h = gPlayer.header;
-  const std::uint8_t* image = module.image.data();
-  if (module.imported) {
+  const std::uint8_t* image = gPlayer.image;
+  const std::size_t imageSize = gPlayer.imageSize;
+  const std::string format = mxm_format_name(module.get());
+  if (format != "MXM") {
     std::printf("%s: %s module, imported in memory as %zu bytes of MXM\n", path.c_str(),
-                module.formatLabel, module.image.size());
+                format.c_str(), imageSize);
   } else {
-    std::printf("%s: MXM module, %zu bytes\n", path.c_str(), module.image.size());
+    std::printf("%s: MXM module, %zu bytes\n", path.c_str(), imageSize);
   }
   std::printf("Song length %u, restart position %u, %u channels, %u patterns, %u instruments\n",
               h.songLength, h.restartPosition, h.channelCount, h.patternCount, h.instrumentCount);
@@ -179,7 +184,7 @@ void Info(const std::string& path) {
                              : rules == kRulesMod ? "MOD"
                              : rules == kRulesS3m ? "S3M"
                                                   : "MXM");
-  std::printf("Length %s (one pass through the order list)\n", PassLength().c_str());
+  std::printf("Length %s (one pass through the order list)\n", PassLength(module.get()).c_str());
   std::printf("Periods %d .. %d\n", h.lowestPeriod, h.highestPeriod);
   std::printf("Sample data at %u: %u bytes of 8-bit data, %u 16-bit values\n", h.sampleDataOffset,
               h.sampleData8Size, h.sampleData16Count);
@@ -191,7 +196,7 @@ void Info(const std::string& path) {
   for (unsigned p = 0; p < 256; ++p) {
     const std::size_t offset = ReadU32(image + header::kPatternOffsets + 4 * p);
     if (offset == 0) continue;
-    if (offset + pattern::kRows > module.image.size()) {
+    if (offset + pattern::kRows > imageSize) {
       std::printf("  %3u: at %zu, outside the file\n", p, offset);
       continue;
     }

@@ -7,11 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
-#include "import/module_import.h"
 #include "modfile/module_writer.h"
-#include "modplayer/loader.h"
 #include "mxm/command_errors.h"
 #include "mxm/output_file.h"
 
@@ -81,28 +80,18 @@ void PrintWarnings(const modfile::Warnings& warnings) {
     std::fprintf(stderr, "mxm: warning: %s\n", line.c_str());
 }
 
-ModuleFile LoadModuleFile(const std::string& path, ModulePlayer& player) {
-  ModuleFile module{path, ReadWholeFile(path)};
-  // What no format claims goes to the loader, which says why it is no MXM module either.
-  const import::Detected detected = import::DetectFormat(module.image.data(), module.image.size());
-  const import::Format format = detected.format;
-  if (format != import::Format::kMxm && format != import::Format::kUnknown) {
-    modfile::Warnings warnings;
-    try {
-      module.image =
-          modfile::Write(import::ImportModule(module.image.data(), module.image.size(), warnings));
-    } catch (const std::runtime_error& e) {
-      throw CommandError{path + ": " + e.what()};
-    }
-    PrintWarnings(warnings);
-    module.imported = true;
-    module.formatLabel = format == import::Format::kS3m   ? "S3M"
-                         : format == import::Format::kMod ? "MOD"
-                                                          : "XM";
-  }
-  const LoadResult result = LoadModule(player, module.image.data(), module.image.size());
-  if (!result.accepted) throw CommandError{path + ": not a valid module: " + result.reason};
-  return module;
+OpenedModule OpenModuleFile(const std::string& path) {
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+  mxm_player* player = nullptr;
+  char message[512];
+  const mxm_error error =
+      mxm_open_memory(bytes.data(), bytes.size(), &player, message, sizeof message);
+  if (error == MXM_ERROR_OUT_OF_MEMORY) throw std::bad_alloc();
+  if (error != MXM_OK) throw CommandError{path + ": " + message};
+  OpenedModule opened(player);
+  for (std::size_t i = 0; i < mxm_warning_count(player); ++i)
+    std::fprintf(stderr, "mxm: warning: %s\n", mxm_warning(player, i));
+  return opened;
 }
 
 void WriteConverted(const std::string& input, const std::string& out, const Conversion& convert) {

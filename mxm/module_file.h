@@ -2,30 +2,30 @@
 // Modules read from files and written to them, as the commands use them.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "libmxm/include/mxm.h"
 #include "modfile/warnings.h"
-#include "modplayer/module_player.h"
 
 namespace brackleton::mxm {
 
-struct ModuleFile {
-  std::string path;
-  std::vector<std::uint8_t> image;  // the module's bytes, sample data decoded once loaded
-  bool imported = false;            // the file was another format, converted in memory
-  const char* formatLabel = "MXM";  // what it was: "XM", "S3M", "MOD"
+struct PlayerCloser {
+  void operator()(mxm_player* player) const { mxm_close(player); }
 };
+using OpenedModule = std::unique_ptr<mxm_player, PlayerCloser>;
 
 // The bytes of `path` (at most 256 MiB). Throws CommandError with the reason.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 
-// Reads `path` and loads it into `player`, which then reads the returned image: keep it while
-// the player plays. A module of another format (XM, MOD, S3M) is converted in memory first, exactly
-// as `mxm import` writes it, each warning on stderr as import says it; this is the one place info,
-// render and play take a song in by, so a later format reaches all three at once. Throws
-// CommandError with the reason when the file cannot be read or is not a valid module.
-ModuleFile LoadModuleFile(const std::string& path, ModulePlayer& player);
+// Reads `path` and opens it through the library, positioned at order 0. A module of another
+// format (XM, MOD, S3M) is converted in memory first, exactly as `mxm import` writes it, each
+// warning on stderr as import says it; this is the one place info, render and play take a
+// song in by, so a later format reaches all three at once. Throws CommandError with the
+// reason when the file cannot be read or is not a valid module, std::bad_alloc when memory
+// runs out.
+OpenedModule OpenModuleFile(const std::string& path);
 
 // One line on stderr per warning, "mxm: warning: ...".
 void PrintWarnings(const modfile::Warnings& warnings);

@@ -15,18 +15,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <thread>
 
-#include "modplayer/mixer.h"
+#include "libmxm/internal/one_pass.h"
+#include "libmxm/internal/player_record.h"
 #include "modplayer/module_player.h"
-#include "modplayer/names_block.h"
 #include "modplayer/output_rate.h"
-#include "modplayer/sequencer.h"
 #include "mxm/cleanup_signals.h"
 #include "mxm/commands.h"
 #include "mxm/module_file.h"
-#include "mxm/one_pass.h"
 #include "mxm/play_keys.h"
 #include "mxm/play_options.h"
 #include "mxm/play_output.h"
@@ -44,11 +43,14 @@ constexpr std::uint64_t kSeekFrames = 10 * kOutputRate;
 constexpr auto kDrain = std::chrono::milliseconds(150);
 
 std::atomic<bool> gInterrupted{false};
-ModulePlayer gLoaded;  // as loaded: every move starts from it
-std::string gTitle;    // the module's, for the status line
-ModulePlayer gMoved;   // made ready on the main thread, then handed to the output
+// Two players of the song: the output plays one while a move makes the other ready on the main
+// thread, then hands it over.
+mxm_player* gPlayers[2];
+int gHooked = 0;
+std::string gTitle;  // the module's, for the status line
 std::int32_t gScratch[2 * 4096];
-PassOrder gOrders[kMaxOrders];
+libmxm::PassOrder gOrders[kMaxOrders];
+ModulePlayer gPassFinder;
 
 void OnInterrupt(int) {
   gInterrupted.store(true);
@@ -75,16 +77,19 @@ struct Session {
 
 // Plays on from `frame` of the pass, reached by rendering there unheard.
 void MoveTo(Session& s, std::uint64_t frame) {
-  gMoved = gLoaded;
-  StartPlayback(gMoved, 0);
+  mxm_player* moved = gPlayers[1 - gHooked];
+  libmxm::Rewind(*moved);
+  // Mutes and volume first: taken at the first tick, they are in place at the frame reached.
+  for (int c = 0; c < mxm_channel_count(moved); ++c)
+    mxm_set_channel_mute(moved, c, static_cast<int>(s.muted >> c & 1));
+  mxm_set_master_volume(moved, s.volume);
   for (std::uint64_t done = 0; done < frame;) {
-    const auto k = static_cast<std::uint32_t>(std::min<std::uint64_t>(4096, frame - done));
-    RenderFrames(gMoved, k, gScratch);
+    const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(4096, frame - done));
+    libmxm::RenderMix(*moved, gScratch, k);
     done += k;
   }
-  gMoved.mutedChannels = s.muted;
-  gMoved.masterVolume = s.volume;
-  HookPlayed(gMoved, frame);
+  HookPlayed(moved, frame);
+  gHooked = 1 - gHooked;
 }
 
 // The entry of gOrders playing at `frame`.
@@ -153,7 +158,7 @@ void Apply(Session& s, Key key, std::uint64_t now, std::uint32_t channels) {
 }
 
 PlayView View(const Session& s, const PlayedStatus& played) {
-  const ModuleHeader& h = gLoaded.header;
+  const ModuleHeader& h = libmxm::Replayer(*gPlayers[0]).header;
   PlayView v;
   v.frames = played.frames;
   v.passFrames = s.pass;
@@ -198,18 +203,26 @@ void CatchEnds() {
 }
 
 void Play(const std::string& path, bool loop, bool quiet) {
-  const ModuleFile module = LoadModuleFile(path, gLoaded);  // the image the music plays
-  gTitle = NamesBlockTitle(gLoaded.image);
+  const OpenedModule module = OpenModuleFile(path);
+  // The second player opens the first one's image, an MXM module already.
+  const ModulePlayer& loaded = libmxm::Replayer(*module);
+  mxm_player* second = nullptr;
+  if (mxm_open_memory(loaded.image, loaded.imageSize, &second, nullptr, 0) != MXM_OK)
+    throw std::bad_alloc();
+  const OpenedModule other(second);
+  gPlayers[0] = module.get();
+  gPlayers[1] = second;
+  gHooked = 1;  // the first move makes the first player ready
+  gTitle = mxm_title(module.get());
   Session s;
   s.loop = loop;
-  bool capped = false;
-  s.pass = OnePassFrames(gLoaded, capped);
-  s.orderCount = PassOrders(gLoaded, gOrders);
+  s.pass = mxm_pass_frames(module.get());
+  s.orderCount = libmxm::PassOrders(loaded, gPassFinder, gOrders);
   OpenDevice();
   CatchEnds();
   MoveTo(s, 0);
   const bool onTerminal = !quiet && isatty(STDOUT_FILENO) != 0;
-  const std::uint32_t channels = gLoaded.header.channelCount;
+  const auto channels = static_cast<std::uint32_t>(mxm_channel_count(module.get()));
   if (!quiet) {
     std::printf("%s: %u channels, one pass %s%s; %s\n", path.c_str(), channels,
                 Clock(s.pass).c_str(), loop ? ", looping" : "",

@@ -5,18 +5,14 @@
 #include <chrono>
 #include <cstring>
 
-#include "modplayer/atomic_field.h"
-#include "modplayer/mixer.h"
+#include "libmxm/internal/player_record.h"
 #include "platform/audio.h"
 #include "platform/thread_time.h"
 
 namespace brackleton::mxm {
 namespace {
 
-constexpr std::uint32_t kMixFrames = 4096;
-
-ModulePlayer gPlayed;  // the audio thread's while hooked
-std::int32_t gMix[2 * kMixFrames];
+mxm_player* gPlayed;  // rendered by the audio thread while hooked
 std::atomic<bool> gPaused{false};
 std::atomic<std::uint64_t> gFrames{0};
 std::atomic<std::uint8_t> gSpeed{0};
@@ -34,23 +30,18 @@ void Render(void*, std::int16_t* frames, int frameCount) {
   }
   const auto start = std::chrono::steady_clock::now();
   const std::uint64_t startCpu = threadProcessorNanoseconds();
-  std::int16_t* out = frames;
-  for (std::uint32_t left = count; left > 0;) {
-    const std::uint32_t k = std::min(left, kMixFrames);
-    RenderFrames(gPlayed, k, gMix);
-    ClipToPcm16(gMix, out, 4 * k);
-    out += 2 * static_cast<std::size_t>(k);
-    left -= k;
-  }
+  // The loop is on: every frame asked for comes.
+  mxm_render_s16(gPlayed, frames, count);
+  const ModulePlayer& played = libmxm::Replayer(*gPlayed);
   const std::uint64_t cpu = threadProcessorNanoseconds() - startCpu;
   const auto spent = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
           .count());
   gFrames.fetch_add(count, std::memory_order_relaxed);
-  gSpeed.store(gPlayed.speed, std::memory_order_relaxed);
-  gTempo.store(static_cast<std::uint8_t>(gPlayed.tempo), std::memory_order_relaxed);
+  gSpeed.store(played.speed, std::memory_order_relaxed);
+  gTempo.store(static_cast<std::uint8_t>(played.tempo), std::memory_order_relaxed);
   for (int c = 0; c < kChannelCount; ++c) {
-    const Channel& channel = gPlayed.channels[c];
+    const Channel& channel = played.channels[c];
     gLevels[c].store(static_cast<std::uint8_t>(
                          channel.active ? std::min<std::uint16_t>(channel.finalVolume, 128) : 0),
                      std::memory_order_relaxed);
@@ -66,12 +57,13 @@ void Render(void*, std::int16_t* frames, int frameCount) {
 
 }  // namespace
 
-bool HookPlayed(const ModulePlayer& prepared, std::uint64_t frames) {
+bool HookPlayed(mxm_player* prepared, std::uint64_t frames) {
   if (!setMusicSource(nullptr, nullptr)) return false;
-  gPlayed = prepared;  // unhooked: no refill is inside the record now
+  gPlayed = prepared;  // unhooked: no refill is inside a player now
   gFrames.store(frames, std::memory_order_relaxed);
-  gSpeed.store(gPlayed.speed, std::memory_order_relaxed);
-  gTempo.store(static_cast<std::uint8_t>(gPlayed.tempo), std::memory_order_relaxed);
+  gSpeed.store(libmxm::Replayer(*gPlayed).speed, std::memory_order_relaxed);
+  gTempo.store(static_cast<std::uint8_t>(libmxm::Replayer(*gPlayed).tempo),
+               std::memory_order_relaxed);
   return setMusicSource(Render, nullptr);
 }
 
@@ -84,17 +76,20 @@ void PausePlayed(bool paused) {
 }
 
 void MutePlayed(std::uint32_t muted) {
-  AtomicField<std::uint32_t>(gPlayed.mutedChannels).store(muted, std::memory_order_relaxed);
+  for (int c = 0; c < mxm_channel_count(gPlayed); ++c)
+    mxm_set_channel_mute(gPlayed, c, static_cast<int>(muted >> c & 1));
 }
 
 void SetPlayedVolume(std::uint8_t volume) {
-  AtomicField<std::uint8_t>(gPlayed.masterVolume).store(volume, std::memory_order_relaxed);
+  mxm_set_master_volume(gPlayed, volume);
 }
 
 PlayedStatus ReadPlayed() {
   PlayedStatus s{};
   s.frames = gFrames.load(std::memory_order_relaxed);
-  s.position = AtomicField<std::uint32_t>(gPlayed.playPosition).load(std::memory_order_relaxed);
+  int order = 0, row = 0;
+  mxm_position(gPlayed, &order, &row, nullptr);
+  s.position = static_cast<std::uint32_t>(order) << 16 | static_cast<std::uint32_t>(row);
   s.speed = gSpeed.load(std::memory_order_relaxed);
   s.tempo = gTempo.load(std::memory_order_relaxed);
   for (int c = 0; c < kChannelCount; ++c) s.levels[c] = gLevels[c].load(std::memory_order_relaxed);

@@ -1,9 +1,10 @@
 #pragma once
-// The song mxm play sends to the audio device: its own player record rendered by the
+// The song mxm play sends to the audio device: a library player of its own rendered by the
 // platform's music hook, so that it can pause, mute channels and be moved to any point of the
 // pass, which the game's music interface has no need for.
 #include <cstdint>
 
+#include "libmxm/include/mxm.h"
 #include "modplayer/module_player.h"
 
 namespace brackleton::mxm {
@@ -19,15 +20,16 @@ struct PlayedStatus {
   std::uint32_t longestFrames;          // frames of that refill
 };
 
-// Hooks a copy of `prepared` (playing, or it plays silence; its mutes and master volume as
-// they are), `frames` into the song, into the open audio output in place of what played. Keep the
-// image the record reads until UnhookPlayed. False when the audio output is not open. Main thread.
-bool HookPlayed(const ModulePlayer& prepared, std::uint64_t frames);
+// Hooks `prepared` (its mutes and master volume as they are), `frames` into the song, into the
+// open audio output in place of what played, which is then the caller's again. Keep `prepared`
+// open until UnhookPlayed or the next HookPlayed. False when the audio output is not open.
+// Main thread.
+bool HookPlayed(mxm_player* prepared, std::uint64_t frames);
 void UnhookPlayed();
 
 // From the next refill: silence without moving on; the song again. Main thread.
 void PausePlayed(bool paused);
-// Channel mutes (ModulePlayer::mutedChannels) and master volume 0..64. Main thread.
+// Channel mutes (bit c for channel c) and master volume 0..64, from the next tick. Main thread.
 void MutePlayed(std::uint32_t muted);
 void SetPlayedVolume(std::uint8_t volume);
 

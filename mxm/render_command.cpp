@@ -11,12 +11,12 @@
 #include <string>
 #include <system_error>
 
+#include "libmxm/internal/one_pass.h"
+#include "libmxm/internal/player_record.h"
 #include "modplayer/mixer.h"
 #include "modplayer/output_rate.h"
-#include "modplayer/sequencer.h"
 #include "mxm/commands.h"
 #include "mxm/module_file.h"
-#include "mxm/one_pass.h"
 #include "mxm/output_file.h"
 #include "mxm/wav_writer.h"
 
@@ -26,8 +26,7 @@ namespace {
 constexpr double kRate = kOutputRate;
 constexpr std::uint32_t kChunkFrames = 4096;
 
-ModulePlayer gPlayer;
-ModulePlayer gLoaded;  // as loaded: every render of one command starts from it
+ModulePlayer gPassFinder;
 std::int32_t gMix[2 * kChunkFrames];
 std::int16_t gPcm[2 * kChunkFrames];
 
@@ -79,18 +78,20 @@ void Fade(std::int32_t* mix, std::uint32_t count, std::uint64_t done, std::uint6
   }
 }
 
-// Renders `frames` frames of the loaded song from the request's order into `out`; `muted` as
-// the player's mutedChannels. Progress on a terminal when `label` is not null.
-void RenderOne(const RenderRequest& r, std::uint64_t frames, std::uint64_t fadeFrames,
-               std::uint32_t muted, const std::string& out, const char* label) {
+// Renders `frames` frames of the song opened in `player` from the request's order into `out`,
+// the channels of the bits of `muted` silent. Progress on a terminal when `label` is not null.
+void RenderOne(mxm_player& player, const RenderRequest& r, std::uint64_t frames,
+               std::uint64_t fadeFrames, std::uint32_t muted, const std::string& out,
+               const char* label) {
   WavWriter wav(out, static_cast<std::uint32_t>(frames), r.path);
-  gPlayer = gLoaded;
-  StartPlayback(gPlayer, r.start);
-  gPlayer.mutedChannels = muted;
+  libmxm::Rewind(player);
+  if (r.start != 0) mxm_jump(&player, static_cast<int>(r.start), 0);
+  for (int c = 0; c < mxm_channel_count(&player); ++c)
+    if ((muted >> c) & 1) mxm_set_channel_mute(&player, c, 1);
   const bool showProgress = label != nullptr && isatty(STDERR_FILENO) != 0;
   for (std::uint64_t done = 0; done < frames;) {
     const auto k = static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkFrames, frames - done));
-    RenderFrames(gPlayer, k, gMix);
+    libmxm::RenderMix(player, gMix, k);  // the loop is on: all k frames come
     Fade(gMix, k, done, frames, fadeFrames);
     ClipToPcm16(gMix, gPcm, 4 * k);
     wav.write(gPcm, 2 * static_cast<std::size_t>(k));
@@ -106,9 +107,8 @@ void Render(const RenderRequest& r) {
   const double length = r.seconds != nullptr ? Seconds("--seconds", *r.seconds) : 0;
   const double fade = Seconds("--fade", r.fade);
   RefuseTheInputAsOutput(r.out, r.path);
-  const ModuleFile module = LoadModuleFile(r.path, gPlayer);  // the image the player reads
-  gLoaded = gPlayer;
-  const ModuleHeader& h = gLoaded.header;
+  const OpenedModule module = OpenModuleFile(r.path);
+  const ModuleHeader& h = libmxm::Replayer(*module).header;
   if (r.start >= h.songLength)
     throw CommandError{"--start: order " + std::to_string(r.start) + " is past the order list (" +
                        std::to_string(h.songLength) + " orders, 0.." +
@@ -118,7 +118,8 @@ void Render(const RenderRequest& r) {
     frames = static_cast<std::uint64_t>(std::llround(length * kRate));
   } else {
     bool capped = false;
-    frames = OnePassFrames(gLoaded, capped, r.start, r.loops);
+    frames =
+        libmxm::OnePassFrames(libmxm::Replayer(*module), gPassFinder, capped, r.start, r.loops);
     if (capped)
       std::fprintf(stderr,
                    "mxm: the song does not come back to an order it played; rendering one hour\n");
@@ -133,14 +134,14 @@ void Render(const RenderRequest& r) {
     std::filesystem::create_directories(r.stems, error);
     if (error) throw CommandError{"--stems: " + r.stems + ": " + error.message()};
   }
-  RenderOne(r, frames, fadeFrames, 0, r.out, "");
+  RenderOne(*module, r, frames, fadeFrames, 0, r.out, "");
   if (r.stems.empty()) return;
   for (std::uint32_t c = 0; c < h.channelCount; ++c) {
     char name[32];
     std::snprintf(name, sizeof name, "channel%02u.wav", c + 1);
     const std::string stem = (std::filesystem::path(r.stems) / name).string();
     if (isatty(STDERR_FILENO) != 0) std::fprintf(stderr, "\rstem %u of %u", c + 1, h.channelCount);
-    RenderOne(r, frames, fadeFrames, ~(std::uint32_t{1} << c), stem, nullptr);
+    RenderOne(*module, r, frames, fadeFrames, ~(std::uint32_t{1} << c), stem, nullptr);
   }
   if (isatty(STDERR_FILENO) != 0) std::fprintf(stderr, "\n");
 }

@@ -4,11 +4,19 @@
 // mixer alone, voice kind by voice kind (8- and 16-bit data, no loop, forward and ping-pong
 // loops, steps below and above one sample a frame, long loops and short ones), on every mix
 // path the processor offers: seconds of audio per CPU second for eight voices, and
-// instructions per voice-frame.
-//   bench_replayer                    measures speed, then runs itself under callgrind
-//   bench_replayer --callgrind N plain|effects [xm|s3m]
+// instructions per voice-frame. Then the library's API: rendering through mxm_render_s16 in
+// calls of 256 frames against the internal path (RenderFrames and ClipToPcm16) on the same
+// songs, and the time mxm_open_memory takes to open each XM song of a folder (the corpus's,
+// build/cache/corpus/xm, when it is there; else tools/bench_peers/songs): median and slowest.
+//   bench_replayer [--open-from DIR]  measures speed, then runs itself under callgrind
+//   bench_replayer --api [--open-from DIR]
+//                                     the library's figures alone
+//   bench_replayer --callgrind-api VARIANT api|internal
+//                                     (under valgrind) renders song VARIANT (0..7) one way
+//   bench_replayer --callgrind N plain|effects [xm|mod|s3m]
 //                                     (under valgrind) renders with collection around the renders,
-//                                     under the XM rules with xm, S3M's with s3m
+//                                     under the XM rules with xm, MOD's with mod, S3M's
+//                                     with s3m
 //   bench_replayer --callgrind-kinds  (under valgrind) mixes every kind on every path, one
 //                                     dump of the counts for each
 #include <unistd.h>
@@ -20,12 +28,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "libmxm/include/mxm.h"
 #include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/mix_path.h"
@@ -362,7 +372,159 @@ void operator delete[](void* p, std::size_t) noexcept {
   std::free(p);
 }
 
+// The library against the internal path, in calls of kApiCallFrames: CPU seconds for `frames`
+// frames of `image`, the best of kApiRounds each, the two measured in turn.
+constexpr std::uint32_t kApiCallFrames = 256;
+constexpr int kApiRounds = 5;
+std::int16_t gPcm[2 * kApiCallFrames];
+
+// With `callgrind`, collection is on around the render calls only.
+double RenderInternal(std::vector<std::uint8_t> image, std::uint64_t frames, bool callgrind) {
+  if (!brackleton::LoadModule(gPlayer, image.data(), image.size()).accepted) std::abort();
+  brackleton::StartPlayback(gPlayer, 0);
+  const double start = CpuSeconds();
+  for (std::uint64_t done = 0; done < frames; done += kApiCallFrames) {
+    if (callgrind) CALLGRIND_TOGGLE_COLLECT;
+    brackleton::RenderFrames(gPlayer, kApiCallFrames, gMix);
+    brackleton::ClipToPcm16(gMix, gPcm, 4 * kApiCallFrames);
+    if (callgrind) CALLGRIND_TOGGLE_COLLECT;
+  }
+  return CpuSeconds() - start;
+}
+
+double RenderThroughApi(const std::vector<std::uint8_t>& image, std::uint64_t frames,
+                        bool callgrind) {
+  mxm_player* player = nullptr;
+  if (mxm_open_memory(image.data(), image.size(), &player, nullptr, 0) != MXM_OK) std::abort();
+  const double start = CpuSeconds();
+  for (std::uint64_t done = 0; done < frames; done += kApiCallFrames) {
+    if (callgrind) CALLGRIND_TOGGLE_COLLECT;
+    mxm_render_s16(player, gPcm, kApiCallFrames);
+    if (callgrind) CALLGRIND_TOGGLE_COLLECT;
+  }
+  const double spent = CpuSeconds() - start;
+  mxm_close(player);
+  return spent;
+}
+
+std::vector<std::uint8_t> ApiSong(int variant) {
+  const int channels = kChannelCounts[variant % 2];
+  const std::uint8_t rules = variant >= 4 ? brackleton::kRulesXm : brackleton::kRulesMxm;
+  return variant % 4 >= 2 ? EffectSong(channels, rules) : PlainSong(channels, rules);
+}
+
+// Instructions callgrind counts in the render calls of one path ("api" or "internal") for
+// variant `variant`, or 0 without valgrind.
+std::uint64_t ApiInstructions(const char* self, int variant, const char* path) {
+  const std::string out = "/tmp/bench_replayer.callgrind." + std::to_string(getpid());
+  const std::string command =
+      "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out + " '" + self +
+      "' --callgrind-api " + std::to_string(variant) + " " + path + " >/dev/null 2>&1";
+  bool allocates = false;
+  const std::uint64_t total =
+      std::system(command.c_str()) == 0 ? CallgrindTotal(out, allocates) : 0;
+  std::remove(out.c_str());
+  return total;
+}
+
+void PrintApiCost(const char* self) {
+  std::printf(
+      "\nThe library's API: mxm_render_s16 in calls of %u frames against RenderFrames and "
+      "ClipToPcm16 (CPU time: best of %d; instructions: callgrind over %u s)\n",
+      kApiCallFrames, kApiRounds, static_cast<unsigned>(kCallgrindFrames / kRate));
+  std::printf("%-13s %18s %18s %10s %16s\n", "channels", "internal audio s/s", "API audio s/s",
+              "API costs", "API instructions");
+  for (int variant = 0; variant < 8; ++variant) {
+    const std::vector<std::uint8_t> image = ApiSong(variant);
+    double internal = 1e30, api = 1e30;
+    for (int round = 0; round < kApiRounds; ++round) {
+      internal = std::min(internal, RenderInternal(image, kSpeedFrames, false));
+      api = std::min(api, RenderThroughApi(image, kSpeedFrames, false));
+    }
+    const double audio = static_cast<double>(kSpeedFrames) / kRate;
+    const std::uint64_t internalCount = ApiInstructions(self, variant, "internal");
+    const std::uint64_t apiCount = ApiInstructions(self, variant, "api");
+    char counted[32] = "(no valgrind)";
+    if (internalCount > 0 && apiCount > 0)
+      std::snprintf(counted, sizeof counted, "%+.2f%%",
+                    (static_cast<double>(apiCount) / static_cast<double>(internalCount) - 1) * 100);
+    const int channels = kChannelCounts[variant % 2];
+    std::printf("%-13s %18.0f %18.0f %+9.1f%% %16s\n",
+                (std::to_string(channels) + (variant % 4 >= 2 ? " + fx" : "") +
+                 (variant >= 4 ? ", XM" : ""))
+                    .c_str(),
+                audio / internal, audio / api, (api / internal - 1) * 100, counted);
+  }
+}
+
+// Wall-clock milliseconds mxm_open_memory takes for each XM file in `folder` (the best of
+// five opens each): the median and the slowest.
+void PrintOpenTimes(const std::string& folder) {
+  std::vector<double> times;
+  std::string slowest;
+  double most = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() != ".xm") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+      timespec a, b;
+      mxm_player* player = nullptr;
+      clock_gettime(CLOCK_MONOTONIC, &a);
+      const mxm_error opened = mxm_open_memory(bytes.data(), bytes.size(), &player, nullptr, 0);
+      clock_gettime(CLOCK_MONOTONIC, &b);
+      mxm_close(player);
+      if (opened != MXM_OK) break;
+      best = std::min(best, static_cast<double>(b.tv_sec - a.tv_sec) * 1e3 +
+                                static_cast<double>(b.tv_nsec - a.tv_nsec) * 1e-6);
+    }
+    if (best == 1e30) continue;
+    times.push_back(best);
+    if (best > most) {
+      most = best;
+      slowest = entry.path().filename().string();
+    }
+  }
+  std::printf(
+      "\nOpening XM songs with mxm_open_memory (import, write, load, one pass counted): "
+      "%s\n",
+      folder.c_str());
+  if (times.empty()) {
+    std::printf("(no XM song opened there)\n");
+    return;
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("%zu songs: median %.2f ms, slowest %.2f ms (%s)\n", times.size(),
+              times[times.size() / 2], most, slowest.c_str());
+}
+
+void PrintLibraryFigures(int argc, char** argv) {
+  PrintApiCost(argv[0]);
+  std::string folder = std::filesystem::is_directory("build/cache/corpus/xm")
+                           ? "build/cache/corpus/xm"
+                           : "tools/bench_peers/songs";
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--open-from") == 0) folder = argv[i + 1];
+  PrintOpenTimes(folder);
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--callgrind-api") == 0) {
+    const std::vector<std::uint8_t> image = ApiSong(std::atoi(argv[2]));
+    if (std::strcmp(argv[3], "api") == 0) {
+      RenderThroughApi(image, kCallgrindFrames, true);
+    } else {
+      RenderInternal(image, kCallgrindFrames, true);
+    }
+    return 0;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--api") == 0) {
+    PrintLibraryFigures(argc, argv);
+    return 0;
+  }
   if (argc >= 4 && std::strcmp(argv[1], "--callgrind") == 0) {
     const int channels = std::atoi(argv[2]);
     const bool effects = std::strcmp(argv[3], "effects") == 0;
@@ -431,5 +593,6 @@ int main(int argc, char** argv) {
             : (std::to_string(allocations) + (allocates ? " (callgrind saw one)" : "")).c_str());
   }
   PrintKinds(argv[0]);
+  PrintLibraryFigures(argc, argv);
   return 0;
 }

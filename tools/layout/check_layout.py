@@ -23,7 +23,8 @@ LIBRARIES = {
     "mod": {"xm", "modfile", "modplayer"},
     "s3m": {"xm", "modfile", "modplayer"},
     "import": {"mod", "s3m", "xm", "modfile", "modplayer"},
-    "music": {"modplayer", "platform"},
+    "libmxm": {"import", "xm", "modfile", "modplayer"},
+    "music": {"libmxm", "modplayer", "platform"},
     "sound": {"platform", "assets"},
     "gameplay": {"sound"},
     "graphics": {"gameplay", "sound", "platform", "assets"},
@@ -34,6 +35,8 @@ ALL_LIBRARIES = set(LIBRARIES)
 PROGRAMS = {
     "game": ALL_LIBRARIES,
     "mxm": ALL_LIBRARIES,
+    # C programs of the library's users: only the installed <mxm.h>, nothing of the tree.
+    "examples": set(),
     "tools": ALL_LIBRARIES | {"game", "mxm", "tests"},
 }
 ALLOWED = {**LIBRARIES, **PROGRAMS}
