@@ -18,6 +18,8 @@ if(WIN32)
   return()
 endif()
 
+# Everything below is the game's package; the library's install rules name their own.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME brackleton)
 set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/brackleton)
 # Debian keeps games in games/ beside bin/; the music tool is no game.
 install(TARGETS brackleton RUNTIME DESTINATION games)
@@ -68,15 +70,22 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brackleton)
 set(CPACK_PACKAGE_VENDOR "Brackleton developers")
 set(CPACK_STRIP_FILES ON)
+# One package per install component: the game's, and the library's where it is built. The
+# game's fields are the defaults; the library's packages set each of theirs.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_BRACKLETON_PACKAGE_NAME brackleton)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${BRACKLETON_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL opens OpenGL at run time, so the library scan cannot see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS libgl1)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small arcade game in a night desert")
+# CPack puts the project's summary in front of every component's description unless it is left
+# at its default, so each package's description starts with its own summary line.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
 # Lines of the long description stay under 80 characters, as Debian's tools show them.
 string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "small arcade game in a night desert"
   "A figure in a night desert throws pies, joysticks, rings, bananas and bottles"
   "at boots, vultures, lassos and shaggy faces that fly in from the right."
   "Every picture, sound effect and the music live inside the one executable;"
