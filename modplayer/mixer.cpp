@@ -384,22 +384,43 @@ std::int32_t* MixVoices(ModulePlayer& player, std::uint32_t frames, std::int32_t
   return out + 2 * static_cast<std::size_t>(frames);
 }
 
-void RenderFrames(ModulePlayer& player, std::uint32_t frames, std::int32_t* out) {
+namespace {
+
+template <bool kHooked>
+std::uint32_t Render(ModulePlayer& player, std::uint32_t frames, std::int32_t* out,
+                     const TickHooks* hooks) {
   if (!AtomicField<std::uint8_t>(player.playing).load(std::memory_order_acquire)) {
     std::memset(out, 0, 2 * sizeof(std::int32_t) * frames);
-    return;
+    return frames;
   }
+  const std::uint32_t asked = frames;
   while (frames > 0) {
     if (player.tickSampleCounter < kTickCounterOne) {
+      if constexpr (kHooked) hooks->before(player, hooks->context);
       ProcessTick(player);
       player.tickSampleCounter += TickLength(player.tempo);
       if (GlidesVoices(player)) StartGlides(player, player.tickSampleCounter / kTickCounterOne);
+      if constexpr (kHooked) {
+        if (!hooks->after(player, hooks->context)) return asked - frames;
+      }
     }
     const std::uint32_t k = std::min(player.tickSampleCounter / kTickCounterOne, frames);
     player.tickSampleCounter -= k * kTickCounterOne;
     frames -= k;
     out = MixVoices(player, k, out);
   }
+  return asked;
+}
+
+}  // namespace
+
+void RenderFrames(ModulePlayer& player, std::uint32_t frames, std::int32_t* out) {
+  Render<false>(player, frames, out, nullptr);
+}
+
+std::uint32_t RenderFramesHooked(ModulePlayer& player, std::uint32_t frames, std::int32_t* out,
+                                 const TickHooks& hooks) {
+  return Render<true>(player, frames, out, &hooks);
 }
 
 #if BRACKLETON_X86_MIX_PATHS

@@ -18,6 +18,20 @@ constexpr std::uint32_t TickLength(std::uint32_t tempo) {
 // the exact frame where each tick begins. Silence while not playing. Audio thread.
 void RenderFrames(ModulePlayer& player, std::uint32_t frames, std::int32_t* out);
 
+// What a render steered from other threads (the library) runs around each tick: `before`
+// applies the requests made since the last tick, `after` says whether to go on (false: the
+// render ends before the tick's first frame, which the next render mixes first).
+struct TickHooks {
+  void (*before)(ModulePlayer& player, void* context);
+  bool (*after)(ModulePlayer& player, void* context);
+  void* context;
+};
+
+// RenderFrames with `hooks` run around each tick; returns the frames written: `frames`, or
+// fewer when `after` ended the render (the rest of `out` is left as it was). Audio thread.
+std::uint32_t RenderFramesHooked(ModulePlayer& player, std::uint32_t frames, std::int32_t* out,
+                                 const TickHooks& hooks);
+
 // Mixes every active voice into `frames` frames at `out` (cleared first); returns out + 2 x
 // frames. Called by RenderFrames only. A voice with step 0 holds its place in silence; a
 // loop of length 0 ends its voice like a one-shot end; a voice never reads past its end.

@@ -164,6 +164,9 @@ struct ModulePlayer {
   // Bit c silences channel c in the mix while the song plays it on as ever (a player's mute
   // keys, one stem at a time); 0 after LoadModule. Main thread writes (AtomicField).
   std::uint32_t mutedChannels;
+  // 64 less channel c's volume 0..64, which scales its final volume each tick; 0 (unity)
+  // after LoadModule. Audio thread only: the library hands it over at a tick's start.
+  std::uint8_t channelAttenuation[kChannelCount];
   std::uint8_t tickCounter;  // tick within the row
   std::uint8_t speed;        // ticks per row
   std::uint8_t newRow;       // 1 on the tick a row was read

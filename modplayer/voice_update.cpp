@@ -94,7 +94,10 @@ void UpdateChannel(ModulePlayer& player, Channel& channel) {
     PanningEnvelope(channel, channel.keyHeld != 0);
     AutoVibratoTick(player, channel);
   }
-  channel.finalVolume = channel.workingVolume;
+  // Scaled here, before the mixer's glides start from it, so a change glides like the song's.
+  const int attenuation = player.channelAttenuation[&channel - player.channels];
+  channel.finalVolume = static_cast<std::uint16_t>(
+      channel.workingVolume * (kMaxVolume - attenuation) >> kVolumeShift);
   channel.finalPan = channel.workingPan;
   channel.step = PeriodToStep(player, channel.workingPeriod, channel.rateShift);
 }

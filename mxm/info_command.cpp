@@ -3,17 +3,18 @@
 #include <cstdio>
 #include <string>
 
+#include "libmxm/internal/one_pass.h"
 #include "modplayer/module_format.h"
 #include "modplayer/names_block.h"
 #include "modplayer/pitch.h"
 #include "mxm/commands.h"
 #include "mxm/module_file.h"
-#include "mxm/one_pass.h"
 
 namespace brackleton::mxm {
 namespace {
 
 ModulePlayer gPlayer;
+ModulePlayer gPassFinder;
 
 constexpr unsigned kNoteC4 = 49;
 constexpr std::uint64_t kRate = 44100;
@@ -29,7 +30,8 @@ unsigned C4Rate(std::int16_t relativePitch) {
 // m:ss of one pass, or "more than an hour".
 std::string PassLength() {
   bool capped = false;
-  const std::uint64_t seconds = (OnePassFrames(gPlayer, capped) + kRate / 2) / kRate;
+  const std::uint64_t seconds =
+      (libmxm::OnePassFrames(gPlayer, gPassFinder, capped) + kRate / 2) / kRate;
   if (capped) return "more than 60:00 (the song does not come back to an order it played)";
   char text[32];
   std::snprintf(text, sizeof text, "%u:%02u", static_cast<unsigned>(seconds / 60),

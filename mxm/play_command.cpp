@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "libmxm/internal/one_pass.h"
 #include "modplayer/mixer.h"
 #include "modplayer/module_player.h"
 #include "modplayer/names_block.h"
@@ -26,7 +27,6 @@
 #include "mxm/cleanup_signals.h"
 #include "mxm/commands.h"
 #include "mxm/module_file.h"
-#include "mxm/one_pass.h"
 #include "mxm/play_keys.h"
 #include "mxm/play_options.h"
 #include "mxm/play_output.h"
@@ -48,7 +48,8 @@ ModulePlayer gLoaded;  // as loaded: every move starts from it
 std::string gTitle;    // the module's, for the status line
 ModulePlayer gMoved;   // made ready on the main thread, then handed to the output
 std::int32_t gScratch[2 * 4096];
-PassOrder gOrders[kMaxOrders];
+libmxm::PassOrder gOrders[kMaxOrders];
+ModulePlayer gPassFinder;
 
 void OnInterrupt(int) {
   gInterrupted.store(true);
@@ -203,8 +204,8 @@ void Play(const std::string& path, bool loop, bool quiet) {
   Session s;
   s.loop = loop;
   bool capped = false;
-  s.pass = OnePassFrames(gLoaded, capped);
-  s.orderCount = PassOrders(gLoaded, gOrders);
+  s.pass = libmxm::OnePassFrames(gLoaded, gPassFinder, capped);
+  s.orderCount = libmxm::PassOrders(gLoaded, gPassFinder, gOrders);
   OpenDevice();
   CatchEnds();
   MoveTo(s, 0);

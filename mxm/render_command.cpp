@@ -11,12 +11,12 @@
 #include <string>
 #include <system_error>
 
+#include "libmxm/internal/one_pass.h"
 #include "modplayer/mixer.h"
 #include "modplayer/output_rate.h"
 #include "modplayer/sequencer.h"
 #include "mxm/commands.h"
 #include "mxm/module_file.h"
-#include "mxm/one_pass.h"
 #include "mxm/output_file.h"
 #include "mxm/wav_writer.h"
 
@@ -118,7 +118,7 @@ void Render(const RenderRequest& r) {
     frames = static_cast<std::uint64_t>(std::llround(length * kRate));
   } else {
     bool capped = false;
-    frames = OnePassFrames(gLoaded, capped, r.start, r.loops);
+    frames = libmxm::OnePassFrames(gLoaded, gPlayer, capped, r.start, r.loops);
     if (capped)
       std::fprintf(stderr,
                    "mxm: the song does not come back to an order it played; rendering one hour\n");

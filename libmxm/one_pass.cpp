@@ -1,21 +1,16 @@
-#include "mxm/one_pass.h"
+#include "libmxm/internal/one_pass.h"
 
 #include <bitset>
 
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
 
-namespace brackleton::mxm {
-namespace {
+namespace brackleton::libmxm {
 
-ModulePlayer gPassFinder;  // large: static, not on the stack
-
-}  // namespace
-
-std::uint64_t OnePassFrames(const ModulePlayer& loaded, bool& capped, std::uint32_t start,
-                            std::uint32_t passes) {
-  ModulePlayer& p = gPassFinder;
-  p = loaded;  // shares the decoded image, which ticking only reads
+std::uint64_t OnePassFrames(const ModulePlayer& loaded, ModulePlayer& scratch, bool& capped,
+                            std::uint32_t start, std::uint32_t passes) {
+  ModulePlayer& p = scratch;
+  if (&p != &loaded) p = loaded;  // shares the decoded image, which ticking only reads
   StartPlayback(p, start);
   std::bitset<kMaxOrders> played;
   std::uint64_t units = 0;  // 1/256 sample
@@ -39,9 +34,9 @@ std::uint64_t OnePassFrames(const ModulePlayer& loaded, bool& capped, std::uint3
   return units / kTickCounterOne;
 }
 
-std::uint32_t PassOrders(const ModulePlayer& loaded, PassOrder* out) {
-  ModulePlayer& p = gPassFinder;
-  p = loaded;
+std::uint32_t PassOrders(const ModulePlayer& loaded, ModulePlayer& scratch, PassOrder* out) {
+  ModulePlayer& p = scratch;
+  if (&p != &loaded) p = loaded;
   StartPlayback(p, 0);
   std::bitset<kMaxOrders> played;
   std::uint64_t units = 0;
@@ -59,4 +54,4 @@ std::uint32_t PassOrders(const ModulePlayer& loaded, PassOrder* out) {
   return count;
 }
 
-}  // namespace brackleton::mxm
+}  // namespace brackleton::libmxm
