@@ -70,6 +70,10 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brackleton)
 set(CPACK_PACKAGE_VENDOR "Brackleton developers")
 set(CPACK_STRIP_FILES ON)
+# The install runs with the packages' own prefix, /usr, under a staging DESTDIR, so what the
+# install writes (pkg-config's file) names the prefix the packages install to.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 # One package per install component: the game's, and the library's where it is built. The
 # game's fields are the defaults; the library's packages set each of theirs.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -91,4 +95,5 @@ string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Every picture, sound effect and the music live inside the one executable;"
   "the music is played by the game's own replayer for MXM tracker modules,"
   "which the mxm tool renders and inspects.")
+include(cmake/library_packages.cmake)
 include(CPack)

@@ -16,7 +16,8 @@ set(CPACK_DEBIAN_LIBMXM0_PACKAGE_SECTION libs)
 # Only what the library scan finds: the C and C++ runtimes.
 set(CPACK_DEBIAN_LIBMXM0_PACKAGE_DEPENDS "")
 set(CPACK_DEBIAN_LIBMXM-DEV_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_LIBMXM-DEV_PACKAGE_DEPENDS "libmxm0 (= ${CMAKE_PROJECT_VERSION})")
+# Linking the static library (pkg-config --static) needs the C++ runtime's own development files.
+set(CPACK_DEBIAN_LIBMXM-DEV_PACKAGE_DEPENDS "libmxm0 (= ${CMAKE_PROJECT_VERSION}), libstdc++-12-dev | libstdc++-dev")
 # Programs built against this version run with any later one of the same soname.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")

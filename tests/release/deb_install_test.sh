@@ -35,8 +35,8 @@ trap cleanup_root EXIT
 
 start=$(date +%s)
 "${sudo[@]}" cp "$package" "$work/root/tmp/"
-in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-  "/tmp/$(basename "$package")" >"$work/apt.log" 2>&1 || fail "apt-get install failed"
+apt_in_root install -y -q --no-install-recommends "/tmp/$(basename "$package")" >"$work/apt.log" 2>&1 ||
+  fail "apt-get install failed"
 echo "$test_name: installed with $(grep -c '^Setting up' "$work/apt.log") packages in $(($(date +%s) - start)) s"
 
 app_id=org.example.brackleton

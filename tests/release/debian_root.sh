@@ -22,6 +22,17 @@ in_root() {
     exec chroot "$root" "$@"' sh "$work/root" "$cache" "$@"
 }
 
+# apt_in_root ARGUMENTS...: apt-get in the root. Roots of tests running side by side share apt's
+# download cache, whose lock apt does not wait for, so they take turns.
+apt_in_root() {
+  local lock status=0
+  exec {lock}>"$cache/apt.lock"
+  flock "$lock"
+  in_root env DEBIAN_FRONTEND=noninteractive apt-get "$@" || status=$?
+  exec {lock}>&-
+  return "$status"
+}
+
 # make_bare_root: the bare root in $cache/root.tar, debootstrap's minimal variant from the
 # archive this machine uses, with apt pointed at the same entries (updates and security
 # included).
@@ -72,9 +83,8 @@ make_tools_root() {
     local start
     start=$(date +%s)
     unpack_root "$cache/root.tar"
-    in_root sh -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
-      --no-install-recommends "$@"' sh "$@" >"$work/tools.log" 2>&1 ||
-      fail "could not install $* in the root"
+    { apt_in_root update -qq && apt_in_root install -y -q --no-install-recommends "$@"; } \
+      >"$work/tools.log" 2>&1 || fail "could not install $* in the root"
     "${sudo[@]}" tar -C "$work/root" -cf "$tar.part" .
     "${sudo[@]}" mv "$tar.part" "$tar"
     remove_root

@@ -50,14 +50,21 @@ start=$(date +%s)
 "${sudo[@]}" cp -r "$examples" "$work/root/tmp/user/examples"
 "${sudo[@]}" cp -r "$user_project" "$work/root/tmp/user/project"
 "${sudo[@]}" cp "$module" "$work/root/tmp/user/song.mxm"
-in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-  /tmp/libmxm-dev_*.deb /tmp/libmxm0_*.deb >"$work/apt.log" 2>&1 || fail "apt-get install failed"
+apt_in_root install -y -q --no-install-recommends "/tmp/$(basename "${debs[1]}")" \
+  "/tmp/$(basename "${debs[0]}")" >"$work/apt.log" 2>&1 || fail "apt-get install failed"
 echo "$test_name: installed in $(($(date +%s) - start)) s"
 libdir=/usr/lib/x86_64-linux-gnu
 for f in $libdir/libmxm.so.0 $libdir/libmxm.so $libdir/libmxm.a /usr/include/mxm.h \
   $libdir/pkgconfig/mxm.pc $libdir/cmake/mxm/mxmConfig.cmake /usr/share/man/man3/mxm.3.gz \
   /usr/share/doc/libmxm0/copyright /usr/share/doc/libmxm-dev/copyright; do
   [ -e "$work/root/${f#/}" ] || fail "the packages did not install /${f#/}"
+done
+
+# pkg-config's file names the places the packages use.
+for variable in libdir:$libdir includedir:/usr/include; do
+  place=$(in_root sh -c "readlink -f \"\$(pkg-config --variable=${variable%%:*} mxm)\"") ||
+    fail "pkg-config does not find mxm"
+  [ "$place" = "${variable#*:}" ] || fail "mxm.pc gives $place as its ${variable%%:*}, not ${variable#*:}"
 done
 
 # Built as the examples' own comments say, then as a CMake project would.
