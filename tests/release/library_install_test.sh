@@ -97,8 +97,13 @@ echo "$test_name: $(basename "$module"): $(stat -c %s "$work/mxm.wav") bytes fro
 in_root nm -D --defined-only $libdir/libmxm.so.0 >"$work/symbols.txt" || fail "nm could not read libmxm.so.0"
 others=$(awk '$3 !~ /^mxm_/ { print $3 }' "$work/symbols.txt")
 [ -z "$others" ] || fail "libmxm.so.0 exports more than mxm_ symbols: $(echo $others)"
-grep -q ' mxm_' "$work/symbols.txt" || fail "libmxm.so.0 exports no mxm_ symbol"
-echo "$test_name: libmxm.so.0 exports $(wc -l <"$work/symbols.txt") symbols, all mxm_"
+# Every function the installed header declares, and only those.
+awk '{ print $3 }' "$work/symbols.txt" | sort >"$work/exports.txt"
+sed -n 's/^MXM_API [^(]*\b\(mxm_[a-z0-9_]*\)(.*/\1/p' "$work/root/usr/include/mxm.h" | sort >"$work/declared.txt"
+[ -s "$work/declared.txt" ] || fail "the installed mxm.h declares no function"
+cmp -s "$work/exports.txt" "$work/declared.txt" ||
+  fail "libmxm.so.0's exports differ from mxm.h's functions: $(diff "$work/declared.txt" "$work/exports.txt" | grep '^[<>]' | tr '\n' ' ')"
+echo "$test_name: libmxm.so.0 exports the $(wc -l <"$work/exports.txt") functions mxm.h declares, and nothing else"
 in_root ldd $libdir/libmxm.so.0 >"$work/ldd.txt" || fail "ldd could not read libmxm.so.0"
 while read -r name _; do
   case $name in
