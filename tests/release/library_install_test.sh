@@ -19,13 +19,7 @@ module=$(realpath "$6")
 work=$(mktemp -d)
 cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
-fail() {
-  echo "$test_name: $*" >&2
-  for log in "$work"/*.log; do
-    [ -s "$log" ] && sed "s/^/$(basename "$log" .log): /" "$log" | tail -40 >&2
-  done
-  exit 1
-}
+source "$(dirname "$0")/../support/x_session.sh"
 source "$(dirname "$0")/debian_root.sh"
 
 debs=()
