@@ -96,4 +96,11 @@ string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "the music is played by the game's own replayer for MXM tracker modules,"
   "which the mxm tool renders and inspects.")
 include(cmake/library_packages.cmake)
+# Each file installed goes into one of the three packages: a rule without its component would
+# make a fourth.
+get_cmake_property(install_components COMPONENTS)
+list(REMOVE_ITEM install_components brackleton libmxm0 libmxm-dev)
+if(install_components)
+  message(FATAL_ERROR "install rules outside the packages' components: ${install_components}")
+endif()
 include(CPack)
