@@ -21,6 +21,9 @@ cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
 source "$(dirname "$0")/../support/x_session.sh"
 source "$(dirname "$0")/debian_root.sh"
+for example in render_wav.c play_sdl.c; do
+  [ -f "$examples/$example" ] || fail "no $example in $examples"
+done
 
 debs=()
 for name in libmxm0 libmxm-dev; do
