@@ -18,6 +18,8 @@ if(WIN32)
   return()
 endif()
 
+# Everything below is the game's package; the library's install rules name their own.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME brackleton)
 set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/brackleton)
 # Debian keeps games in games/ beside bin/; the music tool is no game.
 install(TARGETS brackleton RUNTIME DESTINATION games)
@@ -68,21 +70,37 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brackleton)
 set(CPACK_PACKAGE_VENDOR "Brackleton developers")
 set(CPACK_STRIP_FILES ON)
+# The install runs with the packages' own prefix, /usr, under a staging DESTDIR, so what the
+# install writes (pkg-config's file) names the prefix the packages install to.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+# One package per install component: the game's, and the library's where it is built. The
+# game's fields are the defaults; the library's packages set each of theirs.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_BRACKLETON_PACKAGE_NAME brackleton)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${BRACKLETON_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL opens OpenGL at run time, so the library scan cannot see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS libgl1)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small arcade game in a night desert")
+# CPack puts the project's summary in front of every component's description unless it is left
+# at its default, so each package's description starts with its own summary line.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
 # Lines of the long description stay under 80 characters, as Debian's tools show them.
 string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "small arcade game in a night desert"
   "A figure in a night desert throws pies, joysticks, rings, bananas and bottles"
   "at boots, vultures, lassos and shaggy faces that fly in from the right."
   "Every picture, sound effect and the music live inside the one executable;"
   "the music is played by the game's own replayer for MXM tracker modules,"
   "which the mxm tool renders and inspects.")
-# The game's package holds the game alone: the library's components (libmxm/install.cmake)
-# are packages of their own.
-set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
+include(cmake/library_packages.cmake)
+# Each file installed goes into one of the three packages: a rule without its component would
+# make a fourth.
+get_cmake_property(install_components COMPONENTS)
+list(REMOVE_ITEM install_components brackleton libmxm0 libmxm-dev)
+if(install_components)
+  message(FATAL_ERROR "install rules outside the packages' components: ${install_components}")
+endif()
 include(CPack)

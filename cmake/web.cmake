@@ -27,3 +27,15 @@ add_custom_command(OUTPUT ${web_dir}/index.html ${web_dir}/brackleton.png
   DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/index.html ${CMAKE_SOURCE_DIR}/assets/icons/brackleton_256.png
   VERBATIM)
 add_custom_target(web_page ALL DEPENDS ${web_dir}/index.html ${web_dir}/brackleton.png)
+
+# The page takes the replayer from the library as its users get it, libmxm.a (on the web its
+# MXM-only part: no importers), in place of the tree's own replayer libraries.
+foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+  get_target_property(libraries music ${property})
+  list(TRANSFORM libraries REPLACE "^(modplayer|mxm_library)$" mxm_static)
+  set_property(TARGET music PROPERTY ${property} ${libraries})
+endforeach()
+if(NOT mxm_static IN_LIST libraries)
+  message(FATAL_ERROR "music links neither modplayer nor mxm_library: "
+    "say here which library the page takes the replayer from")
+endif()

@@ -24,8 +24,21 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/mxmConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/mxmConfigVersion.cmake
   DESTINATION ${mxm_cmake_dir} COMPONENT libmxm-dev)
 
-# pkg-config's file.
-configure_file(${CMAKE_CURRENT_SOURCE_DIR}/mxm.pc.in ${CMAKE_CURRENT_BINARY_DIR}/mxm.pc @ONLY)
+# pkg-config's file names the prefix it is installed under, which only the install knows
+# (`cmake --install --prefix`, or CPack's /usr), so the install writes it. The Windows zip is
+# unpacked anywhere: there the prefix is the file's own place.
+if(WIN32)
+  set(mxm_pc_prefix "\\\${pcfiledir}/../..")
+else()
+  set(mxm_pc_prefix "\${CMAKE_INSTALL_PREFIX}")
+endif()
+install(CODE "
+  set(mxm_pc_prefix \"${mxm_pc_prefix}\")
+  set(PROJECT_VERSION ${PROJECT_VERSION})
+  set(CMAKE_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR})
+  set(CMAKE_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/mxm.pc.in ${CMAKE_CURRENT_BINARY_DIR}/mxm.pc @ONLY)"
+  COMPONENT libmxm-dev)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/mxm.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT libmxm-dev)
 

@@ -4,8 +4,7 @@
 # on a virtual display with a window manager, answers No and compares its window with the
 # title frame; Escape ends it with exit code 0. Needs root (or sudo without a password).
 #   deb_install_test.sh PACKAGE_DIR TITLE_FRAME.png CACHE_DIR
-# The bare root is made once by debootstrap and kept in CACHE_DIR, with the packages apt
-# downloads; remove the folder to start again from nothing.
+# The bare root is kept in CACHE_DIR (debian_root.sh).
 set -euo pipefail
 test_name="package install test"
 package_dir=$1
@@ -19,60 +18,25 @@ cleanup() {
 }
 trap cleanup EXIT
 source "$(dirname "$0")/../support/x_session.sh"
-tools=$(cd "$(dirname "$0")/../../tools/release" && pwd)
+source "$(dirname "$0")/debian_root.sh"
 
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-  sudo -n true 2>/dev/null || fail "needs root, or sudo without a password, to make a Debian root"
-  sudo=(sudo -n)
-fi
 packages=("$package_dir"/brackleton_*_amd64.deb)
 [ ${#packages[@]} = 1 ] && [ -f "${packages[0]}" ] || fail "not one package in $package_dir"
 package=${packages[0]}
 echo "$test_name: $(basename "$package"), $(stat -c %s "$package") bytes"
 
-# in_root COMMAND...: runs COMMAND in the root, with /proc, the X socket and apt's download
-# cache mounted in a mount namespace of its own, so nothing stays mounted afterwards.
-in_root() {
-  "${sudo[@]}" unshare --mount --propagation private -- sh -c '
-    root=$1; cache=$2; shift 2
-    mount -t proc proc "$root/proc" &&
-    mkdir -p "$root/tmp/.X11-unix" "$cache/archives/partial" &&
-    mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" &&
-    mount --bind "$cache/archives" "$root/var/cache/apt/archives" &&
-    exec chroot "$root" "$@"' sh "$work/root" "$cache" "$@"
-}
-
-# The bare root: debootstrap's minimal variant from the archive this machine uses, with apt
-# pointed at the same entries (updates and security included).
-if [ ! -f "$cache/root.tar" ]; then
-  mirror=$("$tools/debian_sources.sh" deb | sed -n 's/^URIs: *//p' | head -n 1 | cut -d' ' -f1)
-  [ -n "$mirror" ] || fail "no Debian mirror among apt's sources"
-  start=$(date +%s)
-  "${sudo[@]}" rm -rf "$cache/bare"
-  "${sudo[@]}" mkdir -p "$cache"
-  "${sudo[@]}" debootstrap --variant=minbase bookworm "$cache/bare" "$mirror" >"$work/debootstrap.log" 2>&1 ||
-    fail "debootstrap failed"
-  "${sudo[@]}" rm -f "$cache/bare/etc/apt/sources.list"
-  "$tools/debian_sources.sh" deb all | "${sudo[@]}" tee "$cache/bare/etc/apt/sources.list.d/debian.sources" >/dev/null
-  "${sudo[@]}" chroot "$cache/bare" apt-get update -qq >"$work/apt.log" 2>&1 || fail "apt-get update failed in the root"
-  "${sudo[@]}" tar -C "$cache/bare" -cf "$cache/root.tar.part" .
-  "${sudo[@]}" mv "$cache/root.tar.part" "$cache/root.tar"
-  "${sudo[@]}" rm -rf "$cache/bare"
-  echo "$test_name: made the bare root in $(($(date +%s) - start)) s"
-fi
-mkdir "$work/root"
-"${sudo[@]}" tar -C "$work/root" -xf "$cache/root.tar"
+make_bare_root
+unpack_root "$cache/root.tar"
 cleanup_root() {
-  "${sudo[@]}" rm -rf "$work/root"
+  remove_root
   cleanup
 }
 trap cleanup_root EXIT
 
 start=$(date +%s)
 "${sudo[@]}" cp "$package" "$work/root/tmp/"
-in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-  "/tmp/$(basename "$package")" >"$work/apt.log" 2>&1 || fail "apt-get install failed"
+apt_in_root install -y -q --no-install-recommends "/tmp/$(basename "$package")" >"$work/apt.log" 2>&1 ||
+  fail "apt-get install failed"
 echo "$test_name: installed with $(grep -c '^Setting up' "$work/apt.log") packages in $(($(date +%s) - start)) s"
 
 app_id=org.example.brackleton

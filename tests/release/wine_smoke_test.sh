@@ -3,14 +3,17 @@
 # question is answered No, the window shows the title as brackleton-shot draws it, the music
 # key writes the settings file in the user's application data, Space starts
 # play, Escape goes back to the title and Escape again ends the game with exit code 0. Then
-# mxm.exe renders each module to the same bytes as the Linux mxm, also named from the root.
-#   wine_smoke_test.sh ZIP SHOT_TOOL LINUX_MXM MODULE...
+# mxm.exe renders each module to the same bytes as the Linux mxm, also named from the root, and
+# the library's render example, built with MinGW against the zip's header and import library,
+# renders the first through mxm.dll to the same bytes.
+#   wine_smoke_test.sh ZIP SHOT_TOOL LINUX_MXM RENDER_EXAMPLE.c MODULE...
 set -euo pipefail
 test_name="wine smoke test"
 zip=$(realpath "$1")
 shot=$(realpath "$2")
 linux_mxm=$(realpath "$3")
-shift 3
+render_example=$(realpath "$4")
+shift 4
 [ $# -gt 0 ] || { echo "$test_name: no module to render" >&2; exit 1; }
 work=$(mktemp -d)
 pids=()
@@ -25,7 +28,8 @@ source "$(dirname "$0")/../support/x_session.sh"
 [ -f "$zip" ] || fail "no zip at $zip"
 (cd "$work" && cmake -E tar xf "$zip") || fail "the zip does not unpack"
 dir=$(echo "$work"/brackleton-*-windows-x64)
-for f in brackleton.exe mxm.exe SDL2.dll SDL2_image.dll SDL2_mixer.dll LICENSE README.md; do
+for f in brackleton.exe mxm.exe SDL2.dll SDL2_image.dll SDL2_mixer.dll LICENSE README.md bin/mxm.dll \
+  lib/libmxm.dll.a include/mxm.h; do
   [ -f "$dir/$f" ] || fail "the zip has no $f"
 done
 
@@ -34,7 +38,7 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;
 wine=$(command -v wine || echo /usr/lib/wine/wine64)
 
 # Nothing but Windows' own DLLs and the zip's may be needed.
-for exe in "$dir"/*.exe "$dir"/*.dll; do
+for exe in "$dir"/*.exe "$dir"/*.dll "$dir"/bin/*.dll; do
   for dll in $(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p'); do
     case ${dll,,} in
       sdl2.dll | sdl2_image.dll | sdl2_mixer.dll) ;;
@@ -62,6 +66,26 @@ done
 timeout -s KILL 600 "$wine" "$dir/mxm.exe" render "$work/module1.mxm" -o "$work/from_root.wav" \
   2>>"$work/wine.log" || fail "mxm.exe could not render $work/module1.mxm"
 cmp "$work/linux1.wav" "$work/from_root.wav" || fail "mxm.exe renders $work/module1.mxm differently"
+
+# mxm.dll exports what the header declares, and nothing else.
+x86_64-w64-mingw32-objdump -p "$dir/bin/mxm.dll" |
+  sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/{/Table/d;s/.*\] //p}' | sort >"$work/exports.txt"
+sed -n 's/^MXM_API [^(]*\b\(mxm_[a-z0-9_]*\)(.*/\1/p' "$dir/include/mxm.h" | sort >"$work/declared.txt"
+[ -s "$work/declared.txt" ] || fail "the zip's mxm.h declares no function"
+cmp -s "$work/exports.txt" "$work/declared.txt" ||
+  fail "mxm.dll's exports differ from mxm.h's functions: $(diff "$work/declared.txt" "$work/exports.txt" | grep '^[<>]' | tr '\n' ' ')"
+
+# A MinGW program of a user's own, linked against the import library, runs with the DLL beside it.
+mkdir "$work/user"
+cp "$dir/bin/mxm.dll" "$work/user/"
+x86_64-w64-mingw32-gcc-win32 -std=c99 -O2 -o "$work/user/render_wav.exe" "$render_example" \
+  -I"$dir/include" -L"$dir/lib" -lmxm 2>"$work/mingw.log" || fail "the render example does not build against the zip"
+x86_64-w64-mingw32-objdump -p "$work/user/render_wav.exe" | grep -q 'DLL Name: mxm.dll' ||
+  fail "the render example does not load mxm.dll"
+(cd "$work/user" && timeout -s KILL 600 "$wine" render_wav.exe ../module1.mxm example.wav 2>>"$work/wine.log") ||
+  fail "the render example could not render $1 under Wine"
+cmp "$work/linux1.wav" "$work/user/example.wav" || fail "the render example renders $1 differently through mxm.dll"
+echo "$test_name: the render example renders $(basename "$1") through mxm.dll to the same bytes"
 
 # The title frame as the Linux build draws it.
 printf 'frame 0\nshot %s\n' "$work/title.png" >"$work/script.txt"
