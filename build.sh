@@ -182,7 +182,7 @@ case "${1:-}" in
     cmake --build build/release -j "$(nproc)" --target corpus_report compare_openmpt
     tools/corpus/fetch_corpus.sh build/cache/corpus >/dev/null
     build/release/tools/corpus/corpus_report --compare --floors tools/corpus/floors.txt \
-      --dir build/cache/corpus/xm
+      --dir build/cache/corpus/xm --dir build/cache/corpus/mod --dir build/cache/corpus/s3m
     ;;
   fuzz)
     install_missing "${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"

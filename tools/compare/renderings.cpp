@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <libopenmpt/libopenmpt.hpp>
-#include <libopenmpt/libopenmpt_ext.hpp>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,6 +15,7 @@
 #include "modplayer/mixer.h"
 #include "modplayer/module_format.h"
 #include "modplayer/sequencer.h"
+#include "tools/compare/openmpt_solo.h"
 #include "xm/xm_import.h"
 #include "xm/xm_writer.h"
 
@@ -129,13 +129,7 @@ Rendering RenderWithOpenMpt(const xm::Module& module, std::size_t frames, std::s
 Rendering RenderFileWithOpenMpt(const std::vector<std::uint8_t>& file, int solo, std::size_t frames,
                                 std::size_t limit, bool rows) {
   openmpt::module_ext mod(file);
-  if (solo >= 0) {
-    auto* interactive =
-        static_cast<openmpt::ext::interactive*>(mod.get_interface(openmpt::ext::interactive_id));
-    if (interactive == nullptr) throw std::runtime_error("libopenmpt mutes no channel");
-    for (std::int32_t c = 0; c < mod.get_num_channels(); ++c)
-      interactive->set_channel_mute_status(c, c != solo);
-  }
+  SoloInOpenMpt(mod, solo);
   mod.set_repeat_count(0);
   mod.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 2);
   mod.set_render_param(openmpt::module::RENDER_VOLUMERAMPING_STRENGTH, 0);
@@ -210,6 +204,15 @@ Rendering RenderFileWithXmp(const std::vector<std::uint8_t>& file, int solo, std
 Rendering RenderWithXmp(const xm::Module& module, std::size_t frames, std::size_t limit,
                         bool rows) {
   return RenderFileWithXmp(xm::WriteXm(module), -1, frames, limit, rows, true);
+}
+
+void SoloInOpenMpt(openmpt::module_ext& mod, int solo) {
+  if (solo < 0) return;
+  auto* interactive =
+      static_cast<openmpt::ext::interactive*>(mod.get_interface(openmpt::ext::interactive_id));
+  if (interactive == nullptr) throw std::runtime_error("libopenmpt mutes no channel");
+  for (std::int32_t c = 0; c < mod.get_num_channels(); ++c)
+    interactive->set_channel_mute_status(c, c != solo);
 }
 
 std::uint32_t AllChannelsBut(int channel) {

@@ -1,14 +1,17 @@
-// corpus_report [--compare] [--floors FILE [--dir DIR]] [--write-floors FILE]
-//               [--raise-floors FILE] [--seconds S] [--wav DIR] [--channels] SONG.xm...
-// How close our player (through mxm import) comes to the XM players on real songs. Per song,
+// corpus_report [--compare] [--floors FILE [--dir DIR]...] [--write-floors FILE]
+//               [--raise-floors FILE] [--seconds S] [--wav DIR] [--channels] SONG...
+// How close our player (through mxm import) comes to libopenmpt and libxmp on real songs: XM,
+// MOD and S3M files (the format from the bytes; the peers play the file as it is). Per song,
 // the first S seconds (default 30) rendered by libopenmpt, libxmp and ours: the log-mel
 // spectrogram and loudness envelope correlations of libopenmpt with libxmp and of ours with
 // libopenmpt, ours also moved row by row onto libopenmpt's timeline (which takes out the drift
 // of ticks of whole frames), the number of mxm import's warnings and, with --compare, the
 // comparison tool's unexplained differences (exit 1 when there are any).
 // --floors: exit 1 when a song's four figures of ours fall below the floors recorded for it
-// (lines "SONG SPECTROGRAM ENVELOPE ALIGNED-SPECTROGRAM ALIGNED-ENVELOPE"); with --dir and no
-// songs given, the songs are DIR/SONG.xm for every song listed, and a missing one fails.
+// (lines "SONG SPECTROGRAM ENVELOPE ALIGNED-SPECTROGRAM ALIGNED-ENVELOPE"); with --dir (once
+// per folder) and no songs given, the songs are DIR/SONG.xm, .mod or .s3m for every song
+// listed, a missing one failing, and every other song in those folders, measured and listed as
+// having no floor yet, without failing (a song mxm import cannot read yet among them).
 // --write-floors: records the figures measured, less 0.005, as such a file.
 // --raise-floors: the same, but a floor only ever rises: each figure is the higher of the
 // floor read with --floors and the one measured, and songs not measured keep theirs.
@@ -17,18 +20,24 @@
 // warnings that may name the cause ("out"). The import warnings of the songs out of bounds
 // follow the table.
 // --wav DIR: the three renderings as DIR/SONG.PLAYER.wav, for listening. --channels: the same
-// figures for every channel played alone, to find where a song departs.
+// figures for every channel played alone, to find where a song departs (an XM song's
+// channel with the others' cells rewritten as the comparison does, another format's through
+// the players' channel mutes).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "import/module_import.h"
+#include "modfile/module_reader.h"
 #include "modplayer/output_rate.h"
 #include "tools/compare/comparison.h"
 #include "tools/compare/renderings.h"
@@ -98,12 +107,13 @@ struct Figures {
   double alignedSpectrogramUO, alignedEnvelopeUO;  // ours on libopenmpt's timeline
 };
 
+// `solo`: that channel alone, through the players' mutes; -1 for the whole song.
 Figures Measure(const std::vector<std::uint8_t>& file, std::size_t frames, xm::Warnings& warnings,
-                const std::string& wavPrefix) {
+                const std::string& wavPrefix, int solo = -1) {
   // A second more of ours, so that moved onto libopenmpt's timeline it still fills `frames`.
-  corpus::Stereo ours = corpus::RenderOurs(file, frames + kOutputRate, warnings);
-  const corpus::Stereo openmpt = corpus::RenderOpenMpt(file, frames);
-  const corpus::Stereo xmp = corpus::RenderXmp(file, frames);
+  corpus::Stereo ours = corpus::RenderOurs(file, frames + kOutputRate, warnings, solo);
+  const corpus::Stereo openmpt = corpus::RenderOpenMpt(file, frames, solo);
+  const corpus::Stereo xmp = corpus::RenderXmp(file, frames, solo);
   if (!wavPrefix.empty()) {
     WriteWav(wavPrefix + ".ours.wav", ours);
     WriteWav(wavPrefix + ".libopenmpt.wav", openmpt);
@@ -132,10 +142,65 @@ std::string Columns(const Figures& f) {
   return text;
 }
 
+// The formats' extensions the corpus files carry (tools/corpus/fetch_corpus.sh).
+constexpr const char* kExtensions[] = {".xm", ".mod", ".s3m"};
+
+// The song's name: the file name without its folder and extension.
 std::string SongName(const std::string& path) {
   std::string name = path.substr(path.find_last_of('/') + 1);
-  if (name.size() > 3 && name.compare(name.size() - 3, 3, ".xm") == 0) name.resize(name.size() - 3);
+  for (const std::string extension : kExtensions) {
+    if (name.size() > extension.size() &&
+        name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
+      name.resize(name.size() - extension.size());
+      break;
+    }
+  }
   return name;
+}
+
+// The songs of `dirs` for the floors listed: each song's file in the first folder that holds
+// one, or the first folder's SONG.xm, which fails, when none does; then every other song in the
+// folders, added to `unfloored`.
+std::vector<std::string> SongsIn(const std::vector<std::string>& dirs,
+                                 const std::map<std::string, Floor>& floors,
+                                 std::set<std::string>& unfloored) {
+  std::vector<std::string> songs;
+  for (const auto& [name, floor] : floors) {
+    std::string found;
+    for (const std::string& dir : dirs) {
+      for (const std::string extension : kExtensions) {
+        const std::string path = dir + "/" + name + extension;
+        if (found.empty() && std::filesystem::is_regular_file(path)) found = path;
+      }
+    }
+    songs.push_back(found.empty() ? dirs.front() + "/" + name + ".xm" : found);
+  }
+  std::vector<std::string> others;
+  for (const std::string& dir : dirs) {
+    if (!std::filesystem::is_directory(dir)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      const std::string path = entry.path().string();
+      if (SongName(path) == entry.path().filename().string() || floors.count(SongName(path)) > 0)
+        continue;
+      others.push_back(path);
+      unfloored.insert(SongName(path));
+    }
+  }
+  std::sort(others.begin(), others.end());
+  songs.insert(songs.end(), others.begin(), others.end());
+  return songs;
+}
+
+// How many channels our player plays of the song, as mxm import reads it.
+int ChannelsOf(const std::vector<std::uint8_t>& file) {
+  const compare::OurModule ours = compare::ImportedFile(file);
+  modfile::Warnings ignored;
+  return static_cast<int>(
+      modfile::ReadModule(ours.image.data(), ours.image.size(), ignored).channelCount);
+}
+
+bool IsXm(const std::vector<std::uint8_t>& file) {
+  return import::DetectFormat(file.data(), file.size()).format == import::Format::kXm;
 }
 
 }  // namespace
@@ -146,7 +211,8 @@ int main(int argc, char** argv) {
   double seconds = 30;
   std::map<std::string, Floor> floors;
   bool checkFloors = false;
-  std::string wavDir, songDir, writeFloors, raiseFloors;
+  std::string wavDir, writeFloors, raiseFloors;
+  std::vector<std::string> songDirs;
   std::vector<std::string> songs;
   try {
     for (int i = 1; i < argc; ++i) {
@@ -159,7 +225,7 @@ int main(int argc, char** argv) {
         floors = ReadFloors(argv[++i]);
         checkFloors = true;
       } else if (arg == "--dir" && i + 1 < argc) {
-        songDir = argv[++i];
+        songDirs.push_back(argv[++i]);
       } else if (arg == "--write-floors" && i + 1 < argc) {
         writeFloors = argv[++i];
       } else if (arg == "--raise-floors" && i + 1 < argc) {
@@ -176,9 +242,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "corpus_report: %s\n", e.what());
     return 2;
   }
-  if (songs.empty() && !songDir.empty()) {
-    for (const auto& [name, floor] : floors) songs.push_back(songDir + "/" + name + ".xm");
-  }
+  std::set<std::string> unfloored;  // found in a folder without a floor: measured, not checked
+  if (songs.empty() && !songDirs.empty()) songs = SongsIn(songDirs, floors, unfloored);
   const auto frames = static_cast<std::size_t>(seconds * kOutputRate);
   const std::string header =
       "# Floors of corpus_report's figures per song (ours with libopenmpt: spectrogram,\n"
@@ -190,8 +255,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> warningLines;
   // o-x: libopenmpt with libxmp; us-o: ours with libopenmpt; al-o: ours row by row on
   // libopenmpt's timeline.
-  std::printf("%-34s %-23s %-23s %8s %11s %6s\n", "", "spectrogram", "envelope", "", "", "");
-  std::printf("%-34s %7s %7s %7s %7s %7s %7s %8s %11s %6s\n", "song", "o-x", "us-o", "al-o", "o-x",
+  std::printf("%-44s %-23s %-23s %8s %11s %6s\n", "", "spectrogram", "envelope", "", "", "");
+  std::printf("%-44s %7s %7s %7s %7s %7s %7s %8s %11s %6s\n", "song", "o-x", "us-o", "al-o", "o-x",
               "us-o", "al-o", "warnings", "unexplained", "bounds");
   int failures = 0;
   for (const std::string& path : songs) {
@@ -206,14 +271,15 @@ int main(int argc, char** argv) {
       std::string unexplained = "-";
       if (compare) {
         const compare::Report r =
-            compare::Compare(name, xm::ReadXm(file.data(), file.size()), seconds);
+            IsXm(file) ? compare::Compare(name, xm::ReadXm(file.data(), file.size()), seconds)
+                       : compare::CompareFile(name, file, seconds);
         unexplained = std::to_string(r.unexplained());
         if (r.unexplained() > 0) ++failures;
       }
       // The aim: within 0.02 (spectrogram) and 0.05 (envelope) of libopenmpt with libxmp.
       const bool inBounds =
           f.spectrogramUO >= f.spectrogramOX - 0.02 && f.envelopeUO >= f.envelopeOX - 0.05;
-      std::printf("%-34s %s %8zu %11s %6s\n", name.c_str(), Columns(f).c_str(),
+      std::printf("%-44s %s %8zu %11s %6s\n", name.c_str(), Columns(f).c_str(),
                   warnings.lines().size(), unexplained.c_str(), inBounds ? "in" : "out");
       std::fflush(stdout);
       if (!inBounds) {
@@ -239,13 +305,17 @@ int main(int argc, char** argv) {
                     Below(f.alignedEnvelopeUO));
       recorded += line;
       if (channels) {
-        const xm::Module module = xm::ReadXm(file.data(), file.size());
-        for (int c = 0; c < module.channels; ++c) {
+        const bool xmFile = IsXm(file);
+        const xm::Module module = xmFile ? xm::ReadXm(file.data(), file.size()) : xm::Module{};
+        const int count = xmFile ? module.channels : ChannelsOf(file);
+        for (int c = 0; c < count; ++c) {
           xm::Warnings ignored;
+          const std::string prefix =
+              wavDir.empty() ? "" : wavDir + "/" + name + ".ch" + std::to_string(c + 1);
           const Figures g =
-              Measure(xm::WriteXm(compare::Solo(module, c)), frames, ignored,
-                      wavDir.empty() ? "" : wavDir + "/" + name + ".ch" + std::to_string(c + 1));
-          std::printf("  channel %-24d %s\n", c + 1, Columns(g).c_str());
+              xmFile ? Measure(xm::WriteXm(compare::Solo(module, c)), frames, ignored, prefix)
+                     : Measure(file, frames, ignored, prefix, c);
+          std::printf("  channel %-34d %s\n", c + 1, Columns(g).c_str());
         }
       }
       const auto floor = floors.find(name);
@@ -262,13 +332,18 @@ int main(int argc, char** argv) {
       }
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s: %s\n", name.c_str(), e.what());
-      ++failures;
+      if (unfloored.count(name) == 0) ++failures;
     }
   }
   std::printf(
       "%d of %d songs within 0.02 and 0.05 of libopenmpt with libxmp, %d of them row by row\n",
       withinUnaligned, measured, within);
   for (const std::string& w : warningLines) std::printf("  %s\n", w.c_str());
+  if (checkFloors && !unfloored.empty()) {
+    std::string names;
+    for (const std::string& name : unfloored) names += " " + name;
+    std::printf("%zu songs have no floor yet, not checked:%s\n", unfloored.size(), names.c_str());
+  }
   if (!writeFloors.empty()) std::ofstream(writeFloors) << recorded;
   if (!raiseFloors.empty()) {
     std::ofstream out(raiseFloors);

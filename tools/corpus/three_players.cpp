@@ -4,15 +4,16 @@
 #include <libopenmpt/libopenmpt.hpp>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
+#include "import/module_import.h"
 #include "modfile/module_writer.h"
 #include "modplayer/loader.h"
 #include "modplayer/mixer.h"
 #include "modplayer/output_rate.h"
 #include "modplayer/sequencer.h"
+#include "tools/compare/openmpt_solo.h"
 #include "tools/compare/renderings.h"
-#include "xm/xm_import.h"
-#include "xm/xm_reader.h"
 
 namespace brackleton::corpus {
 namespace {
@@ -29,14 +30,19 @@ void Append(Stereo& s, const std::int16_t* pcm, std::size_t frames) {
 
 }  // namespace
 
-Stereo RenderOurs(const std::vector<std::uint8_t>& xmFile, std::size_t frames,
-                  xm::Warnings& warnings) {
-  std::vector<std::uint8_t> image =
-      modfile::Write(xm::ImportXm(xm::ReadXm(xmFile.data(), xmFile.size()), warnings));
+Stereo RenderOurs(const std::vector<std::uint8_t>& file, std::size_t frames, xm::Warnings& warnings,
+                  int solo) {
+  std::vector<std::uint8_t> image;
+  try {
+    image = modfile::Write(import::ImportModule(file.data(), file.size(), warnings));
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string("cannot import: ") + e.what());
+  }
   auto player = std::make_unique<ModulePlayer>();
   if (!LoadModule(*player, image.data(), image.size()).accepted)
     throw std::runtime_error("the imported module does not load");
   StartPlayback(*player, 0);
+  if (solo >= 0) player->mutedChannels = compare::AllChannelsBut(solo);
   Stereo out;
   std::vector<std::int32_t> mix(2 * kChunk);
   std::vector<std::int16_t> pcm(2 * kChunk);
@@ -56,8 +62,9 @@ Stereo RenderOurs(const std::vector<std::uint8_t>& xmFile, std::size_t frames,
   return out;
 }
 
-Stereo RenderOpenMpt(const std::vector<std::uint8_t>& xmFile, std::size_t frames) {
-  openmpt::module mod(xmFile);
+Stereo RenderOpenMpt(const std::vector<std::uint8_t>& file, std::size_t frames, int solo) {
+  openmpt::module_ext mod(file);
+  compare::SoloInOpenMpt(mod, solo);
   mod.set_repeat_count(-1);
   mod.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 2);
   Stereo out;
@@ -83,8 +90,8 @@ Stereo RenderOpenMpt(const std::vector<std::uint8_t>& xmFile, std::size_t frames
   return out;
 }
 
-Stereo RenderXmp(const std::vector<std::uint8_t>& xmFile, std::size_t frames) {
-  compare::Rendering r = compare::RenderFileWithXmp(xmFile, -1, frames, frames, false, false);
+Stereo RenderXmp(const std::vector<std::uint8_t>& file, std::size_t frames, int solo) {
+  compare::Rendering r = compare::RenderFileWithXmp(file, solo, frames, frames, false, false);
   return {std::move(r.left), std::move(r.right), {}};
 }
 
