@@ -99,6 +99,7 @@ modfile::Song ImportMod(const std::uint8_t* bytes, std::size_t size, modfile::Wa
   // The channel's pan holds: a MOD sample carries none.
   song.flags = WithRules(
       static_cast<std::uint16_t>((song.flags & ~kSquareRootMixing) | kKeepChannelPan), kRulesMod);
+  if (OtherTrackersFile(bytes, size)) song.flags |= kOtherTrackersMod;
   song.pans = AmigaPans(song.channelCount);
   return song;
 }

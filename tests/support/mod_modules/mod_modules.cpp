@@ -275,12 +275,46 @@ GeneratedFile MultiChannel() {
   return File("multichannel", b);
 }
 
+// Files of trackers other than ProTracker: a 6CHN one, and an M.K. one that another tracker
+// saved (its unlooped sample has a loop length of 0). A tempo comes in on its row's first
+// tick, the first row's too, and slides run past ProTracker's limits, up to period 14 and down
+// past C-1.
+GeneratedFile OtherTrackers(const std::string& tag, int channels, const std::string& family) {
+  ModBuilder b(tag, channels);
+  b.title("other trackers");
+  const int saw = b.sample(LoopedSaw(32, 8));
+  ModSample unlooped = Sweep(2000);
+  unlooped.zeroLoopLength = true;
+  const int sweep = b.sample(unlooped);
+  b.cell(0, 0, 0, Note(C2, saw, kSpeed, 0xA0));
+  b.cell(0, 2, 1, Note(C2, sweep));
+  b.cell(0, 4, 0, Note(E2, saw, kSpeed, 0x40));
+  b.cell(0, 8, 0, Note(G2, saw, kSpeed, 0xF0));
+  b.cell(0, 12, 0, Note(120, saw, kPortaUp, 0x08));
+  for (int r = 13; r < 20; ++r) b.cell(0, r, 0, Effect(kPortaUp, 0x08));
+  b.cell(0, 20, 0, Note(C1, saw, kPortaDown, 0x40));
+  for (int r = 21; r < 28; ++r) b.cell(0, r, 0, Effect(kPortaDown, 0x40));
+  b.cell(0, 28, channels - 1, Note(C2, saw, kBreak, 0));
+  return File(family, b);
+}
+
 }  // namespace
 
 std::vector<GeneratedFile> ModModules() {
-  return {Finetune(),     ExtendedCommands(),    SampleOffset(), Waveforms(),
-          LoopAndDelay(), SpeedTempo(),          Pans(),         VolumeAndJumps(),
-          Arpeggio(),     LoopsAndLoneSamples(), Soundtracker(), MultiChannel()};
+  return {Finetune(),
+          ExtendedCommands(),
+          SampleOffset(),
+          Waveforms(),
+          LoopAndDelay(),
+          SpeedTempo(),
+          Pans(),
+          VolumeAndJumps(),
+          Arpeggio(),
+          LoopsAndLoneSamples(),
+          Soundtracker(),
+          MultiChannel(),
+          OtherTrackers("6CHN", 6, "other_tracker_tag"),
+          OtherTrackers("M.K.", 4, "other_tracker_loops")};
 }
 
 }  // namespace brackleton::testing
