@@ -139,7 +139,8 @@ GeneratedFile Waveforms() {
   return File("waveforms", b);
 }
 
-// E6x loops (one inside another's row range, a loop on row 0) and EEx delays beside notes.
+// E6x loops (one inside another's row range, a loop on row 0), EEx delays beside notes and
+// beside fine slides.
 GeneratedFile LoopAndDelay() {
   ModBuilder b("M.K.", 4);
   b.title("loop and delay");
@@ -154,7 +155,14 @@ GeneratedFile LoopAndDelay() {
   b.cell(0, 7, 0, Note(C2, saw, kBreak, 0x10));
   b.cell(1, 10, 0, Note(E2, saw, kExtended, 0x60));
   b.cell(1, 11, 0, Note(G2, saw, kExtended, 0x61));
-  b.cell(1, 12, 0, Effect(kBreak, 0));
+  // Fine slides beside a pattern delay slide again on each of its repeats.
+  b.cell(1, 12, 1, Note(C2, saw, kExtended, 0xB8));
+  b.cell(1, 12, 2, Note(E2, saw, kExtended, 0x14));
+  b.cell(1, 12, 3, Effect(kExtended, 0xE3));
+  b.cell(1, 13, 1, Effect(kExtended, 0xA4));
+  b.cell(1, 13, 2, Effect(kExtended, 0x24));
+  b.cell(1, 13, 3, Effect(kExtended, 0xE2));
+  b.cell(1, 14, 0, Effect(kBreak, 0));
   b.orders({0, 1});
   return File("loop_delay", b);
 }
