@@ -25,7 +25,7 @@ ModCell Effect(int effect, int parameter) {
 }
 
 // Fine tunes on notes, slides that run into ProTracker's limits, tone portamento with and
-// without glissando.
+// without glissando, and after its target was reached.
 GeneratedFile Finetune() {
   ModBuilder b("M.K.", 4);
   b.title("finetune and limits");
@@ -49,6 +49,12 @@ GeneratedFile Finetune() {
   b.cell(0, 41, 0, Note(C1, 0, kTonePorta, 0x10));
   for (int r = 42; r < 48; ++r) b.cell(0, r, 0, Effect(kTonePorta, 0));
   b.cell(0, 48, 0, Note(Period(1, 11), samples[2], kPortaUp, 0));  // 100: no memory
+  // C#2 is reached and so forgotten: after the next note, 300 slides nowhere.
+  b.cell(0, 8, 1, Note(C2, samples[1]));
+  b.cell(0, 9, 1, Note(Period(1, 1), 0, kTonePorta, 0x40));
+  b.cell(0, 10, 1, Effect(kTonePorta, 0));
+  b.cell(0, 11, 1, Note(E2, samples[1]));
+  for (int r = 12; r < 15; ++r) b.cell(0, r, 1, Effect(kTonePorta, 0));
   b.cell(0, 52, 0, Effect(kBreak, 0));
   return File("finetune", b);
 }
