@@ -294,6 +294,24 @@ TEST(ModImport, ChannelsArePannedAsTheAmigaPansThem) {
   EXPECT_TRUE(song.flags & kKeepChannelPan);
 }
 
+// The XM import's warnings speak of a MOD song's own players, not of XM's.
+TEST(ModImport, WarningsInheritedFromTheXmImportSpeakOfOtherPlayers) {
+  ModBuilder b("M.K.", 4);
+  ModSample saw = testing::LoopedSaw(32, 8);
+  saw.finetune = 3;
+  b.sample(saw);
+  b.cell(0, 0, 0, {856, 1, 0, 0});
+  b.cell(0, 0, 1, {428, 1, 0, 0});  // an octave apart at once
+  const std::vector<std::uint8_t> bytes = b.bytes();
+  modfile::Warnings warnings;
+  ImportMod(bytes.data(), bytes.size(), warnings);
+  const std::vector<std::string> lines = warnings.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("octaves apart drift in phase"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("where other players hold them"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find("XM"), std::string::npos) << lines[0];
+}
+
 TEST(ModImport, EveryTestModuleImportsTheSameTwice) {
   for (const testing::GeneratedFile& f : testing::ModModules()) {
     modfile::Warnings first, second;
