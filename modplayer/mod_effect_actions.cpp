@@ -87,7 +87,7 @@ void ModSetFinetuneRow(ModulePlayer& player, Channel& channel) {
   channel.relativePitch = static_cast<std::int16_t>(octaves * kOctave + fine * kFinetuneSteps);
   const unsigned note = player.entryNote;
   if (note != 0 && note <= kHighestNote && channel.instrument != nullptr)
-    SetPeriod(channel, AmigaNotePeriod(note, channel.relativePitch));
+    SetPeriod(channel, NotePeriod(player, note, channel.relativePitch));
 }
 
 void ModFinePortamentoUpRow(ModulePlayer& player, Channel& channel) {
