@@ -96,9 +96,12 @@ modfile::Song ImportMod(const std::uint8_t* bytes, std::size_t size, modfile::Wa
   modfile::Song song = xm::ImportXm(m, warnings);
   // The MOD rules play E5x, which XM's do not.
   warnings.forget("E5x (set fine tune) is not supported: ignored");
+  // The peers of a MOD song are no XM players.
+  warnings.reword("XM players", "other players");
   // The channel's pan holds: a MOD sample carries none.
   song.flags = WithRules(
       static_cast<std::uint16_t>((song.flags & ~kSquareRootMixing) | kKeepChannelPan), kRulesMod);
+  if (OtherTrackersFile(bytes, size)) song.flags |= kOtherTrackersMod;
   song.pans = AmigaPans(song.channelCount);
   return song;
 }

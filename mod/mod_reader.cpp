@@ -96,6 +96,20 @@ void ReadCell(const std::uint8_t* p, xm::Cell& cell) {
 
 }  // namespace
 
+bool OtherTrackersFile(const std::uint8_t* bytes, std::size_t size) {
+  if (TaggedChannels(bytes, size) == 0) return false;
+  const std::uint8_t* t = bytes + kTagAt;
+  bool proTrackersTag = false;
+  for (const char* tag : {"M.K.", "M!K!", "M&K!", "N.T.", "FLT4"})
+    proTrackersTag = proTrackersTag || std::memcmp(t, tag, 4) == 0;
+  if (!proTrackersTag) return true;
+  for (int s = 0; s < kProTrackerSamples; ++s) {
+    const std::uint8_t* h = bytes + kTitleSize + static_cast<std::size_t>(s) * kSampleHeaderSize;
+    if (U16Be(h + 22) != 0 && U16Be(h + 28) == 0) return true;
+  }
+  return false;
+}
+
 int TaggedChannels(const std::uint8_t* bytes, std::size_t size) {
   if (size < kTagAt + 4) return 0;
   const std::uint8_t* t = bytes + kTagAt;

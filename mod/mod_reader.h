@@ -21,6 +21,11 @@ struct FormatError : std::runtime_error {
 // no MOD tag. Any thread.
 int TaggedChannels(const std::uint8_t* bytes, std::size_t size);
 
+// Whether a tagged MOD file was written by a tracker other than ProTracker: its tag is any but
+// the 4-channel M.K., M!K!, M&K!, N.T. and FLT4, or a sample with data has a loop length of 0,
+// where ProTracker writes 1 (an untagged file is Soundtracker's). Any thread.
+bool OtherTrackersFile(const std::uint8_t* bytes, std::size_t size);
+
 // Whether the bytes are laid out as an untagged 15-sample Soundtracker file: sane sample
 // headers, an order count of 1..128 and as many patterns as the file has room for. Call it
 // after every signature test: the layout has no signature of its own. Any thread.

@@ -54,6 +54,15 @@ class Warnings {
     std::erase_if(cases_, [&](const Case& c) { return c.text == message; });
   }
 
+  // Puts `to` in place of `from` in every case's text: for a conversion built on another whose
+  // words name the other's format.
+  void reword(const std::string& from, const std::string& to) {
+    for (Case& c : cases_)
+      for (std::size_t at = c.text.find(from); at != std::string::npos;
+           at = c.text.find(from, at + to.size()))
+        c.text.replace(at, from.size(), to);
+  }
+
  private:
   struct Case {
     std::string text;

@@ -73,10 +73,14 @@ std::int32_t NearestSemitone(const ModulePlayer& player, const Channel& channel,
 void TonePortamentoStep(ModulePlayer& player, Channel& channel) {
   std::int64_t v = channel.period;
   const std::int64_t target = channel.tonePortamentoTarget;
-  if (!player.newRow && v != target) {
+  // ProTracker forgets a target once reached (0: none), so a later 3xx without a note of its
+  // own stays where it is.
+  const bool forgets = player.rules == kRulesMod;
+  if (!player.newRow && v != target && !(forgets && target == 0)) {
     const std::int64_t speed = channel.tonePortamentoSpeed;
     v = v > target ? std::max(v - speed, target) : std::min(v + speed, target);
   }
+  if (forgets && v == target) channel.tonePortamentoTarget = 0;
   // Not clamped: the target is a note's own period.
   channel.period = static_cast<std::int32_t>(v);
   channel.workingPeriod =

@@ -16,14 +16,26 @@ constexpr std::uint8_t kArpeggioSteps = 3;
 constexpr unsigned kHighestSlideNote = 72;
 constexpr unsigned kLowestSlideNote = 37;
 constexpr std::uint8_t kFirstTempo = 0x20;
+// Other trackers' slide bounds, in ProTracker's periods: a lowest one, and no highest short of
+// a 16-bit period.
+constexpr std::int64_t kWidestLowestPeriod = 14 * 16;
+constexpr std::int64_t kWidestHighestPeriod = 0xFFFF * 16;
 constexpr int kFinetuneSteps = 32;  // 1/256 semitones in an eighth
 constexpr int kOctave = 12 * 256;
 constexpr unsigned kSquareWaveform = 2;
 constexpr std::uint8_t kHalfWave = 128;
 constexpr int kWaveTop = 64;
 
-// Slides stop at the periods of B-3 and C-1 at the sample's own fine tune.
-std::int32_t ClampToFinetune(const Channel& channel, std::int64_t period) {
+bool OtherTrackers(const ModulePlayer& player) {
+  return (player.header.flags & kOtherTrackersMod) != 0;
+}
+
+// Slides stop at the periods of B-3 and C-1 at the sample's own fine tune; other trackers'
+// files only at the widest periods.
+std::int32_t ClampToFinetune(const ModulePlayer& player, const Channel& channel,
+                             std::int64_t period) {
+  if (OtherTrackers(player))
+    return static_cast<std::int32_t>(std::clamp(period, kWidestLowestPeriod, kWidestHighestPeriod));
   const std::int32_t lowest = AmigaNotePeriod(kHighestSlideNote, channel.relativePitch);
   const std::int32_t highest = AmigaNotePeriod(kLowestSlideNote, channel.relativePitch);
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(period, lowest, highest));
@@ -54,7 +66,9 @@ void ModTremoloTick(ModulePlayer& player, Channel& channel) {
 }
 
 void ModSetSpeedOrTempoRow(ModulePlayer& player, Channel&) {
-  if (player.entryParameter >= kFirstTempo) {
+  if (player.entryParameter >= kFirstTempo && OtherTrackers(player)) {
+    player.tempo = player.entryParameter;
+  } else if (player.entryParameter >= kFirstTempo) {
     player.nextTickTempo = player.entryParameter;
   } else if (player.entryParameter != 0) {
     player.speed = player.entryParameter;
@@ -73,18 +87,18 @@ void ModSetFinetuneRow(ModulePlayer& player, Channel& channel) {
   channel.relativePitch = static_cast<std::int16_t>(octaves * kOctave + fine * kFinetuneSteps);
   const unsigned note = player.entryNote;
   if (note != 0 && note <= kHighestNote && channel.instrument != nullptr)
-    SetPeriod(channel, AmigaNotePeriod(note, channel.relativePitch));
+    SetPeriod(channel, NotePeriod(player, note, channel.relativePitch));
 }
 
 void ModFinePortamentoUpRow(ModulePlayer& player, Channel& channel) {
-  SetPeriod(channel,
-            ClampToFinetune(channel, std::int64_t{channel.period} -
+  SetPeriod(channel, ClampToFinetune(player, channel,
+                                     std::int64_t{channel.period} -
                                          kPortamentoPeriodsPerUnit * (player.entryParameter & 15)));
 }
 
 void ModFinePortamentoDownRow(ModulePlayer& player, Channel& channel) {
-  SetPeriod(channel,
-            ClampToFinetune(channel, std::int64_t{channel.period} +
+  SetPeriod(channel, ClampToFinetune(player, channel,
+                                     std::int64_t{channel.period} +
                                          kPortamentoPeriodsPerUnit * (player.entryParameter & 15)));
 }
 
@@ -96,14 +110,14 @@ void ModArpeggioTick(ModulePlayer& player, Channel& channel) {
 
 void ModPortamentoUpTick(ModulePlayer& player, Channel& channel) {
   if (!OrdinaryTick(player)) return;
-  SetPeriod(channel,
-            ClampToFinetune(channel, std::int64_t{channel.period} - channel.portamentoUpSpeed));
+  SetPeriod(channel, ClampToFinetune(player, channel,
+                                     std::int64_t{channel.period} - channel.portamentoUpSpeed));
 }
 
 void ModPortamentoDownTick(ModulePlayer& player, Channel& channel) {
   if (!OrdinaryTick(player)) return;
-  SetPeriod(channel,
-            ClampToFinetune(channel, std::int64_t{channel.period} + channel.portamentoDownSpeed));
+  SetPeriod(channel, ClampToFinetune(player, channel,
+                                     std::int64_t{channel.period} + channel.portamentoDownSpeed));
 }
 
 }  // namespace brackleton

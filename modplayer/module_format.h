@@ -40,6 +40,13 @@ inline constexpr std::uint16_t kSquareRootMixing = 0x0100;
 // earliest Scream Tracker 3 versions (and songs flagged for them) do.
 inline constexpr std::uint16_t kS3mFastSlides = 0x0100;
 
+// Bit 9, under the MOD rules: the file was written by a tracker other than ProTracker (its tag
+// is xCHN, xxCH, CD81, ..., or a sample's loop length 0), whose songs players play without
+// ProTracker's timer, period table and limits: a tempo from Fxx comes in at once, a note's
+// period is not rounded to a whole ProTracker period, and slides stop only at period 14 and the
+// highest a 16-bit period holds. Unread under other rules.
+inline constexpr std::uint16_t kOtherTrackersMod = 0x0200;
+
 constexpr std::uint8_t RulesOf(std::uint16_t flags) {
   return static_cast<std::uint8_t>((flags & kRulesMask) >> kRulesShift);
 }

@@ -61,7 +61,9 @@ std::int32_t NotePeriod(PeriodSystem system, unsigned note, std::int16_t relativ
 }
 
 std::int32_t NotePeriod(const ModulePlayer& player, unsigned note, std::int16_t relativePitch) {
-  if (player.rules == kRulesMod) return AmigaNotePeriod(note, relativePitch);
+  // ProTracker's table holds whole periods; other trackers' files play the exact ones.
+  if (player.rules == kRulesMod && !(player.header.flags & kOtherTrackersMod))
+    return AmigaNotePeriod(note, relativePitch);
   return NotePeriod(PeriodSystemOf(player.header.flags), note, relativePitch);
 }
 

@@ -5,6 +5,7 @@
 
 #include "modplayer/atomic_field.h"
 #include "modplayer/commands.h"
+#include "modplayer/effect_numbers.h"
 #include "modplayer/module_format.h"
 #include "modplayer/note_trigger.h"
 #include "modplayer/s3m_command_handlers.h"
@@ -142,6 +143,25 @@ const std::uint8_t* ReadEntry(ModulePlayer& p, const std::uint8_t* at) {
   return at;
 }
 
+// ProTracker runs a row's E-commands again on every repeat of a pattern delay: its fine slides
+// slide again, by the value their memory kept.
+void RepeatFineSlides(ModulePlayer& p) {
+  for (std::uint32_t c = 0; c < p.header.channelCount; ++c) {
+    Channel& channel = p.channels[c];
+    switch (channel.effectNumber) {
+      case effect::kFinePortamentoUp:
+      case effect::kFinePortamentoDown:
+      case effect::kFineVolumeUp:
+      case effect::kFineVolumeDown:
+        p.entryParameter = 0;
+        DispatchCommand(p, channel, kEffectRowAction + channel.effectNumber);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
 void ReadRow(ModulePlayer& p) {
   const std::uint8_t* at = p.rowReadPosition;
   for (std::uint32_t c = 0; c < p.header.channelCount; ++c) {
@@ -224,6 +244,7 @@ void ProcessTick(ModulePlayer& player) {
     p.tickCounter = 0;
     if (p.patternDelay != 0) {
       --p.patternDelay;
+      if (p.rules == kRulesMod) RepeatFineSlides(p);
     } else {
       p.newRow = 1;
       ++p.row;

@@ -37,7 +37,7 @@ bool OffsetPastLoopedEnd(const Module& m, const CellVisit& v) {
 
 }  // namespace
 
-void ModRulesToXm(Module& m, Warnings& warnings) {
+void ModRulesToXm(Module& m, Warnings& warnings, bool otherTrackers) {
   warnings.add(
       "ProTracker's PAL clock: XM players play the song's Amiga periods 0.9% (16 cents) higher");
   std::set<std::tuple<int, int, int>> swaps;
@@ -55,12 +55,13 @@ void ModRulesToXm(Module& m, Warnings& warnings) {
             place);
       }
     }
-    if (c.effect == command::kSetSpeedOrTempo && c.parameter >= command::kLowestTempo)
+    if (!otherTrackers && c.effect == command::kSetSpeedOrTempo &&
+        c.parameter >= command::kLowestTempo)
       warnings.add(
           "a tempo from Fxx: XM players take it on its row's first tick, ProTracker on "
           "the next",
           place);
-    if (PitchSlide(c))
+    if (!otherTrackers && PitchSlide(c))
       warnings.add(
           "pitch slides: XM players do not stop them at ProTracker's B-3 and C-1 of the sample's "
           "fine tune",

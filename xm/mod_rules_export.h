@@ -10,7 +10,9 @@ namespace brackleton::xm {
 // which XM players then play in ProTracker's order, and adds one warning per case XM cannot
 // hold, each with its first place: ProTracker's PAL clock, arpeggio at other speeds, a tempo's
 // tick, slides past ProTracker's period bounds, square waves, a lone sample number's volume
-// and a sample offset past a looped sample's end. Any thread.
-void ModRulesToXm(Module& module, Warnings& warnings);
+// and a sample offset past a looped sample's end. A song of another tracker's file
+// (`otherTrackers`) takes its tempos at once and slides past those bounds, as XM players do: no
+// warning of either. Any thread.
+void ModRulesToXm(Module& module, Warnings& warnings, bool otherTrackers);
 
 }  // namespace brackleton::xm

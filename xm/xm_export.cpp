@@ -351,7 +351,7 @@ Module ExportXm(const modfile::Song& song, Warnings& warnings) {
     m.instruments.push_back(ToInstrument(song.instruments[n], static_cast<int>(n + 1), warnings));
   ExportNames(song, m, warnings);
   if (RulesOf(song.flags) == kRulesMod) {
-    ModRulesToXm(m, warnings);
+    ModRulesToXm(m, warnings, (song.flags & kOtherTrackersMod) != 0);
     return m;
   }
   if (xmRules) {

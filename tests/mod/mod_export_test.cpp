@@ -24,8 +24,9 @@ int Count(const std::vector<std::string>& lines, const std::string& text) {
 }
 
 // Sample 1 looped over 64 values, sample 2 a one-shot at volume 20; speed 6.
-xm::Module Exported(const std::vector<ModCell>& rows, std::vector<std::string>& lines) {
-  ModBuilder b("M.K.", 4);
+xm::Module Exported(const std::vector<ModCell>& rows, std::vector<std::string>& lines,
+                    const std::string& tag = "M.K.") {
+  ModBuilder b(tag, 4);
   b.sample(testing::LoopedSaw(32, 2));
   testing::ModSample quiet = testing::Sweep(600);
   quiet.volume = 20;
@@ -62,6 +63,21 @@ TEST(ModExport, WarnsOncePerThingXmPlaysOtherwise) {
   std::vector<std::string> plain;
   Exported({{428, 1, 0, 0}, {214, 1, 0xC, 0x20}}, plain);
   EXPECT_EQ(plain.size(), 3u) << plain[0];
+}
+
+// Another tracker's file takes its tempos at once and slides past ProTracker's bounds, as XM
+// players do: neither is warned of; the rest still is.
+TEST(ModExport, AnotherTrackersFileHearsOnlyOfWhatXmPlaysOtherwise) {
+  const std::vector<ModCell> rows = {
+      {428, 1, 0xF, 0x40}, {0, 0, 0x1, 0x10}, {0, 0, 0xE, 0x23}, {428, 1, 0xE, 0x42}};
+  std::vector<std::string> lines;
+  Exported(rows, lines, "4CHN");
+  EXPECT_EQ(Count(lines, "a tempo from Fxx"), 0);
+  EXPECT_EQ(Count(lines, "pitch slides"), 0);
+  EXPECT_EQ(Count(lines, "square vibrato or tremolo"), 1);
+  Exported(rows, lines);
+  EXPECT_EQ(Count(lines, "a tempo from Fxx"), 1);
+  EXPECT_EQ(Count(lines, "pitch slides"), 1);
 }
 
 TEST(ModExport, ArpeggioAtAMultipleOfThreeSwapsItsSteps) {

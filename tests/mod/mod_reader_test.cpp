@@ -55,6 +55,56 @@ TEST(ModReader, TagsNameTheChannelCount) {
   }
 }
 
+// ProTracker's own 4-channel tags and Soundtracker's untagged layout keep ProTracker's timer
+// and limits; every other tag is another tracker's, and so is a file whose sample with data
+// has a loop length of 0 (ProTracker writes 1, a sample without data counts for nothing). The
+// import says so in the flags.
+TEST(ModReader, OnlyProTrackersFilesPlayByItsTimerAndLimits) {
+  enum Extra { kNone, kZeroLoopWithData, kZeroLoopEmpty };
+  const struct {
+    const char* tag;
+    int channels;
+    Extra extra;
+    bool other;
+  } cases[] = {
+      {"M.K.", 4, kNone, false},
+      {"M!K!", 4, kNone, false},
+      {"M&K!", 4, kNone, false},
+      {"N.T.", 4, kNone, false},
+      {"FLT4", 4, kNone, false},
+      {"", 4, kNone, false},
+      {"", 4, kZeroLoopWithData, false},
+      {"M.K.", 4, kZeroLoopEmpty, false},
+      {"M.K.", 4, kZeroLoopWithData, true},
+      {"FLT4", 4, kZeroLoopWithData, true},
+      {"4CHN", 4, kNone, true},
+      {"6CHN", 6, kNone, true},
+      {"8CHN", 8, kNone, true},
+      {"CD81", 8, kNone, true},
+      {"OCTA", 8, kNone, true},
+      {"12CH", 12, kNone, true},
+      {"TDZ3", 3, kNone, true},
+  };
+  for (const auto& c : cases) {
+    ModBuilder b(c.tag, c.channels);
+    b.sample(testing::LoopedSaw(32, 2));
+    if (c.extra != kNone) {
+      ModSample unlooped = c.extra == kZeroLoopWithData ? testing::Sweep(64) : ModSample{};
+      unlooped.loopLength = 0;
+      unlooped.zeroLoopLength = true;
+      b.sample(unlooped);
+    }
+    b.cell(0, 0, c.channels - 1, {428, 1, 0, 0});
+    const std::vector<std::uint8_t> bytes = b.bytes();
+    const std::string what = std::string(c.tag) + " extra " + std::to_string(c.extra);
+    EXPECT_EQ(OtherTrackersFile(bytes.data(), bytes.size()), c.other) << what;
+    modfile::Warnings warnings;
+    const modfile::Song song = ImportMod(bytes.data(), bytes.size(), warnings);
+    EXPECT_EQ((song.flags & kOtherTrackersMod) != 0, c.other) << what;
+    EXPECT_EQ(RulesOf(song.flags), kRulesMod) << what;
+  }
+}
+
 TEST(ModReader, TheUntaggedLayoutIsFoundLastAndOnlyWhenSane) {
   ModBuilder st("", 4);
   st.sample(testing::LoopedSaw(32, 2));
@@ -242,6 +292,24 @@ TEST(ModImport, ChannelsArePannedAsTheAmigaPansThem) {
   const modfile::Song song = ImportMod(bytes.data(), bytes.size(), warnings);
   EXPECT_EQ(song.pans, pans);
   EXPECT_TRUE(song.flags & kKeepChannelPan);
+}
+
+// The XM import's warnings speak of a MOD song's own players, not of XM's.
+TEST(ModImport, WarningsInheritedFromTheXmImportSpeakOfOtherPlayers) {
+  ModBuilder b("M.K.", 4);
+  ModSample saw = testing::LoopedSaw(32, 8);
+  saw.finetune = 3;
+  b.sample(saw);
+  b.cell(0, 0, 0, {856, 1, 0, 0});
+  b.cell(0, 0, 1, {428, 1, 0, 0});  // an octave apart at once
+  const std::vector<std::uint8_t> bytes = b.bytes();
+  modfile::Warnings warnings;
+  ImportMod(bytes.data(), bytes.size(), warnings);
+  const std::vector<std::string> lines = warnings.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("octaves apart drift in phase"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("where other players hold them"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find("XM"), std::string::npos) << lines[0];
 }
 
 TEST(ModImport, EveryTestModuleImportsTheSameTwice) {

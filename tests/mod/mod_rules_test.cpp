@@ -167,6 +167,22 @@ TEST(ModRules, SetFinetuneRetunesTheNoteBesideIt) {
   EXPECT_EQ(xm.channel(0).period, 428 * kPtUnit);
 }
 
+// Another tracker's file plays a note at the period its sample's fine tune gives, not rounded
+// to a whole ProTracker period.
+TEST(ModRules, AnotherTrackersNotesKeepTheirExactPeriods) {
+  Song song = ModSong();
+  Harness pt(song);
+  song.flags |= kOtherTrackersMod;
+  Harness other(song);
+  for (const int note : {49, 61, 73}) {
+    pt.Row({Note(note, 3)});
+    other.Row({Note(note, 3)});
+    const double exact = 428.0 * kPtUnit * std::exp2(-(note - 49) / 12.0 - 7 / 96.0);
+    EXPECT_EQ(pt.channel(0).period % kPtUnit, 0) << note;
+    EXPECT_NEAR(other.channel(0).period, exact, 1.0) << note;
+  }
+}
+
 TEST(ModRules, ATempoComesInOnTheTickAfterItsRow) {
   Harness h(ModSong());
   h.Row({Note(49, 1, kSpeed, 0x40)});

@@ -57,7 +57,7 @@ std::vector<std::uint8_t> ModBuilder::bytes() const {
     const bool looped = m.loopLength > 2;
     // Soundtracker counts the loop start in bytes.
     PutU16Be(out, looped ? (tag_.empty() ? m.loopStart : m.loopStart / 2) : 0);
-    PutU16Be(out, looped ? m.loopLength / 2 : 1);
+    PutU16Be(out, looped ? m.loopLength / 2 : (m.zeroLoopLength ? 0 : 1));
   }
   out.push_back(static_cast<std::uint8_t>(orders_.size()));
   out.push_back(tag_.empty() ? 0x78 : 0x7F);

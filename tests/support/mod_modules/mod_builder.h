@@ -24,6 +24,8 @@ struct ModSample {
   int volume = 64;
   int loopStart = 0;   // values; a loop of 2 values or fewer is none
   int loopLength = 0;  // values
+  // Without a loop, a loop length of 0 written as trackers other than ProTracker write it (1).
+  bool zeroLoopLength = false;
 };
 
 class ModBuilder {

@@ -25,7 +25,7 @@ ModCell Effect(int effect, int parameter) {
 }
 
 // Fine tunes on notes, slides that run into ProTracker's limits, tone portamento with and
-// without glissando.
+// without glissando, and after its target was reached.
 GeneratedFile Finetune() {
   ModBuilder b("M.K.", 4);
   b.title("finetune and limits");
@@ -49,6 +49,12 @@ GeneratedFile Finetune() {
   b.cell(0, 41, 0, Note(C1, 0, kTonePorta, 0x10));
   for (int r = 42; r < 48; ++r) b.cell(0, r, 0, Effect(kTonePorta, 0));
   b.cell(0, 48, 0, Note(Period(1, 11), samples[2], kPortaUp, 0));  // 100: no memory
+  // C#2 is reached and so forgotten: after the next note, 300 slides nowhere.
+  b.cell(0, 8, 1, Note(C2, samples[1]));
+  b.cell(0, 9, 1, Note(Period(1, 1), 0, kTonePorta, 0x40));
+  b.cell(0, 10, 1, Effect(kTonePorta, 0));
+  b.cell(0, 11, 1, Note(E2, samples[1]));
+  for (int r = 12; r < 15; ++r) b.cell(0, r, 1, Effect(kTonePorta, 0));
   b.cell(0, 52, 0, Effect(kBreak, 0));
   return File("finetune", b);
 }
@@ -139,7 +145,8 @@ GeneratedFile Waveforms() {
   return File("waveforms", b);
 }
 
-// E6x loops (one inside another's row range, a loop on row 0) and EEx delays beside notes.
+// E6x loops (one inside another's row range, a loop on row 0), EEx delays beside notes and
+// beside fine slides.
 GeneratedFile LoopAndDelay() {
   ModBuilder b("M.K.", 4);
   b.title("loop and delay");
@@ -154,7 +161,14 @@ GeneratedFile LoopAndDelay() {
   b.cell(0, 7, 0, Note(C2, saw, kBreak, 0x10));
   b.cell(1, 10, 0, Note(E2, saw, kExtended, 0x60));
   b.cell(1, 11, 0, Note(G2, saw, kExtended, 0x61));
-  b.cell(1, 12, 0, Effect(kBreak, 0));
+  // Fine slides beside a pattern delay slide again on each of its repeats.
+  b.cell(1, 12, 1, Note(C2, saw, kExtended, 0xB8));
+  b.cell(1, 12, 2, Note(E2, saw, kExtended, 0x14));
+  b.cell(1, 12, 3, Effect(kExtended, 0xE3));
+  b.cell(1, 13, 1, Effect(kExtended, 0xA4));
+  b.cell(1, 13, 2, Effect(kExtended, 0x24));
+  b.cell(1, 13, 3, Effect(kExtended, 0xE2));
+  b.cell(1, 14, 0, Effect(kBreak, 0));
   b.orders({0, 1});
   return File("loop_delay", b);
 }
@@ -275,12 +289,46 @@ GeneratedFile MultiChannel() {
   return File("multichannel", b);
 }
 
+// Files of trackers other than ProTracker: a 6CHN one, and an M.K. one that another tracker
+// saved (its unlooped sample has a loop length of 0). A tempo comes in on its row's first
+// tick, the first row's too, and slides run past ProTracker's limits, up to period 14 and down
+// past C-1.
+GeneratedFile OtherTrackers(const std::string& tag, int channels, const std::string& family) {
+  ModBuilder b(tag, channels);
+  b.title("other trackers");
+  const int saw = b.sample(LoopedSaw(32, 8));
+  ModSample unlooped = Sweep(2000);
+  unlooped.zeroLoopLength = true;
+  const int sweep = b.sample(unlooped);
+  b.cell(0, 0, 0, Note(C2, saw, kSpeed, 0xA0));
+  b.cell(0, 2, 1, Note(C2, sweep));
+  b.cell(0, 4, 0, Note(E2, saw, kSpeed, 0x40));
+  b.cell(0, 8, 0, Note(G2, saw, kSpeed, 0xF0));
+  b.cell(0, 12, 0, Note(120, saw, kPortaUp, 0x08));
+  for (int r = 13; r < 20; ++r) b.cell(0, r, 0, Effect(kPortaUp, 0x08));
+  b.cell(0, 20, 0, Note(C1, saw, kPortaDown, 0x40));
+  for (int r = 21; r < 28; ++r) b.cell(0, r, 0, Effect(kPortaDown, 0x40));
+  b.cell(0, 28, channels - 1, Note(C2, saw, kBreak, 0));
+  return File(family, b);
+}
+
 }  // namespace
 
 std::vector<GeneratedFile> ModModules() {
-  return {Finetune(),     ExtendedCommands(),    SampleOffset(), Waveforms(),
-          LoopAndDelay(), SpeedTempo(),          Pans(),         VolumeAndJumps(),
-          Arpeggio(),     LoopsAndLoneSamples(), Soundtracker(), MultiChannel()};
+  return {Finetune(),
+          ExtendedCommands(),
+          SampleOffset(),
+          Waveforms(),
+          LoopAndDelay(),
+          SpeedTempo(),
+          Pans(),
+          VolumeAndJumps(),
+          Arpeggio(),
+          LoopsAndLoneSamples(),
+          Soundtracker(),
+          MultiChannel(),
+          OtherTrackers("6CHN", 6, "other_tracker_tag"),
+          OtherTrackers("M.K.", 4, "other_tracker_loops")};
 }
 
 }  // namespace brackleton::testing
