@@ -110,7 +110,7 @@ fuzz_run() {
     settings_text:4096 mod_import:65536 s3m_import:65536 library_open:65536; do
     max_len=${target#*:}
     target=${target%:*}
-    mkdir -p "build/fuzz/corpus/$target"
+    mkdir -p "build/fuzz/corpus/$target" "build/fuzz/seeds/$target"
     corpora=("build/fuzz/corpus/$target" "build/fuzz/seeds/$target")
     [ -d "fuzz/regressions/$target" ] && corpora+=("fuzz/regressions/$target")
     # The library's open takes what the loader and the importer take.
