@@ -107,6 +107,11 @@ struct Fault {
   const char* message;  // what the error line holds
 };
 
+// A case by its name in the test's output, not as bytes.
+void PrintTo(const Fault& f, std::ostream* os) {
+  *os << f.name;
+}
+
 class S3mReaderFaults : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(S3mReaderFaults, RefusedWithOneLine) {

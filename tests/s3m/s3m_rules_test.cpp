@@ -60,6 +60,11 @@ struct Case {
   std::function<void(const ModulePlayer&, const Channel&)> expect;
 };
 
+// A case by its name in the test's output, not as bytes.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class S3mRules : public ::testing::TestWithParam<Case> {};
 
 TEST_P(S3mRules, PlayAsScreamTracker3) {
