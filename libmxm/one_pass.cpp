@@ -1,7 +1,5 @@
 #include "libmxm/internal/one_pass.h"
 
-#include <bitset>
-
 #include "modplayer/mixer.h"
 #include "modplayer/sequencer.h"
 
@@ -13,18 +11,15 @@ std::uint64_t OnePassFrames(const ModulePlayer& loaded, ModulePlayer& scratch, b
   if (&p != &loaded) p = loaded;  // shares the decoded image, which ticking only reads
   StopPlayback(p);                // a copy of a playing record starts afresh
   StartPlayback(p, start);
-  std::bitset<kMaxOrders> played;
+  PassOrdersSeen seen;
   std::uint64_t units = 0;  // 1/256 sample
   std::uint64_t passStart = 0;
   for (;;) {
     ProcessTick(p);
-    if (p.enteredOrder) {
-      if (played[p.orderPosition]) {
-        if (--passes == 0) break;
-        played.reset();
-        passStart = units;
-      }
-      played.set(p.orderPosition);
+    if (seen.EndsPass(p)) {
+      if (--passes == 0) break;
+      seen.StartAgain(p);
+      passStart = units;
     }
     units += TickLength(p.tempo);
     if ((units - passStart) / kTickCounterOne >= kLongestPass) {
@@ -40,16 +35,13 @@ std::uint32_t PassOrders(const ModulePlayer& loaded, ModulePlayer& scratch, Pass
   if (&p != &loaded) p = loaded;
   StopPlayback(p);
   StartPlayback(p, 0);
-  std::bitset<kMaxOrders> played;
+  PassOrdersSeen seen;
   std::uint64_t units = 0;
   std::uint32_t count = 0;
   for (;;) {
     ProcessTick(p);
-    if (p.enteredOrder) {
-      if (played[p.orderPosition]) break;
-      played.set(p.orderPosition);
-      out[count++] = {p.orderPosition, units / kTickCounterOne};
-    }
+    if (seen.EndsPass(p)) break;
+    if (p.enteredOrder) out[count++] = {p.orderPosition, units / kTickCounterOne};
     units += TickLength(p.tempo);
     if (units / kTickCounterOne >= kLongestPass) break;
   }

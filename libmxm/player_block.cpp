@@ -137,7 +137,7 @@ void Rewind(mxm_player& r) {
   for (std::atomic<std::uint8_t>& v : r.channelVolumes)
     v.store(MXM_UNITY_VOLUME, std::memory_order_relaxed);
   r.loop.store(1, std::memory_order_relaxed);
-  r.played.reset();
+  r.seen.played.reset();
   r.ended = false;
   r.frames.store(0, std::memory_order_relaxed);
   StartPlayback(r.player, 0);

@@ -39,22 +39,19 @@ void BeforeTick(ModulePlayer& p, void* context) {
   }
   if (pending & kJumpRequest) {
     ApplyJump(p, r.jump.load(std::memory_order_relaxed));
-    r.played.reset();  // a new pass begins at the jump
+    r.seen.played.reset();  // a new pass begins at the jump
   }
 }
 
 // The pass's end: the tick that enters an order this pass played, as mxm render counts it.
 bool AfterTick(ModulePlayer& p, void* context) {
   mxm_player& r = *static_cast<mxm_player*>(context);
-  if (!p.enteredOrder) return true;
-  if (r.played[p.orderPosition]) {
-    if (r.loop.load(std::memory_order_relaxed) == 0) {
-      r.ended = true;
-      return false;
-    }
-    r.played.reset();
+  if (!r.seen.EndsPass(p)) return true;
+  if (r.loop.load(std::memory_order_relaxed) == 0) {
+    r.ended = true;
+    return false;
   }
-  r.played.set(p.orderPosition);
+  r.seen.StartAgain(p);
   return true;
 }
 
@@ -80,8 +77,7 @@ bool Resume(mxm_player& r) {
   if (r.pending.load(std::memory_order_relaxed) & kJumpRequest) {
     p.tickSampleCounter %= kTickCounterOne;
   } else if (r.loop.load(std::memory_order_relaxed) != 0) {
-    r.played.reset();
-    r.played.set(p.orderPosition);
+    r.seen.StartAgain(p);
   } else {
     return false;
   }

@@ -55,6 +55,11 @@ constexpr std::uint8_t RulesOf(std::uint16_t flags) {
 constexpr bool BuildsOnXm(std::uint8_t rules) {
   return rules == kRulesXm || rules == kRulesMod;
 }
+// Whether `rules` are another tracker's (XM's, MOD's, S3M's), whose players tick in whole
+// frames and step to the nearest 1/1024 sample.
+constexpr bool TrackersRules(std::uint8_t rules) {
+  return rules != kRulesMxm;
+}
 constexpr std::uint16_t WithRules(std::uint16_t flags, std::uint8_t rules) {
   return static_cast<std::uint16_t>((flags & ~kRulesMask) | (rules << kRulesShift & kRulesMask));
 }

@@ -34,9 +34,7 @@ std::int32_t AmigaNotePeriod(unsigned note, std::int16_t relativePitch);
 enum class StepRounding : std::uint8_t { kWholeHalfSamples, kNearest };
 
 constexpr StepRounding StepRoundingOf(std::uint16_t flags) {
-  const std::uint8_t rules = RulesOf(flags);
-  return BuildsOnXm(rules) || rules == kRulesS3m ? StepRounding::kNearest
-                                                 : StepRounding::kWholeHalfSamples;
+  return TrackersRules(RulesOf(flags)) ? StepRounding::kNearest : StepRounding::kWholeHalfSamples;
 }
 
 // The mixer step (6.10 fixed point) of a working period, for a sample stored at 2^rateShift

@@ -232,7 +232,7 @@ void ProcessTick(ModulePlayer& player) {
   p.newRow = 0;
   p.enteredOrder = 0;
   // XM and S3M players tick in whole frames: the fraction a tick leaves is dropped.
-  if (BuildsOnXm(p.rules) || p.rules == kRulesS3m) p.tickSampleCounter = 0;
+  if (TrackersRules(p.rules)) p.tickSampleCounter = 0;
   for (std::uint32_t c = 0; c < p.header.channelCount; ++c) {
     Channel& channel = p.channels[c];
     channel.workingVolume = channel.volume;

@@ -1,12 +1,33 @@
 #pragma once
 // How long one pass through a module's order list lasts. Internal to the library and the
 // programs of this tree; not installed.
+#include <bitset>
 #include <cstdint>
 
 #include "modplayer/module_player.h"
 #include "modplayer/output_rate.h"
 
 namespace brackleton::libmxm {
+
+// The orders a pass has entered. A pass ends at the tick that enters one of them again (the
+// restart, a jump back, or the order playing entered again); a pattern loop's repeats enter no
+// order, so they do not count.
+struct PassOrdersSeen {
+  std::bitset<kMaxOrders> played;
+
+  // After each tick: whether it ends the pass; else the order it entered, if any, is noted.
+  bool EndsPass(const ModulePlayer& p) {
+    if (!p.enteredOrder) return false;
+    if (played[p.orderPosition]) return true;
+    played.set(p.orderPosition);
+    return false;
+  }
+  // A new pass from the order the last one came back to.
+  void StartAgain(const ModulePlayer& p) {
+    played.reset();
+    played.set(p.orderPosition);
+  }
+};
 
 // A pass longer than this (an hour of frames) is cut here.
 inline constexpr std::uint64_t kLongestPass = std::uint64_t{3600} * kOutputRate;

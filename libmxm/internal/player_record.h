@@ -3,12 +3,12 @@
 // programs of this tree reach beyond the public API. Internal to the library and this tree;
 // not installed.
 #include <atomic>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "libmxm/include/mxm.h"
+#include "libmxm/internal/one_pass.h"
 #include "modplayer/module_format.h"
 #include "modplayer/module_player.h"
 
@@ -27,9 +27,9 @@ struct mxm_player {
   std::atomic<std::uint8_t> loop;  // read by the render thread at each order it enters
 
   // The render thread's.
-  std::bitset<brackleton::kMaxOrders> played;  // orders entered in this pass
-  bool ended;                                  // stopped at the end: renders give nothing
-  std::atomic<std::uint64_t> frames;           // rendered since the open
+  brackleton::libmxm::PassOrdersSeen seen;  // orders entered in this pass
+  bool ended;                               // stopped at the end: renders give nothing
+  std::atomic<std::uint64_t> frames;        // rendered since the open
 
   // Fixed at open.
   bool allocated;  // by mxm_open_memory or mxm_open_file: mxm_close frees the block
