@@ -11,6 +11,8 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -52,8 +54,21 @@ int removeName(const char* path) {
 int processId() {
   return _getpid();
 }
+struct SignalsHeld {};
 #else
 constexpr const char* kSeparators = "/";
+// Holds back every signal for its lifetime; one that came meanwhile is taken at the end.
+struct SignalsHeld {
+  sigset_t before;
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+};
 int openExclusive(const char* path, unsigned mode) {
   return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                 static_cast<mode_t>(mode));
@@ -138,12 +153,14 @@ void forgetName(FileReplacement& r) {
 int openNamed(FileReplacement& r) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     nameTemporary(r);
-    r.fd = openExclusive(r.temporary, 0600);
-    // Named for the handlers only once it is ours: a name taken by another is not removed.
-    if (r.fd >= 0) {
-      gPending = r.temporary;
-      return 0;
+    {
+      // Named for the handlers only once it is ours: a name taken by another is not removed.
+      // A signal between the open and the naming would leave the file: it waits for both.
+      const SignalsHeld held;
+      r.fd = openExclusive(r.temporary, 0600);
+      if (r.fd >= 0) gPending = r.temporary;
     }
+    if (r.fd >= 0) return 0;
     const int error = errno;
     forgetName(r);
     if (error != EEXIST) return error;
