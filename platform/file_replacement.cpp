@@ -54,7 +54,10 @@ int removeName(const char* path) {
 int processId() {
   return _getpid();
 }
-struct SignalsHeld {};
+// Windows ends a program at a signal without running its handlers mid-call: nothing to hold.
+struct SignalsHeld {
+  SignalsHeld() {}
+};
 #else
 constexpr const char* kSeparators = "/";
 // Holds back every signal for its lifetime; one that came meanwhile is taken at the end.
