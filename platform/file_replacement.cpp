@@ -54,7 +54,7 @@ int removeName(const char* path) {
 int processId() {
   return _getpid();
 }
-// Windows ends a program at a signal without running its handlers mid-call: nothing to hold.
+// Windows has no signal mask to hold them with.
 struct SignalsHeld {
   SignalsHeld() {}
 };
